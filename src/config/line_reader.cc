@@ -1,0 +1,113 @@
+#include "config/line_reader.h"
+
+#include <cstring>
+
+#include "platform/error.h"
+
+namespace {
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kEndOfFileMark = '\x1a';
+}  // namespace
+
+LineReader::LineReader(InputFile& file, std::int64_t start, LastLine lastLine,
+                       std::size_t blockSize)
+    : file_(file), lastLine_(lastLine), blockSize_(blockSize < 16 ? 16 : blockSize),
+      bufferStart_(start) {
+  file_.seek(start);
+}
+
+bool LineReader::fill() {
+  if (fileDone_) return false;
+  if (begin_ > 0) {
+    // Keep only what is not consumed; the line being looked for stays whole.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    bufferStart_ += static_cast<std::int64_t>(begin_);
+    end_ -= begin_;
+    if (located_) {
+      lineEnd_ -= begin_;
+      nextBegin_ -= begin_;
+    }
+    begin_ = 0;
+  }
+  if (buffer_.size() < end_ + blockSize_) buffer_.resize(end_ + blockSize_);
+  std::size_t got = file_.read(buffer_.data() + end_, blockSize_);
+  if (got == 0) {
+    fileDone_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+bool LineReader::locateLine() {
+  if (located_) return true;
+  if (afterCarriageReturn_) {
+    if (begin_ == end_ && !fill()) return false;
+    if (buffer_[begin_] == kLineFeed) ++begin_;
+    afterCarriageReturn_ = false;
+  }
+  if (begin_ == end_ && !fill()) return false;
+
+  std::size_t searchFrom = begin_;
+  for (;;) {
+    const char* base = buffer_.data();
+    std::size_t length = end_ - searchFrom;
+    const void* cr = std::memchr(base + searchFrom, kCarriageReturn, length);
+    std::size_t crAt = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end_;
+    const void* mark = std::memchr(base + searchFrom, kEndOfFileMark, crAt - searchFrom);
+    if (mark) {
+      // The mark ends the text; it stays unread for every later reader too.
+      lineEnd_ = nextBegin_ = static_cast<std::size_t>(static_cast<const char*>(mark) - base);
+      if (lineEnd_ == begin_) return false;
+      located_ = true;
+      return true;
+    }
+    if (cr) {
+      if (crAt > begin_ && base[crAt - 1] == kLineFeed) {
+        // A line feed followed by a carriage return is text, not a line end.
+        searchFrom = crAt + 1;
+        if (searchFrom < end_) continue;
+      } else {
+        lineEnd_ = crAt;
+        nextBegin_ = crAt + 1;
+        located_ = true;
+        if (nextBegin_ < end_) {
+          if (base[nextBegin_] == kLineFeed) ++nextBegin_;
+        } else {
+          afterCarriageReturn_ = true;  // its line feed may still come
+        }
+        return true;
+      }
+    } else {
+      searchFrom = end_;
+    }
+    std::size_t searched = searchFrom - begin_;
+    if (fill()) {
+      searchFrom = begin_ + searched;
+      continue;
+    }
+    // The end of the file without a line end.
+    if (searchFrom > end_) searchFrom = end_;
+    if (lastLine_ == LastLine::kLeftUnread) return false;
+    lineEnd_ = nextBegin_ = end_;
+    located_ = true;
+    return true;
+  }
+}
+
+bool LineReader::atEnd() { return !locateLine(); }
+
+std::string_view LineReader::readLine() {
+  if (!locateLine()) throw Error{error_code::kInputPastEnd};
+  located_ = false;
+  const char* text = buffer_.data() + begin_;
+  std::size_t length = lineEnd_ - begin_;
+  begin_ = nextBegin_;
+  if (std::memchr(text, '\0', length) == nullptr) return std::string_view(text, length);
+  scratch_.clear();
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] != '\0') scratch_ += text[i];
+  }
+  return scratch_;
+}

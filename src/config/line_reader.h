@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+/// Reads text lines in the DOS manner from an open file, in large blocks. A line
+/// ends at a carriage return; a line feed right after it belongs to the line
+/// end. A line feed anywhere else, and a carriage return right after such a line
+/// feed, are text. NUL bytes are dropped. A Ctrl-Z byte (1A) ends the readable
+/// text and is never consumed. Lines have no length limit; memory is bounded
+/// by the block size plus the longest line.
+class LineReader {
+ public:
+  enum class LastLine {
+    kDelivered,  ///< a last line without a line end is read whole (configuration)
+    kLeftUnread, ///< ... is left for a later run unless a 1A ends it (activity logs)
+  };
+
+  /// Reads `file` from the 0-based byte offset `start`.
+  LineReader(InputFile& file, std::int64_t start, LastLine lastLine,
+             std::size_t blockSize = 256 * 1024);
+
+  /// Whether no line is left: no byte, the 1A mark, or (kLeftUnread) only an
+  /// unfinished last line.
+  bool atEnd();
+  /// The next line without its line end, valid until the next call.
+  /// Throws 62 (input past end of file) when `atEnd()`.
+  std::string_view readLine();
+  /// The 0-based offset of the first byte not yet consumed.
+  std::int64_t offset() const { return bufferStart_ + static_cast<std::int64_t>(begin_); }
+
+  /// Tells the reader which byte stood before its start offset. After a
+  /// carriage return that ended a line, a line feed at the start is the rest of
+  /// that line end and no text (the host wrote the CR and the LF in two goes).
+  void startsAfter(char previousByte) { afterCarriageReturn_ = previousByte == '\r'; }
+
+ private:
+  /// Reads another block behind what is buffered; false at the end of the file.
+  bool fill();
+  /// Finds the next line from `begin_` and keeps its bounds; false when none.
+  bool locateLine();
+
+  InputFile& file_;
+  LastLine lastLine_;
+  std::size_t blockSize_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  ///< first unconsumed byte in buffer_
+  std::size_t end_ = 0;    ///< end of the bytes buffered
+  std::int64_t bufferStart_ = 0;  ///< file offset of buffer_[0]
+  bool fileDone_ = false;
+  bool afterCarriageReturn_ = false;  ///< the last byte consumed was a line-ending CR
+  bool located_ = false;   ///< the next line's bounds below are known
+  std::size_t lineEnd_ = 0;   ///< end of the located line's text
+  std::size_t nextBegin_ = 0; ///< where the line after it begins
+  std::string scratch_;  ///< a line with NUL bytes, without them
+};

@@ -1,0 +1,121 @@
+#include "config/line_reader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+
+namespace {
+
+class LineReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = (std::filesystem::temp_directory_path() /
+             ("line-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                .string();
+  }
+  void TearDown() override { std::filesystem::remove(path_); }
+
+  void write(const std::string& bytes) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  /// Every line the reader delivers, read in blocks of `blockSize`.
+  std::vector<std::string> lines(const std::string& bytes, LineReader::LastLine lastLine,
+                                 std::size_t blockSize, std::int64_t* endOffset = nullptr) {
+    write(bytes);
+    InputFile file(path_);
+    LineReader reader(file, 0, lastLine, blockSize);
+    std::vector<std::string> result;
+    while (!reader.atEnd()) result.emplace_back(reader.readLine());
+    if (endOffset) *endOffset = reader.offset();
+    return result;
+  }
+
+  std::string path_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(LineReaderTest, SplitsLinesTheDosWay) {
+  struct Case {
+    std::string bytes;
+    Lines delivered;  // with the last line delivered
+    Lines logLines;   // with an unfinished last line left unread
+    std::int64_t logEnd;
+  } cases[] = {
+      {"", {}, {}, 0},
+      {"a\r\nb\r\n", {"a", "b"}, {"a", "b"}, 6},
+      {"a\rb\r", {"a", "b"}, {"a", "b"}, 4},
+      {"a\r\r\nb", {"a", "", "b"}, {"a", ""}, 4},
+      {"a\nb\r\n", {"a\nb"}, {"a\nb"}, 5},
+      {"a\n\rb\r\n", {"a\n\rb"}, {"a\n\rb"}, 6},
+      {"a\r\n\rb\r", {"a", "", "b"}, {"a", "", "b"}, 6},
+      {std::string("a\0b\r\n", 5), {"ab"}, {"ab"}, 5},
+      {"a\r\nb\x1a" "c\r\n", {"a", "b"}, {"a", "b"}, 4},
+      {"\x1a" "a\r\n", {}, {}, 0},
+      {"a\r\nunfinished", {"a", "unfinished"}, {"a"}, 3},
+      {"\n", {"\n"}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block : {16, 4096}) {
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + " in blocks of " + std::to_string(block));
+      EXPECT_EQ(lines(c.bytes, LineReader::LastLine::kDelivered, block), c.delivered);
+      std::int64_t end = -1;
+      EXPECT_EQ(lines(c.bytes, LineReader::LastLine::kLeftUnread, block, &end), c.logLines);
+      EXPECT_EQ(end, c.logEnd);
+    }
+  }
+}
+
+TEST_F(LineReaderTest, LinesLongerThanABlockArriveWhole) {
+  std::string longLine(100000, 'x');
+  Lines expected = {"first", longLine, "last"};
+  EXPECT_EQ(lines("first\r\n" + longLine + "\r\nlast\r\n", LineReader::LastLine::kLeftUnread, 16),
+            expected);
+}
+
+TEST_F(LineReaderTest, ALineEndSplitAcrossBlocksIsOneLineEnd) {
+  // The CR is the last byte of the first block and the LF the first of the next.
+  std::string bytes = std::string(15, 'a') + "\r\nb\r\n";
+  EXPECT_EQ(lines(bytes, LineReader::LastLine::kLeftUnread, 16), (Lines{std::string(15, 'a'), "b"}));
+}
+
+TEST_F(LineReaderTest, ALineFeedAfterTheCarriageReturnBeforeTheStartIsPartOfThatLineEnd) {
+  write("a\r\nb\r\n");
+  InputFile file(path_);
+  LineReader reader(file, 2, LineReader::LastLine::kLeftUnread);
+  reader.startsAfter('\r');
+  ASSERT_FALSE(reader.atEnd());
+  EXPECT_EQ(reader.readLine(), "b");
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_EQ(reader.offset(), 6);
+
+  // Nothing but that line feed: no line at all, and the offset passes it.
+  write("a\r\n");
+  InputFile again(path_);
+  LineReader onlyLineFeed(again, 2, LineReader::LastLine::kLeftUnread);
+  onlyLineFeed.startsAfter('\r');
+  EXPECT_TRUE(onlyLineFeed.atEnd());
+  EXPECT_EQ(onlyLineFeed.offset(), 3);
+}
+
+TEST_F(LineReaderTest, ReadingWhenNothingIsLeftFailsWithInputPastEnd) {
+  write("only\r\n");
+  InputFile file(path_);
+  LineReader reader(file, 0, LineReader::LastLine::kDelivered);
+  EXPECT_EQ(reader.readLine(), "only");
+  try {
+    reader.readLine();
+    FAIL() << "expected error 62";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.code, 62);
+  }
+}
+
+}  // namespace

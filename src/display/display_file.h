@@ -1,0 +1,14 @@
+#pragma once
+
+#include "config/config.h"
+#include "platform/console.h"
+#include "run/records.h"
+
+/// The usage percentage: minutes logged as a share of the elapsed minutes,
+/// an elapsed time of 0 counting as 1.
+float usagePercentage(float minutesLogged, float elapsedMinutes);
+
+/// Writes the display file named by configuration line 4 from the totals, with
+/// its console status lines (steps 86 to 96).
+void writeDisplayFile(const Config& config, RunState& state, const RunTotals& totals,
+                      Console& console);

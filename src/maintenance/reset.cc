@@ -1,0 +1,76 @@
+#include "maintenance/reset.h"
+
+#include <string>
+
+#include "platform/error.h"
+#include "platform/files.h"
+#include "run/console_lines.h"
+#include "run/error_handler.h"
+#include "scan/log_reader.h"
+#include "state/state_file.h"
+
+namespace {
+
+/// `backupPrefix` + "ABAK" + month and day of today + "." + node.
+std::string backupName(const Config& config, Clock& clock, int node) {
+  std::string today = clock.dateText();
+  return config.backupPrefix + "ABAK" + today.substr(0, 2) + today.substr(3, 2) + "." +
+         std::to_string(node);
+}
+
+/// Renames or deletes one log; a missing log is reported and passed over, any
+/// other failure ends the run before the statistics are reset.
+template <typename Operation>
+void onOneLog(RunState& state, Console& console, int step, Operation operation) {
+  state.errorPhase = ErrorPhase::kRenamingOrDeleting;
+  state.step = step;
+  try {
+    operation();
+  } catch (const Error& error) {
+    if (handleError(console, state, error) != Outcome::kContinueAfterOperation) throw RunEnded{};
+  }
+  state.errorPhase = ErrorPhase::kNone;
+}
+
+}  // namespace
+
+void externalReset(const Config& config, RunState& state, Clock& clock) {
+  state.step = 1000;
+  initialiseStateFile(config, state, clock);
+  state.step = 1001;
+}
+
+void resetWithLogBackup(const Config& config, RunState& state, Clock& clock, Console& console) {
+  state.step = 2000;
+  for (state.currentNode = 1; state.currentNode <= state.logCount; ++state.currentNode) {
+    state.step = 2001;
+    std::string log = logFileName(config, state.currentNode);
+    std::string backup = backupName(config, clock, state.currentNode);
+    state.step = 2002;
+    beginStatusLine(console);
+    printText(console, "Renaming " + log + " to " + backup);
+    endLine(console);
+    onOneLog(state, console, 2004, [&] { renameWithoutReplacing(log, backup); });
+    state.step = 2005;
+  }
+  state.step = 2006;
+  initialiseStateFile(config, state, clock);
+  state.step = 2007;
+}
+
+void resetWithLogDeletion(const Config& config, RunState& state, Clock& clock, Console& console) {
+  state.step = 3000;
+  for (state.currentNode = 1; state.currentNode <= state.logCount; ++state.currentNode) {
+    state.step = 3001;
+    std::string log = logFileName(config, state.currentNode);
+    state.step = 3002;
+    beginStatusLine(console);
+    printText(console, "Deleting " + log);
+    endLine(console);
+    onOneLog(state, console, 3003, [&] { deleteFile(log); });
+    state.step = 3004;
+  }
+  state.step = 3005;
+  initialiseStateFile(config, state, clock);
+  state.step = 3006;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+/// The one exception type of the program. Every failing operation throws it with
+/// the number of the kind of failure; the run's single error handler decides what
+/// runs next. The step number normally comes from `RunState::step`; a shared
+/// calculation that has step numbers of its own (the calendar's day number and
+/// weekday name) fills `step` itself.
+struct Error {
+  int code = 0;
+  int step = -1;  ///< -1: the step in progress, as the run records it.
+};
+
+/// The error codes the program raises, numbered as its error reports show them.
+namespace error_code {
+inline constexpr int kIllegalValue = 5;
+inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kDivisionByZero = 11;
+inline constexpr int kOutOfStringSpace = 14;
+inline constexpr int kFileNotOpen = 52;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;
+inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceFailure = 57;
+inline constexpr int kFileExists = 58;
+inline constexpr int kBadRecordLength = 59;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadRecordNumber = 63;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kMediaFailure = 72;
+inline constexpr int kRenameAcrossDisks = 74;
+inline constexpr int kPathAccess = 75;
+inline constexpr int kPathNotFound = 76;
+}  // namespace error_code

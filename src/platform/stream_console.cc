@@ -1,0 +1,67 @@
+#include "platform/stream_console.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+StreamConsole::~StreamConsole() { out_.flush(); }
+
+void StreamConsole::clear() {
+  if (mode_ == Mode::kTerminal) out_ << "\x1b[H\x1b[2J";
+  row_ = 1;
+  column_ = 1;
+}
+
+void StreamConsole::moveTo(int row, int column) {
+  if (row < 1) row = 1;
+  if (column < 1) column = 1;
+  if (column > kWidth) column = kWidth;
+  if (mode_ == Mode::kTerminal) {
+    if (row == row_) {
+      out_ << "\x1b[" << column << 'G';
+    } else {
+      out_ << "\x1b[" << row << ';' << column << 'H';
+    }
+    row_ = row;
+    column_ = column;
+    return;
+  }
+  if (row > row_) {
+    for (; row_ < row; ++row_) out_ << '\n';
+    column_ = 1;
+  } else if (row < row_) {
+    return;
+  }
+  if (column > column_) {
+    out_ << std::string(column - column_, ' ');
+    column_ = column;
+  }
+}
+
+void StreamConsole::write(std::string_view text) {
+  for (char c : text) {
+    if (column_ > kWidth) lineEnd();
+    out_.put(c);
+    ++column_;
+  }
+}
+
+void StreamConsole::lineEnd() {
+  out_ << '\n';
+  ++row_;
+  column_ = 1;
+}
+
+void StreamConsole::sound(int, int) {
+  if (mode_ == Mode::kTerminal) out_ << '\a' << std::flush;
+}
+
+std::unique_ptr<Console> openStandardConsole() {
+  const char* term = std::getenv("TERM");
+  bool terminal = ::isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' &&
+                  std::strcmp(term, "dumb") != 0;
+  return std::make_unique<StreamConsole>(
+      std::cout, terminal ? StreamConsole::Mode::kTerminal : StreamConsole::Mode::kPlain);
+}

@@ -1,0 +1,46 @@
+#include "run/error_handler.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_console.h"
+
+TEST(ErrorHandler, AMissingFileIsReportedForTheCurrentNodeAndDecidedByThePhase) {
+  struct Case {
+    ErrorPhase phase;
+    Outcome outcome;
+  } cases[] = {{ErrorPhase::kOpeningLog, Outcome::kNextNode},
+               {ErrorPhase::kRenamingOrDeleting, Outcome::kContinueAfterOperation},
+               {ErrorPhase::kNone, Outcome::kEndOfRun}};
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    RunState state;
+    state.currentNode = 2;
+    state.errorPhase = c.phase;
+    EXPECT_EQ(handleError(console, state, Error{53}), c.outcome);
+    EXPECT_EQ(console.trimmedRow(1), "         ### Activity Log for Node # 2 NOT FOUND!");
+  }
+}
+
+TEST(ErrorHandler, AnyOtherErrorEndsTheRunWithTheStepInColumnFortyThree) {
+  struct Case {
+    int code, step, errorStep;
+    std::string firstLine;
+  } cases[] = {
+      {62, 13, -1, "An Error has occured.  Error # 62          13"},
+      {5, 26, 903, "An Error has occured.  Error # 5           903"},
+      {76, 4001, -1, "An Error has occured.  Error # 76          4001"},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    RunState state;
+    state.step = c.step;
+    state.errorPhase = ErrorPhase::kOpeningLog;  // only a missing file looks at the phase
+    EXPECT_EQ(handleError(console, state, Error{c.code, c.errorStep}), Outcome::kEndOfRun);
+    EXPECT_EQ(console.trimmedRow(1), c.firstLine);
+    EXPECT_EQ(console.trimmedRow(2), "Version 1.4");
+    EXPECT_EQ(console.trimmedRow(3), "REPORT THIS INFO TO Velmora Co.");
+    EXPECT_EQ(console.row(), 4);
+  }
+}

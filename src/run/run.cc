@@ -1,0 +1,177 @@
+#include "run/run.h"
+
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "calendar/calendar.h"
+#include "config/config.h"
+#include "display/display_file.h"
+#include "maintenance/reset.h"
+#include "run/command_line.h"
+#include "run/console_lines.h"
+#include "run/error_handler.h"
+#include "run/records.h"
+#include "scan/log_reader.h"
+#include "state/state_file.h"
+
+namespace {
+
+constexpr std::string_view kBanner = "* * * * * *     TALLIX  Version  1.4     * * * * * *";
+constexpr std::string_view kCredit = "Call, file and door statistics for multi-node BBS systems";
+
+constexpr std::string_view kUsageScreen[] = {
+    "TALLIX [node] [options]",
+    "",
+    "       node = 1-255",
+    "",
+    "       /RE      External Reset (Used with other log deletion or",
+    "                               archive utilities.  Resets TALLIX)",
+    "       /RB      Internal Reset With Log Backup ",
+    "       /RD      Internal Reset With Log Deletion",
+    "       /?       This Screen",
+    "",
+    " NOTE:  All Activity logs specified in Config File are either",
+    "        Renamed or Deleted as well as TALLIX.DAT.",
+};
+
+void printLine(Console& console, std::string_view text) {
+  printText(console, text);
+  endLine(console);
+}
+
+void showStartLine(Console& console, Clock& clock, RunState& state) {
+  state.step = 20;
+  std::string today = clock.dateText();
+  state.step = 21;
+  std::string weekday = weekdayName(today);
+  weekday.erase(weekday.find_last_not_of(' ') + 1);
+  state.step = 22;
+  printText(console, "TALLIX Started on ");
+  printText(console, weekday);
+  printText(console, ", ");
+  printText(console, today);
+  printText(console, " at ");
+  printText(console, clock.timeText());
+  endLine(console);
+}
+
+/// A node number the per-node tables and the log names can hold.
+bool isUsableNode(float nodeArg) {
+  return nodeArg >= 1 && nodeArg <= kMaxNodes && std::floor(nodeArg) == nodeArg;
+}
+
+/// Steps 15 to 20: the scan of every node in range, the display file and the
+/// common data.
+void scan(const Config& config, const CommandLine& commandLine, RunState& state,
+          Console& console, Clock& clock) {
+  state.step = 40;
+  console.moveTo(8, 1);
+  if (commandLine.nodeArg > 0) {
+    if (!isUsableNode(commandLine.nodeArg)) {
+      beginStatusLine(console);
+      printText(console, "### Invalid node number");
+      printNumber(console, commandLine.nodeArg);
+      endLine(console);
+      return;
+    }
+    state.firstNode = state.lastNode = static_cast<int>(commandLine.nodeArg);
+    printText(console, "Scanning Node #");
+    printNumber(console, commandLine.nodeArg);
+    printLine(console, "log....");
+  } else {
+    state.firstNode = 1;
+    state.lastNode = state.logCount;
+    printText(console, "Scanning");
+    printNumber(console, state.logCount);
+    printLine(console, "log(s)....");
+  }
+
+  RunTotals totals;
+  NodeTable positions;
+  loadNodeRecords(config, state, totals, positions);
+  for (state.currentNode = state.firstNode; state.currentNode <= state.lastNode;
+       ++state.currentNode) {
+    try {
+      scanNode(config, state, totals, positions, state.currentNode, console, clock);
+    } catch (const Error& error) {
+      if (handleError(console, state, error) != Outcome::kNextNode) throw RunEnded{};
+      state.errorPhase = ErrorPhase::kNone;
+    }
+  }
+  writeDisplayFile(config, state, totals, console);
+  updateCommonData(config, state, totals, clock, console);
+  state.step = 102;
+  printLine(console, "Wildcat Log Activity Update Complete!");
+  printLine(console, "Thanks for using TALLIX from Velmora Co.");
+}
+
+void run(std::string_view commandTail, Console& console, Clock& clock, RunState& state) {
+  state.step = 0;
+  console.clear();
+  console.moveTo(2, 1);
+  printLine(console, kBanner);
+  console.moveTo(3, 1);
+  printLine(console, kCredit);
+  endLine(console);
+
+  CommandLine commandLine;
+  state.step = 1;
+  splitCommandLine(commandTail, commandLine);
+  state.step = 2;
+  readWords(commandLine);
+  if (commandLine.nodeIdWarning) printLine(console, ">>> WCNODEID Value NOT set correctly!");
+  state.step = 7;
+  if (commandLine.usageRequested) {
+    for (std::string_view line : kUsageScreen) printLine(console, line);
+    return;
+  }
+
+  Config config = readConfig(state);
+  console.moveTo(5, 1);
+  endLine(console);
+  showStartLine(console, clock, state);
+
+  loadHeader(config, state, clock);
+  state.step = 34;
+  state.logCount = logCountOf(config);
+  state.step = 35;
+  if (state.logCount > kMaxNodes) {
+    console.sound(300, 6);
+    printLine(console, "ERROR in Config.  Too Many Logs! ");
+    return;
+  }
+
+  state.step = 36;
+  if (commandLine.switchRE) return externalReset(config, state, clock);
+  state.step = 37;
+  if (commandLine.switchRB) return resetWithLogBackup(config, state, clock, console);
+  state.step = 38;
+  if (commandLine.switchRD) return resetWithLogDeletion(config, state, clock, console);
+  state.step = 39;
+  // A header the system wrote always has "-" in its date; anything else is a
+  // new or foreign file, prepared now so that the statistics begin next run.
+  if (!headerIsValid(state)) return externalReset(config, state, clock);
+
+  scan(config, commandLine, state, console, clock);
+}
+
+}  // namespace
+
+void runTallix(std::string_view commandTail, Console& console, Clock& clock) {
+  RunState state;
+  try {
+    try {
+      run(commandTail, console, clock, state);
+    } catch (const std::bad_alloc&) {
+      throw Error{error_code::kOutOfMemory};
+    } catch (const std::length_error&) {
+      throw Error{error_code::kOutOfStringSpace};
+    }
+  } catch (const Error& error) {
+    handleError(console, state, error);
+  } catch (const RunEnded&) {
+    // Reported where it happened.
+  }
+}

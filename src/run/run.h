@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+
+/// One run of TALLIX, from the banner to the end, on the given command tail
+/// (the arguments joined by single blanks). Every path ends here normally:
+/// errors are reported on the console, never passed to the caller.
+void runTallix(std::string_view commandTail, Console& console, Clock& clock);

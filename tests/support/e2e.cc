@@ -1,0 +1,142 @@
+#include "support/e2e.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+BbsFolder::BbsFolder() {
+  std::string pattern = (fs::temp_directory_path() / "tallix-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+BbsFolder::~BbsFolder() {
+  std::error_code ignored;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void BbsFolder::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(pathOf(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void BbsFolder::append(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(pathOf(name), std::ios::binary | std::ios::app);
+  out << bytes;
+}
+
+std::string BbsFolder::read(const std::string& name) const {
+  std::ifstream in(pathOf(name), std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool BbsFolder::exists(const std::string& name) const { return fs::exists(pathOf(name)); }
+
+void BbsFolder::remove(const std::string& name) const { fs::remove(pathOf(name)); }
+
+void BbsFolder::makeDirectory(const std::string& name) const { fs::create_directories(pathOf(name)); }
+
+void BbsFolder::writeConfig(const std::string& bbsName, const std::string& dataDir,
+                            const std::string& displayFileName, const std::string& logCount,
+                            const std::string& options, const std::string& backupPrefix) const {
+  write("TALLIX.CFG", bbsName + "\r\n" + "sysop\r\n" + dataDir + "\r\n" + displayFileName +
+                          "\r\n" + logCount + "\r\n" + options + "\r\n" + backupPrefix + "\r\n");
+}
+
+namespace {
+
+std::vector<std::string> splitLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    lines.push_back(output.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+RunResult runTallix(const BbsFolder& folder, const std::string& when,
+                    const std::vector<std::string>& arguments) {
+  int out[2], err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    int devNull = ::open("/dev/null", O_RDONLY);
+    ::dup2(devNull, STDIN_FILENO);
+    ::close(out[0]);
+    ::close(err[0]);
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+    ::setenv("TZ", "UTC", 1);
+    ::unsetenv("TERM");
+    // faketime preloads its library ahead of the sanitizer runtime.
+    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
+    std::vector<std::string> words = {"faketime", "-f", when, TALLIX_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execvp("faketime", argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  RunResult result;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open = 2;
+  char buffer[65536];
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      } else {
+        (i == 0 ? result.output : result.errors).append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.lines = splitLines(result.output);
+  return result;
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(TALLIX_FIXTURES) + "/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("missing fixture " + name);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> visibleLines(const std::string& output) {
+  std::vector<std::string> visible;
+  for (std::string line : splitLines(output)) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) visible.push_back(line);
+  }
+  return visible;
+}
