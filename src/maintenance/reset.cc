@@ -48,7 +48,10 @@ void resetWithLogBackup(const Config& config, RunState& state, Clock& clock, Con
     std::string backup = backupName(config, clock, state.currentNode);
     state.step = 2002;
     beginStatusLine(console);
-    printText(console, "Renaming " + log + " to " + backup);
+    printText(console, "Renaming ");
+    printText(console, log);
+    printText(console, " to ");
+    printText(console, backup);
     endLine(console);
     onOneLog(state, console, 2004, [&] { renameWithoutReplacing(log, backup); });
     state.step = 2005;
@@ -65,7 +68,8 @@ void resetWithLogDeletion(const Config& config, RunState& state, Clock& clock, C
     std::string log = logFileName(config, state.currentNode);
     state.step = 3002;
     beginStatusLine(console);
-    printText(console, "Deleting " + log);
+    printText(console, "Deleting ");
+    printText(console, log);
     endLine(console);
     onOneLog(state, console, 3003, [&] { deleteFile(log); });
     state.step = 3004;

@@ -1,0 +1,405 @@
+#include "state/state_file.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform/memory_console.h"
+#include "state/record_codec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMarkerField =
+    "* * * Used By TALLIX. Do Not Delete or Modify! (Version 1.4) * * *" + std::string(18, ' ');
+
+class FakeClock final : public Clock {
+ public:
+  std::string date = "03-15-1995";
+  std::string time = "14:05:09";
+  std::string dateText() override { return date; }
+  std::string timeText() override { return time; }
+};
+
+std::string bytesOf(const RecordBytes& record) { return std::string(record.begin(), record.end()); }
+
+RecordBytes recordOf(const std::string& bytes) {
+  RecordBytes record{};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
+  return record;
+}
+
+std::string headerBytes(const std::string& lastRunDate, const std::string& lastRunTime,
+                        const std::string& startDate, const std::string& startTime,
+                        const std::string& tail = std::string(12, '\0')) {
+  HeaderRecord header{kMarkerField, lastRunDate, lastRunTime, startDate, startTime, {}};
+  std::copy_n(tail.begin(), 12, header.tail.begin());
+  return bytesOf(encodeHeader(header));
+}
+
+/// A node record with counts that differ in every field, and common fields
+/// that a node other than node 1 would never hold, to show what is read.
+NodeRecord sampleNode(int seed) {
+  NodeRecord node;
+  node.logLength = 1000 * seed;
+  node.readPosition = 900 * seed + 1;
+  for (int i = 0; i < 12; ++i) node.speed[i] = static_cast<std::int16_t>(seed * 100 + i);
+  for (int i = 0; i < 7; ++i) node.weekday[i] = static_cast<std::int16_t>(seed * 10 + i);
+  for (int i = 0; i < 24; ++i) node.hour[i] = static_cast<std::int16_t>(seed + i);
+  node.common = {"Mon, 01-02-95", "Fri, 03-10-95", static_cast<std::int16_t>(seed), 2, 3, 4, 5,
+                 static_cast<std::int16_t>(600 + seed)};
+  return node;
+}
+
+std::string nodeBytes(const NodeRecord& node) { return bytesOf(encodeNode(node)); }
+
+int thrownCode(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Error& error) {
+    return error.code;
+  }
+  return 0;
+}
+
+class StateFileTest : public ::testing::Test {
+ protected:
+  StateFileTest() {
+    std::string pattern = (fs::temp_directory_path() / "tallix-state-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    folder = pattern;
+    config.dataDir = folder.string() + "/";
+  }
+  ~StateFileTest() override { fs::remove_all(folder); }
+
+  fs::path statePath() const { return folder / "TALLIX.DAT"; }
+
+  std::string fileBytes() const {
+    std::ifstream in(statePath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  void writeFile(const std::string& bytes) const {
+    std::ofstream(statePath(), std::ios::binary) << bytes;
+  }
+
+  /// Record `number` (from 1) of the file as it stands.
+  std::string recordAt(int number) const { return fileBytes().substr((number - 1) * 132, 132); }
+
+  fs::path folder;
+  Config config;
+  RunState state;
+  FakeClock clock;
+};
+
+TEST_F(StateFileTest, InitialisingANewFileWritesTheHeaderAndBlankNodeRecords) {
+  state.logCount = 2;
+  initialiseStateFile(config, state, clock);
+
+  std::string node = std::string(94, '\0') + std::string(26, ' ') + std::string(12, '\0');
+  std::string expected = kMarkerField + "03-15-1995" + "14:05:09" + "03-15-1995" + "14:05:09" +
+                         std::string(12, '\0') + node + node;
+  ASSERT_EQ(expected.size(), 396u);
+  EXPECT_EQ(fileBytes(), expected);
+  EXPECT_EQ(state.lastRunDate, "03-15-1995");
+  EXPECT_EQ(state.lastRunTime, "14:05:09");
+  EXPECT_EQ(state.startDate, "03-15-1995");
+  EXPECT_EQ(state.startTime, "14:05:09");
+}
+
+TEST_F(StateFileTest, InitialisingKeepsTheHeaderTailAndTheRecordsOfFormerNodes) {
+  std::string tail = "tail\x01\x02\x03\x04\x05\x06\x07\xFF";
+  std::string former4 = nodeBytes(sampleNode(4));
+  std::string former5 = nodeBytes(sampleNode(5));
+  writeFile(headerBytes("01-02-1995", "09:00:00", "01-01-1995", "00:00:00", tail) +
+            nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)) +
+            former4 + former5);
+  state.logCount = 3;
+
+  initialiseStateFile(config, state, clock);
+
+  EXPECT_EQ(fileBytes().size(), 6u * 132);
+  EXPECT_EQ(recordAt(1), headerBytes("03-15-1995", "14:05:09", "03-15-1995", "14:05:09", tail));
+  for (int record = 2; record <= 4; ++record) {
+    SCOPED_TRACE(record);
+    EXPECT_EQ(recordAt(record), nodeBytes(NodeRecord{}));
+  }
+  EXPECT_EQ(recordAt(5), former4);
+  EXPECT_EQ(recordAt(6), former5);
+}
+
+TEST_F(StateFileTest, LoadingTheHeaderOfAMissingFileCreatesItEmptyAndStartsNow) {
+  loadHeader(config, state, clock);
+
+  EXPECT_TRUE(fs::exists(statePath()));
+  EXPECT_EQ(fs::file_size(statePath()), 0u);
+  EXPECT_FALSE(headerIsValid(state));
+  EXPECT_EQ(state.lastRunDate, std::string(10, '\0'));
+  EXPECT_EQ(state.lastRunTime, std::string(8, '\0'));
+  EXPECT_EQ(state.startDate, "03-15-1995");
+  EXPECT_EQ(state.startTime, "14:05:09");
+  EXPECT_EQ(state.elapsedMinutes, 0.0f);
+}
+
+TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithoutAMonth) {
+  struct Case {
+    const char* name;
+    std::string file;
+    bool valid;
+    std::string lastRunTime, startDate, startTime;
+    float elapsedMinutes;
+  } cases[] = {
+      {"written by the system",
+       headerBytes("03-15-1995", "12:00", "03-14-1995", "10:00:00"), true, "12:00   ",
+       "03-14-1995", "10:00:00", 1440 + 845 - 600},
+      {"cut short inside the last-run time", (kMarkerField + "03-15-1995" + "10:"), true,
+       std::string("10:\0\0\0\0\0", 8), "03-15-1995", "14:05:09", 0},
+      {"not this system's", std::string(132, 'x'), false, "xxxxxxxx", "03-15-1995", "14:05:09",
+       0},
+      {"a start a day ahead", headerBytes("03-15-1995", "14:05:09", "03-16-1995", "14:05:09"),
+       true, "14:05:09", "03-16-1995", "14:05:09", -1440},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(c.file);
+    RunState loaded;
+    loadHeader(config, loaded, clock);
+    EXPECT_EQ(headerIsValid(loaded), c.valid);
+    EXPECT_EQ(loaded.lastRunTime, c.lastRunTime);
+    EXPECT_EQ(loaded.startDate, c.startDate);
+    EXPECT_EQ(loaded.startTime, c.startTime);
+    EXPECT_EQ(loaded.elapsedMinutes, c.elapsedMinutes);
+    EXPECT_EQ(fileBytes(), c.file);
+  }
+}
+
+TEST_F(StateFileTest, AStartDateWithANegativeMonthIsAnIllegalValue) {
+  writeFile(headerBytes("03-15-1995", "14:05:09", "-1-05-1995", "10:00:00"));
+  EXPECT_EQ(thrownCode([&] { loadHeader(config, state, clock); }), error_code::kIllegalValue);
+}
+
+TEST_F(StateFileTest, AMissingDataDirectoryFailsAtTheOpeningStepOfEveryOperation) {
+  config.dataDir = (folder / "missing").string() + "/";
+  state.logCount = 1;
+  state.firstNode = state.lastNode = 1;
+  NodeTable positions;
+  RunTotals totals;
+  MemoryConsole console;
+  struct Case {
+    const char* name;
+    std::function<void()> operation;
+    int step;
+  } cases[] = {
+      {"loadHeader", [&] { loadHeader(config, state, clock); }, 23},
+      {"initialiseStateFile", [&] { initialiseStateFile(config, state, clock); }, 4001},
+      {"loadNodeRecords", [&] { loadNodeRecords(config, state, totals, positions); }, 42},
+      {"storeNodeRecord", [&] { storeNodeRecord(config, state, 1, positions, {}); }, 77},
+      {"stampStartDate", [&] { stampStartDate(config, state, clock, "01-02-1995"); }, 4017},
+      {"updateCommonData", [&] { updateCommonData(config, state, totals, clock, console); }, 97},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.step = 0;
+    EXPECT_EQ(thrownCode(c.operation), error_code::kPathNotFound);
+    EXPECT_EQ(state.step, c.step);
+  }
+  EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+TEST_F(StateFileTest, LoadingNodeRecordsAddsEveryNodeAndTakesTheCommonTotalsFromNodeOne) {
+  writeFile(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") +
+            nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)));
+  state.logCount = 3;
+  state.firstNode = state.lastNode = 2;  // one node scanned, all of them counted
+  RunTotals totals;
+  totals.doors = 99;
+  totals.fromDate = "stale";
+  NodeTable positions;
+
+  loadNodeRecords(config, state, totals, positions);
+
+  for (int node = 1; node <= 3; ++node) {
+    SCOPED_TRACE(node);
+    EXPECT_EQ(positions[node].logLength, 1000 * node);
+    EXPECT_EQ(positions[node].readPosition, 900 * node + 1);
+  }
+  EXPECT_EQ(totals.speed[0], 600.0f);
+  EXPECT_EQ(totals.speed[11], 633.0f);
+  EXPECT_EQ(totals.weekday[6], 78.0f);
+  EXPECT_EQ(totals.hour[23], 75.0f);
+  EXPECT_EQ(totals.fromDate, "Mon, 01-02-95");
+  EXPECT_EQ(totals.toDate, "Fri, 03-10-95");
+  EXPECT_EQ(totals.doors, 1.0f);
+  EXPECT_EQ(totals.newUsers, 2.0f);
+  EXPECT_EQ(totals.messages, 5.0f);
+  EXPECT_EQ(totals.minutesLogged, 601.0f);
+  EXPECT_EQ(state.currentNode, 3);
+}
+
+TEST_F(StateFileTest, ASingleNodeBeyondTheLogCountResumesWithoutBeingCounted) {
+  writeFile(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") +
+            nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)) +
+            nodeBytes(sampleNode(4)) + nodeBytes(sampleNode(5)));
+  struct Case {
+    int firstNode, lastNode;
+    std::int32_t node5Length;
+  } cases[] = {{5, 5, 5000}, {1, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstNode);
+    RunState scan;
+    scan.logCount = 2;
+    scan.firstNode = c.firstNode;
+    scan.lastNode = c.lastNode;
+    RunTotals totals;
+    NodeTable positions;
+    loadNodeRecords(config, scan, totals, positions);
+    EXPECT_EQ(positions[5].logLength, c.node5Length);
+    EXPECT_EQ(positions[3].logLength, 0);
+    EXPECT_EQ(totals.speed[0], 300.0f);  // nodes 1 and 2 only
+  }
+}
+
+TEST_F(StateFileTest, StoringANodeAddsItsTalliesAndWritesBackTheFieldsAfterTheCounts) {
+  NodeRecord stored = sampleNode(2);
+  stored.speed[3] = 32760;
+  stored.hour[0] = -32768;
+  std::string header = headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00");
+  std::string node1 = nodeBytes(sampleNode(1));
+  std::string node3 = nodeBytes(sampleNode(3));
+  std::string storedBytes = nodeBytes(stored);
+  writeFile(header + node1 + storedBytes + node3);
+  NodeTable positions;
+  positions[2] = {123456, -7};
+  NodeTallies tallies;
+  tallies.speed[0] = 3;
+  tallies.speed[3] = 10;
+  tallies.weekday[6] = 1;
+  tallies.hour[0] = -1;
+  tallies.hour[23] = 2.5f;
+
+  storeNodeRecord(config, state, 2, positions, tallies);
+
+  EXPECT_EQ(fileBytes().size(), 4u * 132);
+  NodeRecord written = decodeNode(recordOf(recordAt(3)));
+  EXPECT_EQ(written.logLength, 123456);
+  EXPECT_EQ(written.readPosition, -7);
+  EXPECT_EQ(written.speed[0], 203);
+  EXPECT_EQ(written.speed[1], 201);
+  EXPECT_EQ(written.speed[3], 32767);
+  EXPECT_EQ(written.weekday[6], 27);
+  EXPECT_EQ(written.hour[0], -32768);
+  EXPECT_EQ(written.hour[23], 28);  // 25 + 2.5 goes to the even neighbour
+  EXPECT_EQ(recordAt(3).substr(94), storedBytes.substr(94));
+  EXPECT_EQ(recordAt(1), header);
+  EXPECT_EQ(recordAt(2), node1);
+  EXPECT_EQ(recordAt(4), node3);
+}
+
+TEST_F(StateFileTest, RaisingTheLogCountReadsNewNodesAsZerosAndStoringExtendsTheFile) {
+  state.logCount = 2;
+  initialiseStateFile(config, state, clock);
+  std::string initialised = fileBytes();
+
+  state.logCount = 5;
+  state.firstNode = 1;
+  state.lastNode = 5;
+  RunTotals totals;
+  NodeTable positions;
+  positions[4] = {77, 1};  // stale values are replaced by what the file holds
+  loadNodeRecords(config, state, totals, positions);
+  EXPECT_EQ(positions[4].logLength, 0);
+  EXPECT_EQ(positions[4].readPosition, 0);
+  EXPECT_EQ(fileBytes(), initialised);
+
+  positions[5] = {500, 501};
+  NodeTallies tallies;
+  tallies.weekday[2] = 4;
+  storeNodeRecord(config, state, 5, positions, tallies);
+
+  std::string bytes = fileBytes();
+  ASSERT_EQ(bytes.size(), 6u * 132);
+  EXPECT_EQ(bytes.substr(0, 396), initialised);
+  EXPECT_EQ(bytes.substr(396, 264), std::string(264, '\0'));
+  NodeRecord written = decodeNode(recordOf(bytes.substr(660)));
+  EXPECT_EQ(written.logLength, 500);
+  EXPECT_EQ(written.readPosition, 501);
+  EXPECT_EQ(written.weekday[2], 4);
+  EXPECT_EQ(bytes.substr(660 + 94), std::string(38, '\0'));
+}
+
+TEST_F(StateFileTest, StampingTheStartDateCountsFromMidnightOfThatDay) {
+  std::string tail = "kept\x01\x02\x03\x04\x05\x06\x07\xFF";
+  std::string nodes = nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2));
+  writeFile(headerBytes("03-14-1995", "09:00:00", "03-14-1995", "09:00:00", tail) + nodes);
+
+  stampStartDate(config, state, clock, "01-02-1995");
+
+  EXPECT_EQ(fileBytes(),
+            headerBytes("03-15-1995", "14:05:09", "01-02-1995", "00:00:00", tail) + nodes);
+  EXPECT_EQ(state.lastRunDate, "03-15-1995");
+  EXPECT_EQ(state.lastRunTime, "14:05:09");
+  EXPECT_EQ(state.startDate, "01-02-1995");
+  EXPECT_EQ(state.startTime, "00:00:00");
+  EXPECT_EQ(state.elapsedMinutes, 72 * 1440 + 14 * 60 + 5);
+  EXPECT_EQ(state.step, 4017);
+}
+
+TEST_F(StateFileTest, UpdatingTheCommonDataStampsTheLastRunAndStoresTheTotalsInNodeOne) {
+  std::string tail = "kept\x01\x02\x03\x04\x05\x06\x07\xFF";
+  HeaderRecord foreign{"not the usual marker", "03-14-1995", "09:00:00", "01-02-1995", "00:00:00",
+                       {}};
+  std::copy_n(tail.begin(), 12, foreign.tail.begin());
+  std::string header = bytesOf(encodeHeader(foreign));
+  std::string node1 = nodeBytes(sampleNode(1));
+  std::string node2 = nodeBytes(sampleNode(2));
+  writeFile(header + node1 + node2);
+  state.logCount = 2;
+  state.firstNode = state.lastNode = 2;  // record 2 is written all the same
+  RunTotals totals;
+  totals.speed[0] = 9999;  // counts belong to the node records, not here
+  totals.fromDate = "Mon, 01-02-95";
+  totals.toDate = "Fri";
+  totals.doors = 2.5f;
+  totals.newUsers = 3;
+  totals.uploads = 40000;
+  totals.downloads = 0;
+  totals.messages = 7.5f;
+  totals.minutesLogged = 150000;  // kept as accumulated, however high the usage
+  MemoryConsole console;
+
+  updateCommonData(config, state, totals, clock, console);
+
+  std::string bytes = fileBytes();
+  ASSERT_EQ(bytes.size(), 3u * 132);
+  EXPECT_EQ(bytes.substr(0, 84), header.substr(0, 84));
+  EXPECT_EQ(bytes.substr(84, 18), "03-15-199514:05:09");
+  EXPECT_EQ(bytes.substr(102, 30), header.substr(102, 30));
+  EXPECT_EQ(bytes.substr(132, 94), node1.substr(0, 94));
+  CommonTotals common = decodeNode(recordOf(bytes.substr(132, 132))).common;
+  EXPECT_EQ(common.fromDate, "Mon, 01-02-95");
+  EXPECT_EQ(common.toDate, "Fri          ");
+  EXPECT_EQ(common.doors, 2);
+  EXPECT_EQ(common.newUsers, 3);
+  EXPECT_EQ(common.uploads, 32767);
+  EXPECT_EQ(common.downloads, 0);
+  EXPECT_EQ(common.messages, 8);
+  EXPECT_EQ(common.minutesLogged, 32767);
+  EXPECT_EQ(bytes.substr(264), node2);
+
+  EXPECT_EQ(console.trimmedRow(1), "         Updating Common Data...");
+  EXPECT_EQ(console.trimmedRow(2), "");
+  EXPECT_EQ(console.trimmedRow(3), "");
+  EXPECT_EQ(console.row(), 4);
+  EXPECT_EQ(console.column(), 1);
+}
+
+}  // namespace

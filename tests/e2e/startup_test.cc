@@ -1,0 +1,143 @@
+// The run from its start to the choice of mode: usage screen, configuration
+// file, start line, too many logs, the first run and the error report.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/e2e.h"
+
+namespace {
+
+const std::string kBanner = "* * * * * *     TALLIX  Version  1.4     * * * * * *";
+const std::string kCredit = "Call, file and door statistics for multi-node BBS systems";
+/// Rows 1 to 4 of every run, as the plain stream writes them.
+const std::string kStartRows = "\n" + kBanner + "\n" + kCredit + "\n\n";
+const std::string kUsage =
+    "TALLIX [node] [options]\n"
+    "\n"
+    "       node = 1-255\n"
+    "\n"
+    "       /RE      External Reset (Used with other log deletion or\n"
+    "                               archive utilities.  Resets TALLIX)\n"
+    "       /RB      Internal Reset With Log Backup \n"
+    "       /RD      Internal Reset With Log Deletion\n"
+    "       /?       This Screen\n"
+    "\n"
+    " NOTE:  All Activity logs specified in Config File are either\n"
+    "        Renamed or Deleted as well as TALLIX.DAT.\n";
+const std::string kNow = "2026-12-22 10:00:00";
+const std::string kStartLine = "TALLIX Started on Tuesday, 12-22-2026 at 10:00:00\n";
+
+void writeConfig(const BbsFolder& folder, const std::string& logCount = "2") {
+  folder.writeConfig("Test BBS", "", "STATS.BBS", logCount, "", "");
+}
+
+TEST(Startup, TheUsageScreenNeedsNoConfigurationFile) {
+  for (std::string word : {"/?", "?"}) {
+    for (std::vector<std::string> arguments :
+         {std::vector<std::string>{word}, {"/RB", word}, {"1", "2", "3", "4", "5", "6", "7", "8", "9", word}}) {
+      SCOPED_TRACE(testing::PrintToString(arguments));
+      BbsFolder folder;
+      RunResult run = runTallix(folder, kNow, arguments);
+      EXPECT_EQ(run.output, kStartRows + kUsage);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_FALSE(folder.exists("TALLIX.DAT"));
+    }
+  }
+}
+
+TEST(Startup, TheUsageRequestAsEleventhWordIsIgnored) {
+  BbsFolder folder;
+  RunResult run = runTallix(folder, kNow, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "/?"});
+  EXPECT_EQ(run.output, kStartRows + "         ### Activity Log for Node # 0 NOT FOUND!\n");
+}
+
+TEST(Startup, APercentSignInWordOneWarnsThatTheHostLeftTheNodeOut) {
+  BbsFolder folder;
+  RunResult run = runTallix(folder, kNow, {"%WCNODEID%", "/?"});
+  EXPECT_EQ(run.output, kStartRows + ">>> WCNODEID Value NOT set correctly!\n" + kUsage);
+}
+
+TEST(Startup, AMissingConfigurationFileShowsNodeZeroNotFound) {
+  BbsFolder folder;
+  RunResult run = runTallix(folder, kNow);
+  EXPECT_EQ(run.output, kStartRows + "         ### Activity Log for Node # 0 NOT FOUND!\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(folder.exists("TALLIX.DAT"));
+}
+
+TEST(Startup, AShortConfigurationFileIsInputPastEndAtTheMissingLinesStep) {
+  struct Case {
+    std::string content;
+    std::string firstReportLine;
+  } cases[] = {
+      {"", "An Error has occured.  Error # 62          11 "},
+      {"BBS\r\nx\r\n\r\nSTATS.BBS\r\n2\r\n\r\n", "An Error has occured.  Error # 62          17 "},
+      {"BBS\nx\n\nSTATS.BBS\n2\n\n\n", "An Error has occured.  Error # 62          12 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.content));
+    BbsFolder folder;
+    folder.write("TALLIX.CFG", c.content);
+    RunResult run = runTallix(folder, kNow);
+    EXPECT_EQ(run.output, kStartRows + c.firstReportLine +
+                              "\nVersion 1.4\nREPORT THIS INFO TO Velmora Co.\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(folder.exists("TALLIX.DAT"));
+  }
+}
+
+TEST(Startup, TheFirstRunOnlyPreparesTheStateFile) {
+  BbsFolder folder;
+  writeConfig(folder);
+  RunResult run = runTallix(folder, kNow);
+  EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine);
+  EXPECT_EQ(folder.read("TALLIX.DAT").size(), 3u * 132u);
+  EXPECT_FALSE(folder.exists("STATS.BBS"));
+}
+
+TEST(Startup, MoreThan255LogsBeepAndEndTheRunAfterTheHeaderIsLoaded) {
+  for (std::string count : {"256", "300", "1E3"}) {
+    SCOPED_TRACE(count);
+    BbsFolder folder;
+    writeConfig(folder, count);
+    RunResult run = runTallix(folder, kNow);
+    EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine + "ERROR in Config.  Too Many Logs! \n");
+    EXPECT_EQ(run.status, 0);
+    // The header load created the state file, empty.
+    EXPECT_TRUE(folder.exists("TALLIX.DAT"));
+    EXPECT_EQ(folder.read("TALLIX.DAT").size(), 0u);
+  }
+}
+
+TEST(Startup, AStartDateWithAMonthBelowOneIsAnIllegalValueOfTheDayNumber) {
+  BbsFolder folder;
+  writeConfig(folder, "1");
+  std::string header(132, ' ');
+  header.replace(84, 36, "12-21-202612:00:00-1-01-199500:00:00");
+  header.replace(120, 12, std::string(12, '\0'));
+  folder.write("TALLIX.DAT", header + std::string(132, '\0'));
+  RunResult run = runTallix(folder, kNow);
+  EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine +
+                            "An Error has occured.  Error # 5           903 \n"
+                            "Version 1.4\nREPORT THIS INFO TO Velmora Co.\n");
+  EXPECT_EQ(folder.read("TALLIX.DAT"), header + std::string(132, '\0'));
+}
+
+TEST(Startup, ANodeArgumentOutsideTheTablesIsRefusedBeforeAnythingIsRead) {
+  for (std::string node : {"256", "2.5", "1E9"}) {
+    SCOPED_TRACE(node);
+    BbsFolder folder;
+    writeConfig(folder);
+    runTallix(folder, kNow);  // prepares the state file
+    std::string prepared = folder.read("TALLIX.DAT");
+    RunResult run = runTallix(folder, "2026-12-22 11:00:00", {node});
+    std::string value = node == "1E9" ? "1E+09" : node;
+    EXPECT_EQ(run.lines.back(), "         ### Invalid node number " + value + " ");
+    EXPECT_EQ(folder.read("TALLIX.DAT"), prepared);
+    EXPECT_FALSE(folder.exists("STATS.BBS"));
+  }
+}
+
+}  // namespace
