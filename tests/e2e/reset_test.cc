@@ -13,7 +13,6 @@ namespace {
 
 const std::string kPrepared = "2026-12-20 08:00:00";
 const std::string kNow = "2026-12-22 10:00:00";
-const std::string kStartLine = "TALLIX Started on Tuesday, 12-22-2026 at 10:00:00";
 const std::string kLine = "09:00:00 Ann connected at 14400 bps on Mon, 12-21-26\r\n";
 
 /// A folder with three nodes whose statistics were prepared two days ago and
@@ -40,7 +39,9 @@ bool nodeRecordsAreInitial(const std::string& state, int nodes) {
 
 std::vector<std::string> afterStartLine(const RunResult& run) {
   std::vector<std::string> lines = visibleLines(run.output);
-  auto start = std::find(lines.begin(), lines.end(), kStartLine);
+  auto start = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("TALLIX Started on ", 0) == 0;
+  });
   return start == lines.end() ? lines : std::vector<std::string>(start + 1, lines.end());
 }
 
