@@ -6,7 +6,10 @@ set -e
 tallix=$1
 folder=$2
 cd "$folder"
+echo "===== First run: prepares TALLIX.DAT ====="
 "$tallix"
+echo
+echo "===== Second run: scans the logs and writes STATS.BBS ====="
 "$tallix"
 echo
 echo "----- $folder/STATS.BBS (code page 437 shown as UTF-8, @-codes as written) -----"
