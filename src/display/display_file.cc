@@ -1,0 +1,144 @@
+#include "display/display_file.h"
+
+#include <iterator>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/line_template.h"
+#include "display/usage_graphs.h"
+#include "platform/files.h"
+#include "run/console_lines.h"
+
+namespace {
+
+constexpr std::string_view kTitle =
+    "@0E@Activity from @0B@\\           \\@0E@ to @0B@\\           \\@0E@ on @0A@";
+
+/// A run of the box's horizontal line (code page 437).
+std::string lineRun(std::size_t length) { return std::string(length, '\xC4'); }
+
+// Its runs of lines are one column longer on the right than on the left, so
+// that it is as wide on screen as the box's other lines and its corners meet
+// the sides.
+std::string topLine() {
+  return "@0F@\xDA" + lineRun(30) + "@1F@ TALLIX v1.4 @0F@" + lineRun(31) + "\xBF";
+}
+
+std::string graphHeader() {
+  return "@0F@\xC3" + lineRun(1) + "@1F@ BBS Usage By the Hour: @0F@" + lineRun(30) +
+         "\xC2@1F@ Top Days/Busy % @0F@" + lineRun(1) + "\xB4";
+}
+
+constexpr std::string_view kStatisticsRows[] = {
+    "@0F@\xB3@0E@   300-1200 bps = @0B@##,###@0E@  21600 bps = @0B@##,###"
+    "@0E@  New Users Added   = @0B@##,###@0F@  \xB3",
+    "@0F@\xB3@0E@       2400 bps = @0B@##,###@0E@  24000 bps = @0B@##,###"
+    "@0E@  Messages Left     = @0B@##,###@0F@  \xB3",
+    "@0F@\xB3@0E@       9600 bps = @0B@##,###@0E@  26400 bps = @0B@##,###"
+    "@0E@  Files Uploaded    = @0B@##,###@0F@  \xB3",
+    "@0F@\xB3@0E@      14400 bps = @0B@##,###@0E@  28800 bps = @0B@##,###"
+    "@0E@  Files Downloaded  = @0B@##,###@0F@  \xB3",
+    "@0F@\xB3@0E@      16800 bps = @0B@##,###@0E@  31200 bps = @0B@##,###"
+    "@0E@  Doors Opened      = @0B@##,###@0F@  \xB3",
+    "@0F@\xB3@0E@      19200 bps = @0B@##,###@0E@ 33600+ bps = @0B@##,###"
+    "@0C@  TOTAL CALLS       =@0B@###,###@0F@  \xB3",
+};
+
+constexpr std::string_view kAxisLine =
+    "@0F@\xC0@70@ Hr@71@ M 1 2 3 4 5 6 7 8 9 10 11 N 1 2 3 4 5 6 7 8 9 10 11"
+    "@0F@\xC1@71@ S M T W T F S  % @0F@\xD9";
+
+constexpr std::string_view kCreditLine = "@08@TALLIX v1.4 statistics, updated at every run";
+
+/// Blanks that centre the title on the 80-column screen, counting it as 50
+/// columns besides the BBS name; a name too long for that starts at the edge.
+std::string titleIndent(std::string_view bbsName) {
+  constexpr std::size_t kTitleWidth = 50;
+  constexpr std::size_t kScreenWidth = 80;
+  std::size_t width = bbsName.size() + kTitleWidth;
+  return std::string(width < kScreenWidth ? (kScreenWidth - width) / 2 : 0, ' ');
+}
+
+std::string firstLine(const Config& config, const RunTotals& totals) {
+  std::string line = hasOption(config, 'C') ? "@CLS@@NOPAUSE@" : "@NOPAUSE@";
+  if (hasOption(config, 'N')) line += "@NOSTOP@";
+  line += titleIndent(config.bbsName);
+  applyTemplate(line, kTitle, {totals.fromDate, totals.toDate}, false);
+  line += config.bbsName;
+  line += kLineEnd;
+  return line;
+}
+
+std::string statisticsRows(const RunTotals& totals) {
+  const auto& speed = totals.speed;
+  float totalCalls = std::accumulate(speed.begin(), speed.end(), 0.0f);
+  const std::vector<TemplateItem> rowItems[] = {
+      {speed[0], speed[6], totals.newUsers},  {speed[1], speed[7], totals.messages},
+      {speed[2], speed[8], totals.uploads},   {speed[3], speed[9], totals.downloads},
+      {speed[4], speed[10], totals.doors},    {speed[5], speed[11], totalCalls},
+  };
+  std::string rows;
+  for (std::size_t i = 0; i < std::size(kStatisticsRows); ++i) {
+    applyTemplate(rows, kStatisticsRows[i], rowItems[i], true);
+  }
+  return rows;
+}
+
+std::string withLineEnd(std::string_view line) { return std::string(line) + std::string(kLineEnd); }
+
+/// The axis and the credit line, then the paging codes: "@STOP@" has no line
+/// end of its own, so that a following "@PAUSE@" shares its line.
+std::string closingLines(const Config& config) {
+  std::string lines = withLineEnd(kAxisLine) + withLineEnd(kCreditLine);
+  if (hasOption(config, 'N')) lines += "@STOP@";
+  if (hasOption(config, 'P')) lines += withLineEnd("@PAUSE@");
+  return lines;
+}
+
+}  // namespace
+
+float usagePercentage(float minutesLogged, float elapsedMinutes) {
+  if (elapsedMinutes == 0) elapsedMinutes = 1;
+  return minutesLogged * 100 / elapsedMinutes;
+}
+
+void writeDisplayFile(const Config& config, RunState& state, const RunTotals& totals,
+                      Console& console) {
+  state.step = 86;
+  beginStatusLine(console);
+  printText(console, "*** Writing File:  ");
+  printText(console, config.displayFileName);
+  endLine(console);
+
+  state.step = 87;
+  // With several nodes online at once the minutes logged can exceed the time
+  // elapsed; such a share is shown as it is and the minutes are kept.
+  float percentage = usagePercentage(totals.minutesLogged, state.elapsedMinutes);
+
+  state.step = 88;
+  beginStatusLine(console);
+  printText(console, "BBS Usage Percentage: ");
+  printNumber(console, percentage);
+  endLine(console);
+
+  state.step = 89;
+  OutputFile file(config.displayFileName);
+  state.step = 90;
+  file.write(firstLine(config, totals));
+  state.step = 91;
+  file.write(withLineEnd(topLine()));
+  state.step = 92;
+  file.write(statisticsRows(totals));
+  state.step = 93;
+  file.write(withLineEnd(graphHeader()));
+  state.step = 94;
+  std::string graphs;
+  writeUsageGraphs(graphs, totals, percentage);
+  file.write(graphs);
+  state.step = 95;
+  file.write(closingLines(config));
+  state.step = 96;
+  file.close();
+}

@@ -1,0 +1,189 @@
+#include "display/display_file.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform/memory_console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot read " << path;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+/// A display file checked byte by byte against the templates once.
+std::string golden(const std::string& name) {
+  fs::path sourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  return contentOf(sourceRoot / "tests" / "fixtures" / "display" / name);
+}
+
+const std::string kBlankDate(13, ' ');
+const std::string kTitle = "@0E@Activity from @0B@" + kBlankDate + "@0E@ to @0B@" + kBlankDate +
+                           "@0E@ on @0A@";
+
+/// The golden all-zero file: "Test BBS", no options, no dates.
+class DisplayFileTest : public testing::Test {
+ protected:
+  DisplayFileTest() {
+    std::string pattern = (fs::temp_directory_path() / "tallix-display-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    config_.bbsName = "Test BBS";
+    config_.displayFileName = (folder_ / "STATS.BBS").string();
+  }
+  ~DisplayFileTest() override { fs::remove_all(folder_); }
+
+  std::string write() {
+    writeDisplayFile(config_, state_, totals_, console_);
+    return contentOf(config_.displayFileName);
+  }
+
+  fs::path folder_;
+  Config config_;
+  RunState state_;
+  RunTotals totals_;
+  MemoryConsole console_;
+};
+
+TEST_F(DisplayFileTest, AnAllZeroRunShowsZeroInEveryFieldAndEmptyGraphs) {
+  EXPECT_EQ(write(), golden("all_zero.bbs"));
+  EXPECT_EQ(console_.trimmedRows(),
+            (std::vector<std::string>{"         *** Writing File:  " + config_.displayFileName,
+                                      "         BBS Usage Percentage:  0"}));
+  EXPECT_EQ(state_.step, 96);
+}
+
+TEST_F(DisplayFileTest, AKnownScenarioFillsTheBoxAndTheGraphs) {
+  config_.bbsName = "Harbor Lights BBS";
+  config_.options = "CNP";
+  totals_.speed = {3, 10, 25, 140, 7, 60, 2, 0, 1, 1234, 0, 12};
+  totals_.newUsers = 12;
+  totals_.messages = 345;
+  totals_.uploads = 67;
+  totals_.downloads = 1890;
+  totals_.doors = 23;
+  totals_.hour = {2,  1,  0,  0, 0,  0,  1,  3,  5,  8,  10, 12,
+                  15, 14, 11, 9, 10, 13, 18, 22, 25, 21, 12, 6};
+  totals_.weekday = {260, 180, 190, 205, 215, 240, 204};
+  totals_.fromDate = "Mon, 01-02-95";
+  totals_.toDate = "Fri, 12-29-95";
+  totals_.minutesLogged = 19570;
+  state_.elapsedMinutes = 43200;
+
+  EXPECT_EQ(write(), golden("scenario.bbs"));
+  EXPECT_EQ(console_.trimmedRow(2), "         BBS Usage Percentage:  45.30093");
+}
+
+TEST_F(DisplayFileTest, TheUpperCaseOptionLettersFrameTheFileWithPagingCodes) {
+  const std::string body = golden("all_zero.bbs").substr(std::string("@NOPAUSE@").size());
+  const struct {
+    std::string options;
+    std::string head;
+    std::string tail;  // after the credit line's CR LF
+  } cases[] = {
+      {"", "@NOPAUSE@", ""},
+      {"C", "@CLS@@NOPAUSE@", ""},
+      {"N", "@NOPAUSE@@NOSTOP@", "@STOP@"},
+      {"P", "@NOPAUSE@", "@PAUSE@\r\n"},
+      {"CN", "@CLS@@NOPAUSE@@NOSTOP@", "@STOP@"},
+      {"CP", "@CLS@@NOPAUSE@", "@PAUSE@\r\n"},
+      {"NP", "@NOPAUSE@@NOSTOP@", "@STOP@@PAUSE@\r\n"},
+      {"CNP", "@CLS@@NOPAUSE@@NOSTOP@", "@STOP@@PAUSE@\r\n"},
+      {"P0N1C", "@CLS@@NOPAUSE@@NOSTOP@", "@STOP@@PAUSE@\r\n"},
+      {"cnp", "@NOPAUSE@", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    config_.options = c.options;
+    EXPECT_EQ(write(), c.head + body + c.tail);
+  }
+}
+
+TEST_F(DisplayFileTest, TheTitleIsCentredUnlessTheNameIsTooLong) {
+  const std::string rest = golden("all_zero.bbs").substr(golden("all_zero.bbs").find("\r\n"));
+  const struct {
+    std::string bbsName;
+    int indent;
+  } cases[] = {
+      {"", 15},
+      {"Ten Chars!", 10},
+      {"Eleven Char", 9},
+      {"A Name Of Twenty-Nine Letters", 0},
+      {"A Name Much Longer Than Thirty Characters", 0},
+      {"A Name Of Thirty Characters!!!", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bbsName);
+    config_.bbsName = c.bbsName;
+    EXPECT_EQ(write(), "@NOPAUSE@" + std::string(c.indent, ' ') + kTitle + c.bbsName + rest);
+  }
+}
+
+TEST_F(DisplayFileTest, TheUsagePercentageIsShownAsComputed) {
+  const struct {
+    float minutesLogged;
+    float elapsedMinutes;
+    std::string console;
+    std::string topRowEnd;  // row 10 of the graphs from its busy cell on
+  } cases[] = {
+      {0, 0, " 0", "@0D@ @0F@ \xB4"},
+      {1000, 43200, " 2.314815", "@0D@ @0F@ \xB4"},
+      {100, 100, " 100", "@0D@%100%@0F@\xB4"},
+      // No elapsed time counts as one minute: several nodes online at once
+      // can log more minutes than have passed, and they are kept.
+      {5, 0, " 500", "@0D@%500%@0F@\xB4"},
+      {10, -100, "-10", "@0D@ @0F@ \xB4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.minutesLogged << " of " << c.elapsedMinutes);
+    console_.clear();
+    totals_.minutesLogged = c.minutesLogged;
+    state_.elapsedMinutes = c.elapsedMinutes;
+    std::string file = write();
+    EXPECT_EQ(console_.trimmedRow(2), "         BBS Usage Percentage: " + c.console);
+    std::size_t rowTen = 0;
+    for (int line = 1; line < 10; ++line) rowTen = file.find("\r\n", rowTen) + 2;
+    std::string row = file.substr(rowTen, file.find("\r\n", rowTen) - rowTen);
+    EXPECT_TRUE(row.starts_with("@0F@\xC3@07@ 10@0B@")) << row;
+    EXPECT_EQ(row.substr(row.size() - c.topRowEnd.size()), c.topRowEnd);
+  }
+}
+
+TEST_F(DisplayFileTest, AFailureLeavesTheNumberOfItsStep) {
+  const struct {
+    std::string path;
+    int code;
+    int step;
+  } cases[] = {
+      {(fs::path("missing") / "STATS.BBS").string(), error_code::kPathNotFound, 89},
+      {"/dev/full", error_code::kDiskFull, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    console_.clear();
+    config_.displayFileName = c.path.front() == '/' ? c.path : (folder_ / c.path).string();
+    try {
+      writeDisplayFile(config_, state_, totals_, console_);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.code, c.code);
+      EXPECT_EQ(state_.step, c.step);
+    }
+    EXPECT_EQ(console_.trimmedRow(1), "         *** Writing File:  " + config_.displayFileName);
+  }
+}
+
+}  // namespace

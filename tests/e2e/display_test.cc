@@ -1,0 +1,94 @@
+// The display file as a scan run writes it, and a display file that cannot be
+// written.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/e2e.h"
+
+namespace {
+
+const std::string kPrepared = "2026-12-21 07:00:00";
+const std::string kNow = "2026-12-24 09:00:00";
+
+const std::string kNode1Log =
+    "08:02:11 Jane Miller connected at 28800 bps on Mon, 12-21-26\r\n"
+    "08:02:40 Jane Miller message left for Sysop\r\n"
+    "08:10:05 Jane Miller MODEM.ZIP downloaded from area 2\r\n"
+    "08:14:30 Jane Miller Signed off. Time Logged: 12 with 1 calls today\r\n"
+    "09:30:00 Bob Stone connected at 14400 bps on Mon, 12-21-26\r\n"
+    "09:31:12 * New user added: Bob Stone\r\n"
+    "09:40:02 * DOOR TRADEWARS opened\r\n"
+    "10:05:44 Bob Stone Signed off. Time Logged: 35 with 1 calls today\r\n"
+    "13:15:00 Sysop on locally, Mon, 12-21-26\r\n"
+    "13:20:10 Sysop NEWS.TXT UPLOADED in 12 seconds\r\n"
+    "13:22:00 Sysop Signed off. Time Logged: 7 with 1 calls today\r\n"
+    "19:45:13 Ann Lee connected at 33600 bps on Tue, 12-22-26\r\n"
+    "19:46:00 * DOOR LORD opened\r\n"
+    "20:30:20 Ann Lee Signed off. Time Logged: 45 with 1 calls today\r\n";
+const std::string kNode2Log =
+    "21:05:00 Carl Wu connected at 2400 bps on Tue, 12-22-26\r\n"
+    "21:06:10 Carl Wu message left for Sysop\r\n"
+    "21:07:00 Carl Wu message left for Jane Miller\r\n"
+    "21:30:00 Carl Wu Signed off. Time Logged: 25 with 1 calls today\r\n"
+    "23:59:00 Dana Cole connected at 115200 bps on Wed, 12-23-26\r\n"
+    "00:10:00 Dana Cole Signed off. Time Logged: 11 with 1 calls today\r\n";
+
+/// Two nodes, the statistics prepared three days ago and both logs written since.
+void prepare(const BbsFolder& folder, const std::string& displayFileName) {
+  folder.writeConfig("Night Owl BBS", "", displayFileName, "2", "CN1", "");
+  runTallix(folder, kPrepared);
+  folder.write("ACTIVITY.1", kNode1Log);
+  folder.write("ACTIVITY.2", kNode2Log);
+}
+
+/// The visible console lines from the display file's first status line on.
+std::vector<std::string> fromWritingLine(const RunResult& run) {
+  std::vector<std::string> lines = visibleLines(run.output);
+  auto writing = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("*** Writing File:") != std::string::npos;
+  });
+  return std::vector<std::string>(writing, lines.end());
+}
+
+TEST(Display, AScanRunShowsTheTotalsOfAllNodes) {
+  BbsFolder folder;
+  prepare(folder, "STATS.BBS");
+  RunResult run = runTallix(folder, kNow);
+  std::vector<std::string> console = fromWritingLine(run);
+  ASSERT_GE(console.size(), 3u);
+  EXPECT_EQ(console[0], "         *** Writing File:  STATS.BBS");
+  EXPECT_EQ(console[1], "         BBS Usage Percentage:  2.777778");
+  EXPECT_EQ(console[2], "         Updating Common Data...");
+  EXPECT_EQ(folder.read("STATS.BBS"), fixture("display/e2e_scan.bbs"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST(Display, AMissingDirectoryEndsTheRunBeforeTheCommonDataAreStored) {
+  BbsFolder folder;
+  prepare(folder, "NOWHERE/STATS.BBS");
+  RunResult failed = runTallix(folder, kNow);
+  EXPECT_EQ(fromWritingLine(failed), (std::vector<std::string>{
+                                         "         *** Writing File:  NOWHERE/STATS.BBS",
+                                         "         BBS Usage Percentage:  2.777778",
+                                         "An Error has occured.  Error # 76          89",
+                                         "Version 1.4",
+                                         "REPORT THIS INFO TO Velmora Co.",
+                                     }));
+  EXPECT_EQ(failed.status, 0);
+  EXPECT_FALSE(folder.exists("NOWHERE"));
+
+  // The node records of the failed run were stored: the logs are not read
+  // again, and their calls, weekdays and hours still show. The counters, the
+  // minutes and the date range were lost with the common data.
+  folder.writeConfig("Night Owl BBS", "", "STATS.BBS", "2", "CN1", "");
+  RunResult next = runTallix(folder, kNow);
+  EXPECT_EQ(folder.read("STATS.BBS"), fixture("display/e2e_after_failed_run.bbs"));
+  EXPECT_EQ(next.errors, "");
+}
+
+}  // namespace
