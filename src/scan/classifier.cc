@@ -1,0 +1,274 @@
+#include "scan/classifier.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "calendar/calendar.h"
+#include "config/numeric_value.h"
+
+// Every byte of every new log line passes through here. The texts are found
+// through four bytes that they need and that lines seldom hold: "b" for
+// "bps on", "*" for the door and new-user texts, "L" for "Time Logged: " and
+// "UPLOADED in", "l" for the local logon, download and message texts. One
+// memchr pass for each of the four finds the places where a text may stand,
+// and only there are texts compared. The speed and weekday texts are derived
+// from each "bps on" by looking backward and forward from it. Each text still
+// counts once per line, wherever it stands.
+
+namespace {
+
+/// A text a line may contain, and the index in it of the byte it is found by.
+struct Needle {
+  std::string_view text;
+  std::size_t anchor;
+};
+
+/// Whether `needle` occurs in `line` with its anchor byte at index `at`.
+bool occursAt(std::string_view line, std::size_t at, const Needle& needle) {
+  if (at < needle.anchor) return false;
+  const std::size_t start = at - needle.anchor;
+  return line.size() - start >= needle.text.size() &&
+         std::memcmp(line.data() + start, needle.text.data(), needle.text.size()) == 0;
+}
+
+/// Calls `visit` with the index of every occurrence of the byte `anchor`.
+template <typename Visit>
+void forEachAnchor(std::string_view line, char anchor, Visit visit) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (const char* cursor = begin; cursor < end;) {
+    const void* hit = std::memchr(cursor, anchor, static_cast<std::size_t>(end - cursor));
+    if (hit == nullptr) return;
+    cursor = static_cast<const char*>(hit);
+    visit(static_cast<std::size_t>(cursor - begin));
+    ++cursor;
+  }
+}
+
+/// Characters `first` (0-based) to `first + count - 1`, or the shorter rest.
+std::string_view characters(std::string_view line, std::size_t first, std::size_t count) {
+  if (first >= line.size()) return {};
+  return line.substr(first, count);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr Needle kConnectMark{"bps on", 0};
+constexpr Needle kDoor{"* DOOR ", 0};
+constexpr Needle kNewUser{"* New user added", 0};
+constexpr Needle kTimeLogged{"Time Logged: ", 5};
+constexpr Needle kUpload{"UPLOADED in", 2};
+constexpr Needle kLocalLogon{"on locally,", 3};
+constexpr Needle kDownload{"downloaded from", 4};
+constexpr Needle kMessage{"message left", 8};
+
+// The connect texts are "at <digits> bps on"; one table of the digits serves
+// the look backward from each "bps on".
+struct ConnectSpeed {
+  std::string_view digits;
+  int speedClass;
+};
+constexpr std::array<ConnectSpeed, 19> kConnectSpeeds{{
+    {"300", 1},    {"1200", 1},   {"2400", 2},   {"4800", 2},   {"7200", 3},
+    {"9600", 3},   {"12000", 4},  {"14400", 4},  {"16800", 5},  {"19200", 6},
+    {"21600", 7},  {"24000", 8},  {"26400", 9},  {"28800", 10}, {"31200", 11},
+    {"33600", 12}, {"38400", 12}, {"57600", 12}, {"115200", 12},
+}};
+constexpr std::size_t kLongestSpeed = 6;
+constexpr std::string_view kAt = "at ";
+
+/// The weekday texts are "bps on <day>, "; index 0 is Sunday.
+constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed",
+                                                    "Thu", "Fri", "Sat"};
+
+constexpr std::size_t kDateFieldLength = 13;
+
+/// The texts a line contains, gathered in one pass.
+struct LineTexts {
+  std::uint32_t speeds = 0;    ///< bit i: the connect text of kConnectSpeeds[i]
+  std::uint32_t weekdays = 0;  ///< bit d: the weekday text of kWeekdays[d]
+  /// Where the text after the first "bps on " begins, or npos.
+  std::size_t dateField = std::string_view::npos;
+  /// Where the first "Time Logged: " begins, or npos.
+  std::size_t timeLogged = std::string_view::npos;
+  bool localLogon = false;
+  bool door = false;
+  bool newUser = false;
+  bool upload = false;
+  bool download = false;
+  bool message = false;
+};
+
+/// The connect text ending with the "bps on" at `mark`: "at ", digits, blank.
+int connectSpeedBefore(std::string_view line, std::size_t mark) {
+  if (mark < 1 || line[mark - 1] != ' ') return -1;
+  const std::size_t digitsEnd = mark - 1;
+  std::size_t digitsBegin = digitsEnd;
+  while (digitsBegin > 0 && digitsEnd - digitsBegin < kLongestSpeed &&
+         isDigit(line[digitsBegin - 1])) {
+    --digitsBegin;
+  }
+  // "at " must stand right before the digits, so they are the whole of an entry.
+  if (digitsBegin < kAt.size() || line.substr(digitsBegin - kAt.size(), kAt.size()) != kAt) {
+    return -1;
+  }
+  const std::string_view digits = line.substr(digitsBegin, digitsEnd - digitsBegin);
+  for (std::size_t i = 0; i < kConnectSpeeds.size(); ++i) {
+    if (kConnectSpeeds[i].digits == digits) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+/// The weekday text that begins with the "bps on" at `mark`: " Ddd, " follows.
+int weekdayAfter(std::string_view line, std::size_t mark) {
+  const std::string_view rest = characters(line, mark + kConnectMark.text.size(), 6);
+  if (rest.size() < 6 || rest[0] != ' ' || rest[4] != ',' || rest[5] != ' ') return -1;
+  for (std::size_t i = 0; i < kWeekdays.size(); ++i) {
+    if (rest.substr(1, 3) == kWeekdays[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found) {
+  if (int speed = connectSpeedBefore(line, mark); speed >= 0) found.speeds |= 1u << speed;
+  if (int day = weekdayAfter(line, mark); day >= 0) found.weekdays |= 1u << day;
+  const std::size_t after = mark + kConnectMark.text.size();
+  if (found.dateField == std::string_view::npos && after < line.size() && line[after] == ' ') {
+    found.dateField = after + 1;
+  }
+}
+
+LineTexts textsOf(std::string_view line) {
+  LineTexts found;
+  forEachAnchor(line, 'b', [&](std::size_t at) {
+    if (occursAt(line, at, kConnectMark)) noteConnectMark(line, at, found);
+  });
+  forEachAnchor(line, '*', [&](std::size_t at) {
+    found.door = found.door || occursAt(line, at, kDoor);
+    found.newUser = found.newUser || occursAt(line, at, kNewUser);
+  });
+  forEachAnchor(line, 'L', [&](std::size_t at) {
+    if (found.timeLogged == std::string_view::npos && occursAt(line, at, kTimeLogged)) {
+      found.timeLogged = at - kTimeLogged.anchor;
+    }
+    found.upload = found.upload || occursAt(line, at, kUpload);
+  });
+  forEachAnchor(line, 'l', [&](std::size_t at) {
+    found.localLogon = found.localLogon || occursAt(line, at, kLocalLogon);
+    found.download = found.download || occursAt(line, at, kDownload);
+    found.message = found.message || occursAt(line, at, kMessage);
+  });
+  return found;
+}
+
+void addOne(RunTotals& totals, NodeTallies& tallies, int speedClass) {
+  totals.speed[speedClass - 1] += 1;
+  tallies.speed[speedClass - 1] += 1;
+}
+
+/// A date range whose start is a weekday's date stays; blanks (after a reset)
+/// or any other text give way to the next connect line.
+bool beganWithAWeekday(const std::string& fromDate) {
+  if (fromDate.empty()) return true;  // an empty start is not replaced again
+  return std::string_view("SMTWF").find(fromDate.front()) != std::string_view::npos;
+}
+
+/// Characters 1 to 12 decide whether the line's time stamp counts as activity.
+void countHour(std::string_view line, RunTotals& totals, NodeTallies& tallies) {
+  if (line.size() < 3 || line[2] != ':') return;
+  if (characters(line, 6, 6) == "Signed" || characters(line, 6, 5) == "EVENT" ||
+      characters(line, 6, 3) == "Off") {
+    return;
+  }
+  if (!isDigit(line[0]) || !isDigit(line[1])) return;
+  const int hour = (line[0] - '0') * 10 + (line[1] - '0');
+  if (hour > 23) return;
+  totals.hour[hour] += 1;
+  tallies.hour[hour] += 1;
+}
+
+constexpr std::string_view kWith = " with ";
+/// "Time Logged: " without its last blank: the minutes text begins there.
+constexpr std::size_t kMinutesOffset = 12;
+
+/// The largest magnitude that rounds to a finite single: FLT_MAX and half of
+/// its last place (which itself rounds to infinity).
+constexpr double kSingleLimit =
+    static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+
+void addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& totals) {
+  const std::size_t begin = timeLogged + kMinutesOffset;
+  // A line without " with " after the minutes still has them: up to its end.
+  const std::size_t with = line.find(kWith, begin);
+  const std::size_t end = with == std::string_view::npos ? line.size() : with;
+  const double value = numericValue(line.substr(begin, end - begin));
+  if (!(std::fabs(value) < kSingleLimit)) return;
+  const float sum = totals.minutesLogged + static_cast<float>(value);
+  // Minutes no single can hold are no measure of anything: they add nothing.
+  if (std::isfinite(sum)) totals.minutesLogged = sum;
+}
+
+}  // namespace
+
+LocalLogonClasses localLogonClassesOf(std::string_view options) {
+  auto has = [&](char c) { return options.find(c) != std::string_view::npos; };
+  return {has('0'), has('1'), has('2')};
+}
+
+bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
+                  RunTotals& totals, NodeTallies& tallies) {
+  const LineTexts found = textsOf(line);
+  const bool isConnectLine = found.dateField != std::string_view::npos;
+  const std::string_view dateField =
+      isConnectLine ? characters(line, found.dateField, kDateFieldLength) : std::string_view{};
+
+  bool beganDateRange = false;
+  if (isConnectLine && !beganWithAWeekday(totals.fromDate)) {
+    totals.fromDate = dateField;
+    beganDateRange = true;
+  }
+
+  for (std::uint32_t texts = found.speeds; texts != 0; texts &= texts - 1) {
+    addOne(totals, tallies, kConnectSpeeds[std::countr_zero(texts)].speedClass);
+  }
+
+  if (found.localLogon) {
+    if (localLogons.class2) addOne(totals, tallies, 2);
+    if (localLogons.class4) addOne(totals, tallies, 4);
+    if (localLogons.class10) addOne(totals, tallies, 10);
+  }
+
+  for (std::uint32_t days = found.weekdays; days != 0; days &= days - 1) {
+    const int day = std::countr_zero(days);
+    totals.weekday[day] += 1;
+    tallies.weekday[day] += 1;
+  }
+
+  countHour(line, totals, tallies);
+  if (found.timeLogged != std::string_view::npos) addMinutes(line, found.timeLogged, totals);
+
+  if (found.door) totals.doors += 1;
+  if (found.newUser) totals.newUsers += 1;
+  if (found.upload) totals.uploads += 1;
+  if (found.download) totals.downloads += 1;
+  if (found.message) totals.messages += 1;
+
+  if (isConnectLine) totals.toDate = dateField;
+  return beganDateRange;
+}
+
+std::string startDateOf(std::string_view fromDate) {
+  const std::string_view month = characters(fromDate, 5, 2);
+  // A date without a month is no start: the statistics keep theirs.
+  if (fieldValue(month) < 1) return {};
+  std::string date;
+  date.reserve(10);
+  date.append(month).append("-");
+  date.append(characters(fromDate, 8, 2)).append("-19");
+  date.append(characters(fromDate, 11, 2));
+  return date;
+}

@@ -1,0 +1,370 @@
+#include "scan/log_reader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform/memory_console.h"
+#include "state/record_codec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Rows = std::vector<std::string>;
+
+const std::string kReading1 = "         Reading Data for log  1";
+const std::string kStoring1 = "         Storing Updated File Info on LOG# 1";
+const std::string kNothing1 = "         No new Activity in Log #  1";
+const std::string kNewLog1 = "         *** Found NEW Activity Log for Node # 1";
+
+class FakeClock final : public Clock {
+ public:
+  std::string dateText() override { return "03-15-1995"; }
+  std::string timeText() override { return "14:05:09"; }
+};
+
+/// A node record whose counts show whether the scan added to them.
+NodeRecord recordWithCounts(std::int32_t logLength, std::int32_t readPosition) {
+  NodeRecord record;
+  record.logLength = logLength;
+  record.readPosition = readPosition;
+  record.speed.fill(10);
+  record.weekday.fill(20);
+  record.hour.fill(30);
+  record.common.fromDate = record.common.toDate = std::string(13, ' ');
+  return record;
+}
+
+class ScanNodeTest : public ::testing::Test {
+ protected:
+  ScanNodeTest() {
+    std::string pattern = (fs::temp_directory_path() / "tallix-scan-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    folder = pattern;
+    config.dataDir = folder.string() + "/";
+    state.logCount = 2;
+    totals.fromDate = totals.toDate = "Sun, 01-01-95";
+  }
+  ~ScanNodeTest() override { fs::remove_all(folder); }
+
+  fs::path logPath(int node = 1) const { return folder / ("ACTIVITY." + std::to_string(node)); }
+
+  void writeLog(const std::string& bytes, int node = 1) const {
+    std::ofstream(logPath(node), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  void appendLog(const std::string& bytes, int node = 1) const {
+    std::ofstream(logPath(node), std::ios::binary | std::ios::app) << bytes;
+  }
+
+  std::string stateBytes() const {
+    std::ifstream in(folder / "TALLIX.DAT", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  /// A state file of a blank header and the given records of nodes 1, 2, ...
+  void writeState(const std::vector<NodeRecord>& nodes) const {
+    std::ofstream out(folder / "TALLIX.DAT", std::ios::binary | std::ios::trunc);
+    out << std::string(kRecordLength, ' ');
+    for (const NodeRecord& node : nodes) {
+      RecordBytes bytes = encodeNode(node);
+      out << std::string(bytes.begin(), bytes.end());
+    }
+  }
+
+  /// Writes the record and loads its position, as the run does before a scan.
+  void storeAndLoad(const NodeRecord& record) {
+    writeState({record});
+    positions[1] = {record.logLength, record.readPosition};
+  }
+
+  NodeRecord storedRecord(int node = 1) const {
+    std::string bytes = stateBytes();
+    RecordBytes record{};
+    std::size_t offset = static_cast<std::size_t>(node) * kRecordLength;
+    if (bytes.size() < offset + kRecordLength) throw std::runtime_error("record not written");
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kRecordLength, record.begin());
+    return decodeNode(record);
+  }
+
+  void scan(int node = 1) { scanNode(config, state, totals, positions, node, console, clock); }
+
+  fs::path folder;
+  Config config;
+  RunState state;
+  RunTotals totals;
+  NodeTable positions{};
+  MemoryConsole console;
+  FakeClock clock;
+};
+
+TEST_F(ScanNodeTest, TheFirstScanReadsTheWholeLogAndAddsToTheStoredCounts) {
+  const std::string log =
+      "14:05:10 Mark Smith connected at 14400 bps on Mon, 01-02-95\r\n"
+      "15:20:03 * DOOR LORD opened\r\n"
+      "15:21 Off line\r\n";
+  writeLog(log);
+  storeAndLoad(recordWithCounts(0, 0));
+
+  scan();
+
+  EXPECT_EQ(console.trimmedRows(), (Rows{kReading1, kStoring1}));
+  NodeRecord stored = storedRecord();
+  EXPECT_EQ(stored.logLength, static_cast<std::int32_t>(log.size()));
+  EXPECT_EQ(stored.readPosition, static_cast<std::int32_t>(log.size()) + 1);
+  NodeRecord expected = recordWithCounts(stored.logLength, stored.readPosition);
+  expected.speed[3] += 1;
+  expected.weekday[1] += 1;
+  expected.hour[14] += 1;
+  expected.hour[15] += 1;
+  EXPECT_EQ(stored.speed, expected.speed);
+  EXPECT_EQ(stored.weekday, expected.weekday);
+  EXPECT_EQ(stored.hour, expected.hour);
+  EXPECT_EQ(stored.common.fromDate, std::string(13, ' '));
+  EXPECT_EQ(totals.speed[3], 1);
+  EXPECT_EQ(totals.doors, 1);
+  EXPECT_EQ(totals.toDate, "Mon, 01-02-95");
+  EXPECT_EQ(positions[1].readPosition, stored.readPosition);
+  EXPECT_EQ(state.errorPhase, ErrorPhase::kNone);
+}
+
+TEST_F(ScanNodeTest, AGrownLogIsReadFromWhereTheLastScanStopped) {
+  const std::string first = "10:00 * DOOR A\r\n10:01 message left\r\n";
+  writeLog(first);
+  storeAndLoad(recordWithCounts(0, 0));
+  scan();
+  appendLog("11:00 * DOOR B\r\n");
+
+  RunTotals fresh;
+  fresh.fromDate = "Sun, 01-01-95";
+  totals = fresh;
+  scan();
+
+  EXPECT_EQ(totals.doors, 1);
+  EXPECT_EQ(totals.messages, 0);
+  EXPECT_EQ(totals.hour[10], 0);
+  EXPECT_EQ(totals.hour[11], 1);
+  NodeRecord stored = storedRecord();
+  EXPECT_EQ(stored.hour[10], 30 + 2);
+  EXPECT_EQ(stored.hour[11], 30 + 1);
+  EXPECT_EQ(stored.readPosition, static_cast<std::int32_t>(first.size() + 16 + 1));
+}
+
+TEST_F(ScanNodeTest, NothingNewLeavesTheRecordUnwritten) {
+  const std::string log = "10:00 a\r\n10:01 b\r\n";
+  const std::int32_t end = static_cast<std::int32_t>(log.size()) + 1;
+  const struct {
+    std::string bytes;
+    std::int32_t readPosition;
+  } cases[] = {
+      {log, end},
+      {log, end + 100},           // beyond the end of a log that has not shrunk
+      {log + "10:02 unfini", end},  // the host is still writing the line
+      {log + "\x1a" + "10:02 c\r\n", end},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes) + " from " + std::to_string(c.readPosition));
+    writeLog(c.bytes);
+    storeAndLoad(recordWithCounts(static_cast<std::int32_t>(c.bytes.size()), c.readPosition));
+    const std::string before = stateBytes();
+    console.clear();
+
+    scan();
+
+    EXPECT_EQ(console.trimmedRows(), (Rows{kReading1, kNothing1}));
+    EXPECT_EQ(stateBytes(), before);
+    EXPECT_EQ(totals.hour, RunTotals{}.hour);
+  }
+}
+
+TEST_F(ScanNodeTest, AShorterLogIsANewLogReadFromItsStart) {
+  writeLog("10:00 a\r\n10:01 b\r\n10:02 c\r\n");
+  storeAndLoad(recordWithCounts(1000, 900));
+
+  scan();
+
+  // The spinner eats the message from its end, one column per line.
+  EXPECT_EQ(console.trimmedRows(),
+            (Rows{kReading1, kStoring1 + " # -\\|"}));
+  NodeRecord stored = storedRecord();
+  EXPECT_EQ(stored.logLength, 27);
+  EXPECT_EQ(stored.readPosition, 28);
+  EXPECT_EQ(stored.hour[10], 30 + 3);
+}
+
+TEST_F(ScanNodeTest, AConsoleThatCannotAnimateShowsNoSpinner) {
+  MemoryConsole plain(false);
+  writeLog("10:00 a\r\n10:01 b\r\n");
+  storeAndLoad(recordWithCounts(1000, 900));
+
+  scanNode(config, state, totals, positions, 1, plain, clock);
+
+  EXPECT_EQ(plain.trimmedRows(), (Rows{kReading1, kStoring1 + " # 1"}));
+  EXPECT_EQ(state.spinnerIndex, 2);
+}
+
+TEST_F(ScanNodeTest, AnEmptyNewLogHasNothingToReadAndIsDetectedAgainNextTime) {
+  writeLog("");
+  storeAndLoad(recordWithCounts(1000, 900));
+  const std::string before = stateBytes();
+
+  scan();
+
+  EXPECT_EQ(console.trimmedRows(), (Rows{kReading1, kNewLog1, kNothing1}));
+  EXPECT_EQ(stateBytes(), before);
+}
+
+TEST_F(ScanNodeTest, AnEndOfFileMarkStopsReadingAndKeepsThePositionOnIt) {
+  writeLog("10:00 a\r\n10:01 b\x1a" "10:02 c\r\n");
+  storeAndLoad(recordWithCounts(0, 0));
+
+  scan();
+
+  EXPECT_EQ(storedRecord().readPosition, 17);
+  EXPECT_EQ(totals.hour[10], 2);
+  console.clear();
+  scan();
+  EXPECT_EQ(console.trimmedRows(), (Rows{kReading1, kNothing1}));
+}
+
+TEST_F(ScanNodeTest, ALineFeedWrittenAfterTheRunIsTheRestOfTheLineEnd) {
+  writeLog("10:00 a\r");
+  storeAndLoad(recordWithCounts(0, 0));
+  scan();
+  ASSERT_EQ(storedRecord().readPosition, 9);
+
+  appendLog("\n");
+  const std::string before = stateBytes();
+  console.clear();
+  scan();
+  EXPECT_EQ(console.trimmedRows(), (Rows{kReading1, kNothing1}));
+  EXPECT_EQ(stateBytes(), before);
+
+  appendLog("11:00 b\r\n");
+  const int spins = state.spinnerIndex;
+  scan();
+  // One line, with its time stamp in column 1: the line feed was no text.
+  EXPECT_EQ(state.spinnerIndex, spins % 4 + 1);
+  EXPECT_EQ(totals.hour[11], 1);
+  EXPECT_EQ(storedRecord().readPosition, 19);
+}
+
+TEST_F(ScanNodeTest, AnUnfinishedLineIsReadWholeOnceTheHostEndsIt) {
+  writeLog("10:00 a\r\n11:0");
+  storeAndLoad(recordWithCounts(0, 0));
+  scan();
+  EXPECT_EQ(storedRecord().readPosition, 10);
+  EXPECT_EQ(totals.hour[11], 0);
+
+  appendLog("1 * DOOR X\r\n");
+  scan();
+  EXPECT_EQ(totals.hour[11], 1);
+  EXPECT_EQ(totals.doors, 1);
+  EXPECT_EQ(storedRecord().readPosition, 26);
+  EXPECT_EQ(storedRecord().hour[11], 30 + 1);
+}
+
+TEST_F(ScanNodeTest, ANegativePositionReadsFromTheStart) {
+  writeLog("10:00 a\r\n10:01 b\r\n");
+  storeAndLoad(recordWithCounts(0, -5));
+
+  scan();
+
+  EXPECT_EQ(totals.hour[10], 2);
+  EXPECT_EQ(storedRecord().readPosition, 19);
+}
+
+TEST_F(ScanNodeTest, TheFirstDatedConnectLineStampsTheStartOfTheStatistics) {
+  const std::string blankHeader(kRecordLength, ' ');
+  const struct {
+    std::string log;
+    std::string fromDate;
+    std::string header;  // bytes 102 to 119: the start date and time
+  } cases[] = {
+      {"at 2400 bps on Tue, 01-03-95\r\n", "Tue, 01-03-95",
+       "01-03-199500:00:00"},
+      // Another use of "bps on " makes no stamp and gives way to the next connect line.
+      {"9600 bps on demand\r\nat 2400 bps on Tue, 01-03-95\r\n", "Tue, 01-03-95",
+       "01-03-199500:00:00"},
+      // A date without a month makes no stamp, yet it holds the start.
+      {"at 2400 bps on Mon, 00-02-95\r\nat 2400 bps on Tue, 01-03-95\r\n", "Mon, 00-02-95",
+       blankHeader.substr(102, 18)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    writeLog(c.log);
+    storeAndLoad(recordWithCounts(0, 0));
+    totals.fromDate = std::string(13, ' ');
+    state.startDate = "03-15-1995";
+
+    scan();
+
+    EXPECT_EQ(totals.fromDate, c.fromDate);
+    EXPECT_EQ(totals.toDate, "Tue, 01-03-95");
+    EXPECT_EQ(stateBytes().substr(102, 18), c.header);
+    EXPECT_EQ(state.startDate, c.header == blankHeader.substr(102, 18) ? "03-15-1995" : "01-03-1995");
+  }
+}
+
+TEST_F(ScanNodeTest, BinaryGarbageAndHugeLinesAreReadToTheirEnd) {
+  std::mt19937 random(7);
+  std::string log;
+  for (int i = 0; i < 200000; ++i) {
+    char c = static_cast<char>(random());
+    log += c == '\x1a' ? '\0' : c;
+  }
+  log += std::string(3 << 20, 'x') + "\r\n" + std::string(1000, '\0') + "\r\n";
+  writeLog(log);
+  storeAndLoad(recordWithCounts(0, 0));
+
+  scan();
+
+  EXPECT_EQ(storedRecord().readPosition, static_cast<std::int32_t>(log.size()) + 1);
+}
+
+TEST_F(ScanNodeTest, ALogThatCannotBeOpenedThrowsWhileOpening) {
+  const struct {
+    std::string dataDir;
+    int code;
+  } cases[] = {
+      {"", error_code::kFileNotFound},
+      {"missing-folder/", error_code::kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dataDir);
+    config.dataDir = folder.string() + "/" + c.dataDir;
+    positions[2] = {50, 40};
+    console.clear();
+    try {
+      scan(2);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.code, c.code);
+    }
+    EXPECT_EQ(state.step, 55);
+    EXPECT_EQ(state.errorPhase, ErrorPhase::kOpeningLog);
+    EXPECT_EQ(positions[2].logLength, 50);
+    EXPECT_EQ(positions[2].readPosition, 40);
+    EXPECT_EQ(console.trimmedRows(), (Rows{"         Reading Data for log  2"}));
+    EXPECT_FALSE(fs::exists(folder / "TALLIX.DAT"));
+  }
+}
+
+TEST(LogFileName, IsTheDataDirectoryPrefixAndTheNodeNumber) {
+  Config config;
+  config.dataDir = "C:\\WC\\";
+  EXPECT_EQ(logFileName(config, 12), "C:\\WC\\ACTIVITY.12");
+  config.dataDir = "";
+  EXPECT_EQ(logFileName(config, 1), "ACTIVITY.1");
+}
+
+}  // namespace
