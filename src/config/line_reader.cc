@@ -14,6 +14,11 @@ LineReader::LineReader(InputFile& file, std::int64_t start, LastLine lastLine,
                        std::size_t blockSize)
     : file_(file), lastLine_(lastLine), blockSize_(blockSize < 16 ? 16 : blockSize),
       bufferStart_(start) {
+  if (start > 0) {
+    char previous = '\0';
+    file_.seek(start - 1);
+    afterCarriageReturn_ = file_.read(&previous, 1) == 1 && previous == kCarriageReturn;
+  }
   file_.seek(start);
 }
 

@@ -20,7 +20,10 @@ class LineReader {
     kLeftUnread, ///< ... is left for a later run unless a 1A ends it (activity logs)
   };
 
-  /// Reads `file` from the 0-based byte offset `start`.
+  /// Reads `file` from the 0-based byte offset `start`, which must be the start
+  /// of a line. After a carriage return that ended the line before, a line feed
+  /// at `start` is the rest of that line end (the host wrote the two in two
+  /// goes) and no text.
   LineReader(InputFile& file, std::int64_t start, LastLine lastLine,
              std::size_t blockSize = 256 * 1024);
 
@@ -33,10 +36,6 @@ class LineReader {
   /// The 0-based offset of the first byte not yet consumed.
   std::int64_t offset() const { return bufferStart_ + static_cast<std::int64_t>(begin_); }
 
-  /// Tells the reader which byte stood before its start offset. After a
-  /// carriage return that ended a line, a line feed at the start is the rest of
-  /// that line end and no text (the host wrote the CR and the LF in two goes).
-  void startsAfter(char previousByte) { afterCarriageReturn_ = previousByte == '\r'; }
 
  private:
   /// Reads another block behind what is buffered; false at the end of the file.

@@ -90,7 +90,6 @@ TEST_F(LineReaderTest, ALineFeedAfterTheCarriageReturnBeforeTheStartIsPartOfThat
   write("a\r\nb\r\n");
   InputFile file(path_);
   LineReader reader(file, 2, LineReader::LastLine::kLeftUnread);
-  reader.startsAfter('\r');
   ASSERT_FALSE(reader.atEnd());
   EXPECT_EQ(reader.readLine(), "b");
   EXPECT_TRUE(reader.atEnd());
@@ -100,9 +99,14 @@ TEST_F(LineReaderTest, ALineFeedAfterTheCarriageReturnBeforeTheStartIsPartOfThat
   write("a\r\n");
   InputFile again(path_);
   LineReader onlyLineFeed(again, 2, LineReader::LastLine::kLeftUnread);
-  onlyLineFeed.startsAfter('\r');
   EXPECT_TRUE(onlyLineFeed.atEnd());
   EXPECT_EQ(onlyLineFeed.offset(), 3);
+
+  // After a lone CR that was followed by text, a line feed later on is text.
+  write("a\rb\nc\r\n");
+  InputFile third(path_);
+  LineReader afterText(third, 3, LineReader::LastLine::kLeftUnread);
+  EXPECT_EQ(afterText.readLine(), "\nc");
 }
 
 TEST_F(LineReaderTest, ReadingWhenNothingIsLeftFailsWithInputPastEnd) {

@@ -1,6 +1,8 @@
 #include "config/numeric_value.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -43,10 +45,8 @@ double numericValue(std::string_view text) {
     return i < text.size() ? text[i] : '\0';
   };
   char c = next();
-  if (c == '+' || c == '-') {
-    number += c;
-    ++i;
-  }
+  bool negative = c == '-';
+  if (c == '+' || c == '-') ++i;
   bool digits = false;
   bool point = false;
   for (c = next(); i < text.size(); c = next()) {
@@ -83,5 +83,9 @@ double numericValue(std::string_view text) {
       i = mark;
     }
   }
-  return std::strtod(number.c_str(), nullptr);
+  double value = 0;
+  auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  // Out of a double's range: strtod tells an overflow (infinity) from an underflow (0).
+  if (result.ec == std::errc::result_out_of_range) value = std::strtod(number.c_str(), nullptr);
+  return negative ? -value : value;
 }

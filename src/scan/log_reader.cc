@@ -34,17 +34,6 @@ void turnSpinner(RunState& state, Console& console) {
   console.moveTo(row, std::max(column - 1, 1));
 }
 
-/// The byte before the 0-based offset `start`, or NUL when there is none: a
-/// line ended by the log's last byte, a CR, leaves its LF (when the host
-/// writes it later) at the resume point.
-char byteBefore(InputFile& log, std::int64_t start) {
-  char previous = '\0';
-  if (start <= 0) return previous;
-  log.seek(start - 1);
-  if (log.read(&previous, 1) != 1) previous = '\0';
-  return previous;
-}
-
 }  // namespace
 
 std::string logFileName(const Config& config, int node) {
@@ -79,9 +68,7 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
   state.step = 58;
   // Position p resumes at the byte p itself; 0 or less reads from the start.
   const std::int64_t start = position >= 1 ? position - 1 : 0;
-  const char previous = byteBefore(log, start);
   LineReader reader(log, start, LineReader::LastLine::kLeftUnread);
-  reader.startsAfter(previous);
 
   state.step = 60;
   if (reader.atEnd()) {
