@@ -6,8 +6,8 @@
 
 std::string numberText(float value) {
   if (value == 0.0f || std::isnan(value)) return " 0";
-  std::string sign = std::signbit(value) ? "-" : " ";
-  if (std::isinf(value)) return sign + "INF";
+  std::string text(1, std::signbit(value) ? '-' : ' ');
+  if (std::isinf(value)) return text.append("INF");
 
   // The float's exact decimal expansion, so that the rounding below sees the
   // true eighth digit.
@@ -37,28 +37,28 @@ std::string numberText(float value) {
   // value = D * 10^e with D the n digits read as a whole number.
   int n = static_cast<int>(digits.size());
   int e10 = exponent - (n - 1);
-  std::string text;
   if (std::abs(e10) <= 7 && n + e10 <= 7) {
     if (e10 >= 0) {
-      text = digits + std::string(e10, '0');
+      text.append(digits).append(static_cast<std::size_t>(e10), '0');
     } else if (n + e10 > 0) {
-      text = digits.substr(0, n + e10) + "." + digits.substr(n + e10);
+      text.append(digits, 0, n + e10).append(1, '.').append(digits, n + e10);
     } else {
-      text = "." + std::string(-(n + e10), '0') + digits;
+      text.append(1, '.').append(static_cast<std::size_t>(-(n + e10)), '0').append(digits);
     }
   } else {
-    text = digits.substr(0, 1);
-    if (n > 1) text += "." + digits.substr(1);
-    text += exponent < 0 ? "E-" : "E+";
+    text.append(digits, 0, 1);
+    if (n > 1) text.append(1, '.').append(digits, 1);
+    text.append(exponent < 0 ? "E-" : "E+");
     int magnitude = std::abs(exponent);
-    if (magnitude < 10) text += '0';
-    text += std::to_string(magnitude);
+    if (magnitude < 10) text.append(1, '0');
+    text.append(std::to_string(magnitude));
   }
-  return sign + text;
+  return text;
 }
 
-std::string numberItem(float value) { return numberText(value) + " "; }
+std::string numberItem(float value) { return numberText(value).append(1, ' '); }
 
 std::string numberItem(int value) {
-  return (value < 0 ? "-" : " ") + std::to_string(std::abs(static_cast<long long>(value))) + " ";
+  std::string text(1, value < 0 ? '-' : ' ');
+  return text.append(std::to_string(std::abs(static_cast<long long>(value)))).append(1, ' ');
 }
