@@ -93,8 +93,41 @@ TEST(Startup, TheFirstRunOnlyPreparesTheStateFile) {
   writeConfig(folder);
   RunResult run = runTallix(folder, kNow);
   EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine);
-  EXPECT_EQ(folder.read("TALLIX.DAT").size(), 3u * 132u);
+  std::string marker = "* * * Used By TALLIX. Do Not Delete or Modify! (Version 1.4) * * *";
+  std::string header = marker + std::string(18, ' ') + "12-22-202610:00:00" + "12-22-202610:00:00" +
+                       std::string(12, '\0');
+  std::string node = std::string(94, '\0') + std::string(26, ' ') + std::string(12, '\0');
+  EXPECT_EQ(folder.read("TALLIX.DAT"), header + node + node);
   EXPECT_FALSE(folder.exists("STATS.BBS"));
+}
+
+TEST(Startup, AScanRunShowsEachStepOnItsOwnLine) {
+  BbsFolder folder;
+  writeConfig(folder, "3");
+  runTallix(folder, "2026-12-22 08:00:00");
+  folder.write("ACTIVITY.1", "09:00 Ann connected at 14400 bps on Tue, 12-22-26\r\n"
+                             "09:30 Ann Signed off. Time Logged: 30 with 1 calls today\r\n");
+  folder.write("ACTIVITY.3", "09:40 Bob connected at 2400 bps on Tue, 12-22-26\r\n");
+  RunResult run = runTallix(folder, kNow);
+  EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine +
+                            "\n"
+                            "Scanning 3 log(s)....\n"
+                            "         Reading Data for log  1 \n"
+                            "         Storing Updated File Info on LOG# 1 \n"
+                            "         Reading Data for log  2 \n"
+                            "         ### Activity Log for Node # 2 NOT FOUND!\n"
+                            "         Reading Data for log  3 \n"
+                            "         Storing Updated File Info on LOG# 3 \n"
+                            "         *** Writing File:  STATS.BBS\n"
+                            // 30 minutes of the 600 since midnight of the first call's day
+                            "         BBS Usage Percentage:  5 \n"
+                            "         Updating Common Data...\n"
+                            "\n"
+                            "\n"
+                            "Wildcat Log Activity Update Complete!\n"
+                            "Thanks for using TALLIX from Velmora Co.\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
 }
 
 TEST(Startup, MoreThan255LogsBeepAndEndTheRunAfterTheHeaderIsLoaded) {
