@@ -1,29 +1,18 @@
 #include "config/line_reader.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class LineReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = (std::filesystem::temp_directory_path() /
-             ("line-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                .string();
-  }
-  void TearDown() override { std::filesystem::remove(path_); }
-
-  void write(const std::string& bytes) {
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
-  }
+  void write(const std::string& bytes) const { folder_.write("LINES.TXT", bytes); }
 
   /// Every line the reader delivers, read in blocks of `blockSize`.
   std::vector<std::string> lines(const std::string& bytes, LineReader::LastLine lastLine,
@@ -37,7 +26,8 @@ class LineReaderTest : public ::testing::Test {
     return result;
   }
 
-  std::string path_;
+  TempFolder folder_;
+  const std::string path_ = folder_.pathOf("LINES.TXT");
 };
 
 using Lines = std::vector<std::string>;

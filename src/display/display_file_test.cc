@@ -1,7 +1,5 @@
 #include "display/display_file.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,23 +9,21 @@
 
 #include "platform/error.h"
 #include "platform/memory_console.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentOf(const fs::path& path) {
+/// A display file checked byte by byte against the templates once.
+std::string golden(const std::string& name) {
+  fs::path sourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  fs::path path = sourceRoot / "tests" / "fixtures" / "display" / name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in) << "cannot read " << path;
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
-}
-
-/// A display file checked byte by byte against the templates once.
-std::string golden(const std::string& name) {
-  fs::path sourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
-  return contentOf(sourceRoot / "tests" / "fixtures" / "display" / name);
 }
 
 const std::string kBlankDate(13, ' ');
@@ -38,20 +34,17 @@ const std::string kTitle = "@0E@Activity from @0B@" + kBlankDate + "@0E@ to @0B@
 class DisplayFileTest : public testing::Test {
  protected:
   DisplayFileTest() {
-    std::string pattern = (fs::temp_directory_path() / "tallix-display-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
     config_.bbsName = "Test BBS";
-    config_.displayFileName = (folder_ / "STATS.BBS").string();
+    config_.displayFileName = folder_.pathOf("STATS.BBS");
   }
-  ~DisplayFileTest() override { fs::remove_all(folder_); }
 
   std::string write() {
     writeDisplayFile(config_, state_, totals_, console_);
-    return contentOf(config_.displayFileName);
+    EXPECT_TRUE(folder_.exists("STATS.BBS")) << "cannot read " << config_.displayFileName;
+    return folder_.read("STATS.BBS");
   }
 
-  fs::path folder_;
+  TempFolder folder_;
   Config config_;
   RunState state_;
   RunTotals totals_;
@@ -174,7 +167,7 @@ TEST_F(DisplayFileTest, AFailureLeavesTheNumberOfItsStep) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     console_.clear();
-    config_.displayFileName = c.path.front() == '/' ? c.path : (folder_ / c.path).string();
+    config_.displayFileName = c.path.front() == '/' ? c.path : folder_.pathOf(c.path);
     try {
       writeDisplayFile(config_, state_, totals_, console_);
       ADD_FAILURE() << "no error";

@@ -1,9 +1,6 @@
 #include "scan/log_reader.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -14,10 +11,10 @@
 #include "platform/error.h"
 #include "platform/memory_console.h"
 #include "state/record_codec.h"
+#include "support/fake_clock.h"
+#include "support/temp_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Rows = std::vector<std::string>;
 
@@ -25,12 +22,6 @@ const std::string kReading1 = "         Reading Data for log  1";
 const std::string kStoring1 = "         Storing Updated File Info on LOG# 1";
 const std::string kNothing1 = "         No new Activity in Log #  1";
 const std::string kNewLog1 = "         *** Found NEW Activity Log for Node # 1";
-
-class FakeClock final : public Clock {
- public:
-  std::string dateText() override { return "03-15-1995"; }
-  std::string timeText() override { return "14:05:09"; }
-};
 
 /// A node record whose counts show whether the scan added to them.
 NodeRecord recordWithCounts(std::int32_t logLength, std::int32_t readPosition) {
@@ -47,37 +38,28 @@ NodeRecord recordWithCounts(std::int32_t logLength, std::int32_t readPosition) {
 class ScanNodeTest : public ::testing::Test {
  protected:
   ScanNodeTest() {
-    std::string pattern = (fs::temp_directory_path() / "tallix-scan-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    folder = pattern;
-    config.dataDir = folder.string() + "/";
+    config.dataDir = folder.path() + "/";
     state.logCount = 2;
     totals.fromDate = totals.toDate = "Sun, 01-01-95";
   }
-  ~ScanNodeTest() override { fs::remove_all(folder); }
 
-  fs::path logPath(int node = 1) const { return folder / ("ACTIVITY." + std::to_string(node)); }
+  static std::string logName(int node) { return "ACTIVITY." + std::to_string(node); }
 
-  void writeLog(const std::string& bytes, int node = 1) const {
-    std::ofstream(logPath(node), std::ios::binary | std::ios::trunc) << bytes;
-  }
+  void writeLog(const std::string& bytes, int node = 1) const { folder.write(logName(node), bytes); }
   void appendLog(const std::string& bytes, int node = 1) const {
-    std::ofstream(logPath(node), std::ios::binary | std::ios::app) << bytes;
+    folder.append(logName(node), bytes);
   }
 
-  std::string stateBytes() const {
-    std::ifstream in(folder / "TALLIX.DAT", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string stateBytes() const { return folder.read("TALLIX.DAT"); }
 
   /// A state file of a blank header and the given records of nodes 1, 2, ...
   void writeState(const std::vector<NodeRecord>& nodes) const {
-    std::ofstream out(folder / "TALLIX.DAT", std::ios::binary | std::ios::trunc);
-    out << std::string(kRecordLength, ' ');
+    std::string bytes(kRecordLength, ' ');
     for (const NodeRecord& node : nodes) {
-      RecordBytes bytes = encodeNode(node);
-      out << std::string(bytes.begin(), bytes.end());
+      RecordBytes record = encodeNode(node);
+      bytes.append(record.begin(), record.end());
     }
+    folder.write("TALLIX.DAT", bytes);
   }
 
   /// Writes the record and loads its position, as the run does before a scan.
@@ -97,7 +79,7 @@ class ScanNodeTest : public ::testing::Test {
 
   void scan(int node = 1) { scanNode(config, state, totals, positions, node, console, clock); }
 
-  fs::path folder;
+  TempFolder folder;
   Config config;
   RunState state;
   RunTotals totals;
@@ -341,7 +323,7 @@ TEST_F(ScanNodeTest, ALogThatCannotBeOpenedThrowsWhileOpening) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dataDir);
-    config.dataDir = folder.string() + "/" + c.dataDir;
+    config.dataDir = folder.path() + "/" + c.dataDir;
     positions[2] = {50, 40};
     console.clear();
     try {
@@ -355,7 +337,7 @@ TEST_F(ScanNodeTest, ALogThatCannotBeOpenedThrowsWhileOpening) {
     EXPECT_EQ(positions[2].logLength, 50);
     EXPECT_EQ(positions[2].readPosition, 40);
     EXPECT_EQ(console.trimmedRows(), (Rows{"         Reading Data for log  2"}));
-    EXPECT_FALSE(fs::exists(folder / "TALLIX.DAT"));
+    EXPECT_FALSE(folder.exists("TALLIX.DAT"));
   }
 }
 

@@ -1,12 +1,9 @@
 #include "state/state_file.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,21 +11,13 @@
 #include "platform/error.h"
 #include "platform/memory_console.h"
 #include "state/record_codec.h"
+#include "support/fake_clock.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string kMarkerField =
     "* * * Used By TALLIX. Do Not Delete or Modify! (Version 1.4) * * *" + std::string(18, ' ');
-
-class FakeClock final : public Clock {
- public:
-  std::string date = "03-15-1995";
-  std::string time = "14:05:09";
-  std::string dateText() override { return date; }
-  std::string timeText() override { return time; }
-};
 
 std::string bytesOf(const RecordBytes& record) { return std::string(record.begin(), record.end()); }
 
@@ -73,29 +62,15 @@ int thrownCode(const std::function<void()>& operation) {
 
 class StateFileTest : public ::testing::Test {
  protected:
-  StateFileTest() {
-    std::string pattern = (fs::temp_directory_path() / "tallix-state-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    folder = pattern;
-    config.dataDir = folder.string() + "/";
-  }
-  ~StateFileTest() override { fs::remove_all(folder); }
+  StateFileTest() { config.dataDir = folder.path() + "/"; }
 
-  fs::path statePath() const { return folder / "TALLIX.DAT"; }
-
-  std::string fileBytes() const {
-    std::ifstream in(statePath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  void writeFile(const std::string& bytes) const {
-    std::ofstream(statePath(), std::ios::binary) << bytes;
-  }
+  std::string fileBytes() const { return folder.read("TALLIX.DAT"); }
+  void writeFile(const std::string& bytes) const { folder.write("TALLIX.DAT", bytes); }
 
   /// Record `number` (from 1) of the file as it stands.
   std::string recordAt(int number) const { return fileBytes().substr((number - 1) * 132, 132); }
 
-  fs::path folder;
+  TempFolder folder;
   Config config;
   RunState state;
   FakeClock clock;
@@ -140,8 +115,8 @@ TEST_F(StateFileTest, InitialisingKeepsTheHeaderTailAndTheRecordsOfFormerNodes) 
 TEST_F(StateFileTest, LoadingTheHeaderOfAMissingFileCreatesItEmptyAndStartsNow) {
   loadHeader(config, state, clock);
 
-  EXPECT_TRUE(fs::exists(statePath()));
-  EXPECT_EQ(fs::file_size(statePath()), 0u);
+  EXPECT_TRUE(folder.exists("TALLIX.DAT"));
+  EXPECT_EQ(std::filesystem::file_size(folder.pathOf("TALLIX.DAT")), 0u);
   EXPECT_FALSE(headerIsValid(state));
   EXPECT_EQ(state.lastRunDate, std::string(10, '\0'));
   EXPECT_EQ(state.lastRunTime, std::string(8, '\0'));
@@ -188,7 +163,7 @@ TEST_F(StateFileTest, AStartDateWithANegativeMonthIsAnIllegalValue) {
 }
 
 TEST_F(StateFileTest, AMissingDataDirectoryFailsAtTheOpeningStepOfEveryOperation) {
-  config.dataDir = (folder / "missing").string() + "/";
+  config.dataDir = folder.pathOf("missing") + "/";
   state.logCount = 1;
   state.firstNode = state.lastNode = 1;
   NodeTable positions;
@@ -212,7 +187,7 @@ TEST_F(StateFileTest, AMissingDataDirectoryFailsAtTheOpeningStepOfEveryOperation
     EXPECT_EQ(thrownCode(c.operation), error_code::kPathNotFound);
     EXPECT_EQ(state.step, c.step);
   }
-  EXPECT_FALSE(fs::exists(folder / "missing"));
+  EXPECT_FALSE(folder.exists("missing"));
 }
 
 TEST_F(StateFileTest, LoadingNodeRecordsAddsEveryNodeAndTakesTheCommonTotalsFromNodeOne) {

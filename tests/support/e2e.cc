@@ -6,47 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-namespace fs = std::filesystem;
-
-BbsFolder::BbsFolder() {
-  std::string pattern = (fs::temp_directory_path() / "tallix-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-BbsFolder::~BbsFolder() {
-  std::error_code ignored;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
-}
-
-void BbsFolder::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(pathOf(name), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-void BbsFolder::append(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(pathOf(name), std::ios::binary | std::ios::app);
-  out << bytes;
-}
-
-std::string BbsFolder::read(const std::string& name) const {
-  std::ifstream in(pathOf(name), std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-bool BbsFolder::exists(const std::string& name) const { return fs::exists(pathOf(name)); }
-
-void BbsFolder::remove(const std::string& name) const { fs::remove(pathOf(name)); }
-
-void BbsFolder::makeDirectory(const std::string& name) const { fs::create_directories(pathOf(name)); }
 
 void BbsFolder::writeConfig(const std::string& bbsName, const std::string& dataDir,
                             const std::string& displayFileName, const std::string& logCount,

@@ -3,34 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 /// Support for end-to-end tests: a temporary BBS folder and runs of the real
 /// program in it, its clock faked with faketime, its console a plain pipe.
 
-/// A temporary folder, removed with everything in it at the end of the test.
-class BbsFolder {
+/// A temporary BBS folder, removed with everything in it at the end of the test.
+class BbsFolder : public TempFolder {
  public:
-  BbsFolder();
-  ~BbsFolder();
-  BbsFolder(const BbsFolder&) = delete;
-  BbsFolder& operator=(const BbsFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string pathOf(const std::string& name) const { return path_ + "/" + name; }
-
-  void write(const std::string& name, const std::string& bytes) const;
-  void append(const std::string& name, const std::string& bytes) const;
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-  void remove(const std::string& name) const;
-  void makeDirectory(const std::string& name) const;
-
   /// Writes TALLIX.CFG from its seven lines, each ended by CR LF.
   void writeConfig(const std::string& bbsName, const std::string& dataDir,
                    const std::string& displayFileName, const std::string& logCount,
                    const std::string& options, const std::string& backupPrefix) const;
-
- private:
-  std::string path_;
 };
 
 struct RunResult {
