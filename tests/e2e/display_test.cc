@@ -1,7 +1,6 @@
 // The display file as a scan run writes it, and a display file that cannot be
 // written.
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,13 +44,10 @@ void prepare(const BbsFolder& folder, const std::string& displayFileName) {
   folder.write("ACTIVITY.2", kNode2Log);
 }
 
-/// The visible console lines from the display file's first status line on.
+/// The visible console lines from the display file's first status line on:
+/// what follows the last node's scan.
 std::vector<std::string> fromWritingLine(const RunResult& run) {
-  std::vector<std::string> lines = visibleLines(run.output);
-  auto writing = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.find("*** Writing File:") != std::string::npos;
-  });
-  return std::vector<std::string>(writing, lines.end());
+  return visibleLinesAfter(run.output, "Storing Updated File Info on LOG# 2");
 }
 
 TEST(Display, AScanRunShowsTheTotalsOfAllNodes) {

@@ -38,11 +38,7 @@ bool nodeRecordsAreInitial(const std::string& state, int nodes) {
 }
 
 std::vector<std::string> afterStartLine(const RunResult& run) {
-  std::vector<std::string> lines = visibleLines(run.output);
-  auto start = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.rfind("TALLIX Started on ", 0) == 0;
-  });
-  return start == lines.end() ? lines : std::vector<std::string>(start + 1, lines.end());
+  return visibleLinesAfter(run.output, "TALLIX Started on ");
 }
 
 TEST(Reset, ExternalResetLeavesTheLogsAndStartsTheStatisticsAfresh) {

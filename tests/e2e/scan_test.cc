@@ -119,14 +119,7 @@ void configure(const BbsFolder& folder, const std::string& logCount) {
 /// The console lines of the scan itself: after the scan line, up to the
 /// display file's status line.
 Lines scanLines(const RunResult& run) {
-  Lines lines = visibleLines(run.output);
-  auto begin = std::find_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.rfind("Scanning", 0) == 0; });
-  auto end = std::find_if(begin, lines.end(), [](const std::string& line) {
-    return line.find("*** Writing File:") != std::string::npos;
-  });
-  if (begin == lines.end()) return lines;
-  return Lines(begin + 1, end);
+  return visibleLinesAfter(run.output, "Scanning", "*** Writing File:");
 }
 
 std::string reading(int node) { return "         Reading Data for log  " + std::to_string(node); }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -101,4 +102,16 @@ std::vector<std::string> visibleLines(const std::string& output) {
     if (!line.empty()) visible.push_back(line);
   }
   return visible;
+}
+
+std::vector<std::string> visibleLinesAfter(const std::string& output, const std::string& marker,
+                                           const std::string& end) {
+  std::vector<std::string> lines = visibleLines(output);
+  auto contains = [](const std::string& text) {
+    return [&text](const std::string& line) { return line.find(text) != std::string::npos; };
+  };
+  auto first = std::find_if(lines.begin(), lines.end(), contains(marker));
+  if (first == lines.end()) return {"(no line with " + marker + ")"};
+  auto last = end.empty() ? lines.end() : std::find_if(first + 1, lines.end(), contains(end));
+  return std::vector<std::string>(first + 1, last);
 }

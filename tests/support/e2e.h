@@ -35,3 +35,9 @@ std::string fixture(const std::string& name);
 /// Lines of `output` with their trailing blanks removed and the blank ones
 /// dropped: what a reader sees.
 std::vector<std::string> visibleLines(const std::string& output);
+
+/// The visible lines after the first one that contains `marker`, up to (not
+/// including) the first later one that contains `end`; a single line
+/// "(no line with <marker>)" when no line contains the marker.
+std::vector<std::string> visibleLinesAfter(const std::string& output, const std::string& marker,
+                                           const std::string& end = "");
