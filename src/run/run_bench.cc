@@ -3,16 +3,15 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/memory_console.h"
 #include "run/run.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -44,31 +43,27 @@ class BenchmarkBbs {
   ~BenchmarkBbs() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
-    fs::remove_all(folder_, ignored);
   }
   std::int64_t logBytes() const { return logBytes_; }
 
  private:
   BenchmarkBbs() {
-    std::string pattern = (fs::temp_directory_path() / "tallix-run-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    folder_ = pattern;
     previous_ = fs::current_path();
-    std::ofstream(folder_ / "TALLIX.CFG", std::ios::binary)
-        << "Bench BBS\r\nx\r\n\r\nSTATS.BBS\r\n" << kNodes << "\r\nCNP1\r\n\r\n";
+    folder_.write("TALLIX.CFG",
+                  "Bench BBS\r\nx\r\n\r\nSTATS.BBS\r\n" + std::to_string(kNodes) + "\r\nCNP1\r\n\r\n");
     // Written a session at a time, so that the peak memory counted below is
     // the runs' own.
     for (int node = 1; node <= kNodes; ++node) {
-      std::ofstream log(folder_ / ("ACTIVITY." + std::to_string(node)), std::ios::binary);
+      std::ofstream log(folder_.pathOf("ACTIVITY." + std::to_string(node)), std::ios::binary);
       for (std::size_t written = 0; written < kLogBytes; written += kSession.size()) {
         log << kSession;
         logBytes_ += static_cast<std::int64_t>(kSession.size());
       }
     }
-    fs::current_path(folder_);
+    fs::current_path(folder_.path());
   }
 
-  fs::path folder_;
+  TempFolder folder_;
   fs::path previous_;
   std::int64_t logBytes_ = 0;
 };

@@ -3,12 +3,10 @@
 // the rest of a node's scan around it.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "platform/memory_console.h"
 #include "scan/classifier.h"
 #include "scan/log_reader.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -153,13 +152,8 @@ class GeneratedLog {
     static GeneratedLog log;
     return log;
   }
-  ~GeneratedLog() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
-  const std::string& folder() const { return folder_; }
-  std::string path() const { return folder_ + "/ACTIVITY.1"; }
+  const std::string& folder() const { return folder_.path(); }
+  std::string path() const { return folder_.pathOf("ACTIVITY.1"); }
   std::int64_t size() const { return size_; }
   std::int64_t lines() const { return lines_; }
 
@@ -167,9 +161,6 @@ class GeneratedLog {
   static constexpr std::int64_t kSize = 100 * 1000 * 1000;
 
   GeneratedLog() {
-    std::string pattern = (fs::temp_directory_path() / "tallix-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    folder_ = pattern;
     OutputFile out(path());
     LogGenerator generator;
     std::string chunk;
@@ -183,7 +174,7 @@ class GeneratedLog {
     out.close();
   }
 
-  std::string folder_;
+  TempFolder folder_;
   std::int64_t size_ = 0;
   std::int64_t lines_ = 0;
 };
