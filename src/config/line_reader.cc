@@ -29,10 +29,6 @@ bool LineReader::fill() {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     bufferStart_ += static_cast<std::int64_t>(begin_);
     end_ -= begin_;
-    if (located_) {
-      lineEnd_ -= begin_;
-      nextBegin_ -= begin_;
-    }
     begin_ = 0;
   }
   if (buffer_.size() < end_ + blockSize_) buffer_.resize(end_ + blockSize_);
@@ -93,7 +89,6 @@ bool LineReader::locateLine() {
       continue;
     }
     // The end of the file without a line end.
-    if (searchFrom > end_) searchFrom = end_;
     if (lastLine_ == LastLine::kLeftUnread) return false;
     lineEnd_ = nextBegin_ = end_;
     located_ = true;
