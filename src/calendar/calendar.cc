@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "config/numeric_value.h"
-#include "platform/error.h"
+#include "errors/error.h"
+#include "text/numeric_value.h"
+#include "text/pieces.h"
 
 namespace {
 
@@ -16,11 +17,6 @@ constexpr std::string_view kMonthOffsets = "000303060811131619212426";
 // Seven 9-character slots; slot 0 is the weekday of day counts divisible by 7.
 constexpr std::string_view kWeekdayNames =
     "Friday   Saturday Sunday   Monday   Tuesday  WednesdayThursday ";
-
-std::string_view piece(std::string_view text, std::size_t from, std::size_t length) {
-  if (from >= text.size()) return {};
-  return text.substr(from, length);
-}
 
 std::string_view lastCharacters(std::string_view text, std::size_t count) {
   return count >= text.size() ? text : text.substr(text.size() - count);
@@ -41,28 +37,22 @@ long dayCount(long month, long day, long year, int step) {
 
 /// Minutes since midnight of a time text: hours (characters 1-2) and minutes (4-5).
 long minuteOfDay(std::string_view time) {
-  return fieldValue(piece(time, 0, 2)) * 60 + fieldValue(piece(time, 3, 2));
+  return fieldValue(characters(time, 0, 2)) * 60 + fieldValue(characters(time, 3, 2));
 }
 
 }  // namespace
 
-long fieldValue(std::string_view text) {
-  double value = numericValue(text);
-  if (!std::isfinite(value) || std::fabs(value) > 1e15) throw Error{error_code::kOverflow};
-  return std::lrint(value);  // the default rounding mode takes halves to even
-}
-
 long dayNumber(std::string_view date) {
-  long month = fieldValue(piece(date, 0, 2));
-  long day = fieldValue(piece(date, 3, 2));
+  long month = fieldValue(characters(date, 0, 2));
+  long day = fieldValue(characters(date, 3, 2));
   long yy = fieldValue(lastCharacters(date, 2));
   long year = yy > 90 ? 1900 + yy : 2000 + yy;
   return dayCount(month, day, year, kDayNumberMonthLookupStep);
 }
 
 std::string weekdayName(std::string_view date) {
-  long month = fieldValue(piece(date, 0, 2));
-  long day = fieldValue(piece(date, 3, 2));
+  long month = fieldValue(characters(date, 0, 2));
+  long day = fieldValue(characters(date, 3, 2));
   long year = fieldValue(lastCharacters(date, 4));
   if (year < 1901 || year > 2099) return "";
   long count = dayCount(month, day, year, kWeekdayMonthLookupStep);

@@ -6,9 +6,6 @@
 /// Day numbers, weekday names and elapsed minutes of date texts (mm-dd-yyyy)
 /// and time texts (hh:mm:ss). Only the character positions named below are read.
 
-/// A piece of text read as a numeric value and rounded, halves to even.
-long fieldValue(std::string_view text);
-
 /// The day count of a date text with a two-digit year window: the last two
 /// characters 91 to 99 give 1991 to 1999, 00 to 90 give 2000 to 2090.
 /// Throws 5 (at the day number's own step) for a month below 1.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 TEST(Calendar, DayNumbersCountConsecutiveDaysWithATwoDigitYearWindow) {
   struct Case {
@@ -77,11 +77,4 @@ TEST(Calendar, AMonthBelowOneIsAnIllegalValueAtTheCalculationsOwnStep) {
     EXPECT_EQ(error.code, 5);
     EXPECT_EQ(error.step, 703);
   }
-}
-
-TEST(Calendar, FieldValuesRoundHalvesToEven) {
-  EXPECT_EQ(fieldValue("2.5"), 2);
-  EXPECT_EQ(fieldValue("3.5"), 4);
-  EXPECT_EQ(fieldValue(" 07"), 7);
-  EXPECT_EQ(fieldValue("-0"), 0);
 }

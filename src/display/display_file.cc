@@ -9,7 +9,7 @@
 #include "display/line_template.h"
 #include "display/usage_graphs.h"
 #include "platform/files.h"
-#include "run/console_lines.h"
+#include "report/console_lines.h"
 
 namespace {
 

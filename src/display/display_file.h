@@ -1,8 +1,8 @@
 #pragma once
 
-#include "config/config.h"
 #include "platform/console.h"
-#include "run/records.h"
+#include "records/config.h"
+#include "records/records.h"
 
 /// The usage percentage: minutes logged as a share of the elapsed minutes,
 /// an elapsed time of 0 counting as 1.

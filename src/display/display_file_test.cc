@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/memory_console.h"
 #include "support/temp_folder.h"
 

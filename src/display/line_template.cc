@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/error.h"
-#include "run/number_item.h"
+#include "errors/error.h"
+#include "text/number_item.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "run/records.h"
+#include "records/records.h"
 
 /// The three bar charts between the graph header and the axis line of the
 /// display file: calls by hour, calls by weekday, and the busy column of the

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/files.h"
-#include "run/console_lines.h"
-#include "run/error_handler.h"
-#include "scan/log_reader.h"
+#include "records/file_names.h"
+#include "report/console_lines.h"
+#include "report/error_handler.h"
 #include "state/state_file.h"
 
 namespace {

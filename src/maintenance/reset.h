@@ -1,9 +1,9 @@
 #pragma once
 
-#include "config/config.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "run/records.h"
+#include "records/config.h"
+#include "records/records.h"
 
 /// The three resets. Each initialises the state file when it has done its work
 /// with the logs; an error that ends the run leaves the state file untouched.

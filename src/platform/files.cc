@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace {
 

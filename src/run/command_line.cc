@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "config/numeric_value.h"
+#include "text/numeric_value.h"
 
 void splitCommandLine(std::string_view tail, CommandLine& commandLine) {
   bool insideWord = false;

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "calendar/calendar.h"
-#include "config/config.h"
+#include "config/config_file.h"
 #include "display/display_file.h"
 #include "maintenance/reset.h"
+#include "records/records.h"
+#include "report/console_lines.h"
+#include "report/error_handler.h"
 #include "run/command_line.h"
-#include "run/console_lines.h"
-#include "run/error_handler.h"
-#include "run/records.h"
 #include "scan/log_reader.h"
 #include "state/state_file.h"
 
@@ -57,6 +57,15 @@ void showStartLine(Console& console, Clock& clock, RunState& state) {
   endLine(console);
 }
 
+/// The minutes since the statistics began, from the start the header holds,
+/// with the clock read anew.
+void estimateElapsedMinutes(RunState& state, Clock& clock) {
+  std::string today = clock.dateText();
+  std::string now = clock.timeText();
+  state.elapsedMinutes =
+      static_cast<float>(elapsedMinutes(state.startDate, state.startTime, today, now));
+}
+
 /// A node number the per-node tables and the log names can hold.
 bool isUsableNode(float nodeArg) {
   return nodeArg >= 1 && nodeArg <= kMaxNodes && std::floor(nodeArg) == nodeArg;
@@ -91,6 +100,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   RunTotals totals;
   NodeTable positions;
   loadNodeRecords(config, state, totals, positions);
+  const std::string startBeforeScan = state.startDate;
   for (state.currentNode = state.firstNode; state.currentNode <= state.lastNode;
        ++state.currentNode) {
     try {
@@ -99,6 +109,11 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
       if (handleError(console, state, error) != Outcome::kNextNode) throw RunEnded{};
       state.errorPhase = ErrorPhase::kNone;
     }
+  }
+  if (state.startDate != startBeforeScan) {
+    // The first call after a reset stamped a new start of the statistics.
+    state.step = 4017;
+    estimateElapsedMinutes(state, clock);
   }
   writeDisplayFile(config, state, totals, console);
   updateCommonData(config, state, totals, clock, console);
@@ -134,6 +149,8 @@ void run(std::string_view commandTail, Console& console, Clock& clock, RunState&
   showStartLine(console, clock, state);
 
   loadHeader(config, state, clock);
+  state.step = 26;
+  estimateElapsedMinutes(state, clock);
   state.step = 34;
   state.logCount = logCountOf(config);
   state.step = 35;

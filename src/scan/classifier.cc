@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "calendar/calendar.h"
-#include "config/numeric_value.h"
+#include "text/numeric_value.h"
+#include "text/pieces.h"
 
 // Every byte of every new log line passes through here. The texts are found
 // through four bytes that they need and that lines seldom hold: "b" for
@@ -47,12 +47,6 @@ void forEachAnchor(std::string_view line, char anchor, Visit visit) {
     visit(static_cast<std::size_t>(cursor - begin));
     ++cursor;
   }
-}
-
-/// Characters `first` (0-based) to `first + count - 1`, or the shorter rest.
-std::string_view characters(std::string_view line, std::size_t first, std::size_t count) {
-  if (first >= line.size()) return {};
-  return line.substr(first, count);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -214,9 +208,8 @@ void addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& totals
 
 }  // namespace
 
-LocalLogonClasses localLogonClassesOf(std::string_view options) {
-  auto has = [&](char c) { return options.find(c) != std::string_view::npos; };
-  return {has('0'), has('1'), has('2')};
+LocalLogonClasses localLogonClassesOf(const Config& config) {
+  return {hasOption(config, '0'), hasOption(config, '1'), hasOption(config, '2')};
 }
 
 bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,

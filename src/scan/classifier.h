@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/records.h"
+#include "records/config.h"
+#include "records/records.h"
 
 /// Which speed classes a local logon counts in, from the digits 0, 1 and 2 of
 /// the configuration's option line.
@@ -13,7 +14,7 @@ struct LocalLogonClasses {
   bool class10 = false;  ///< "2": shown as 28800 bps
 };
 
-LocalLogonClasses localLogonClassesOf(std::string_view options);
+LocalLogonClasses localLogonClassesOf(const Config& config);
 
 /// Adds what one log line contributes to `totals` and `tallies` and moves the
 /// date range. Returns true when the line began the date range (`fromDate`

@@ -45,7 +45,7 @@ void expectAdds(const LineCase& c) {
   SCOPED_TRACE(testing::PrintToString(c.line) + " options " + c.options);
   RunTotals totals = storedTotals();
   NodeTallies tallies;
-  EXPECT_FALSE(classifyLine(c.line, localLogonClassesOf(c.options), totals, tallies));
+  EXPECT_FALSE(classifyLine(c.line, localLogonClassesOf(Config{.options = c.options}), totals, tallies));
 
   RunTotals expected = storedTotals();
   NodeTallies expectedTallies;

@@ -5,10 +5,11 @@
 #include <limits>
 #include <string_view>
 
-#include "config/line_reader.h"
 #include "platform/files.h"
-#include "run/console_lines.h"
+#include "records/file_names.h"
+#include "report/console_lines.h"
 #include "scan/classifier.h"
+#include "text/line_reader.h"
 #include "state/state_file.h"
 
 namespace {
@@ -35,10 +36,6 @@ void turnSpinner(RunState& state, Console& console) {
 }
 
 }  // namespace
-
-std::string logFileName(const Config& config, int node) {
-  return config.dataDir + "ACTIVITY." + std::to_string(node);
-}
 
 void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTable& positions,
               int node, Console& console, Clock& clock) {
@@ -78,7 +75,7 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
     return;
   }
 
-  const LocalLogonClasses localLogons = localLogonClassesOf(config.options);
+  const LocalLogonClasses localLogons = localLogonClassesOf(config);
   NodeTallies tallies;
   do {
     state.step = 64;

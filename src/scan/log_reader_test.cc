@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/memory_console.h"
 #include "state/record_codec.h"
 #include "support/fake_clock.h"
@@ -339,14 +339,6 @@ TEST_F(ScanNodeTest, ALogThatCannotBeOpenedThrowsWhileOpening) {
     EXPECT_EQ(console.trimmedRows(), (Rows{"         Reading Data for log  2"}));
     EXPECT_FALSE(folder.exists("TALLIX.DAT"));
   }
-}
-
-TEST(LogFileName, IsTheDataDirectoryPrefixAndTheNodeNumber) {
-  Config config;
-  config.dataDir = "C:\\WC\\";
-  EXPECT_EQ(logFileName(config, 12), "C:\\WC\\ACTIVITY.12");
-  config.dataDir = "";
-  EXPECT_EQ(logFileName(config, 1), "ACTIVITY.1");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/line_reader.h"
+#include "text/line_reader.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory_console.h"
@@ -117,7 +117,7 @@ void BM_ClassifyTypicalLines(benchmark::State& state) {
   const std::vector<std::string> lines = typicalLines();
   std::size_t bytes = 0;
   for (const std::string& line : lines) bytes += line.size();
-  const LocalLogonClasses logons = localLogonClassesOf("1");
+  const LocalLogonClasses logons = localLogonClassesOf(Config{.options = "1"});
   for (auto _ : state) {
     RunTotals totals;
     NodeTallies tallies;
@@ -195,7 +195,7 @@ BENCHMARK(BM_ReadLog)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAndClassifyLog(benchmark::State& state) {
   const GeneratedLog& log = GeneratedLog::instance();
-  const LocalLogonClasses logons = localLogonClassesOf("1");
+  const LocalLogonClasses logons = localLogonClassesOf(Config{.options = "1"});
   std::int64_t connectLines = 0;
   for (auto _ : state) {
     RunTotals totals;

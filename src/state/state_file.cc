@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-#include "calendar/calendar.h"
 #include "platform/files.h"
-#include "run/console_lines.h"
+#include "text/numeric_value.h"
+#include "records/file_names.h"
+#include "report/console_lines.h"
 #include "state/record_codec.h"
 
 namespace {
@@ -39,21 +40,13 @@ HeaderRecord stampedHeader(HeaderRecord header, std::string_view today, std::str
   return header;
 }
 
-/// Takes the texts as they stand in the written record, so that memory holds
-/// exactly the bytes of the fields, padding and cutting included.
-void takeHeaderTexts(RunState& state, const RecordBytes& written) {
-  HeaderRecord header = decodeHeader(written);
+/// Takes the texts as they stand in the record, so that memory holds exactly
+/// the bytes of the fields, padding and cutting included.
+void takeHeaderTexts(RunState& state, const HeaderRecord& header) {
   state.lastRunDate = header.lastRunDate;
   state.lastRunTime = header.lastRunTime;
   state.startDate = header.startDate;
   state.startTime = header.startTime;
-}
-
-void estimateElapsedMinutes(RunState& state, Clock& clock) {
-  std::string today = clock.dateText();
-  std::string now = clock.timeText();
-  state.elapsedMinutes =
-      static_cast<float>(elapsedMinutes(state.startDate, state.startTime, today, now));
 }
 
 template <std::size_t N>
@@ -75,8 +68,6 @@ bool scansNodeBeyondLogCount(const RunState& state) {
 
 }  // namespace
 
-std::string stateFilePath(const Config& config) { return config.dataDir + "TALLIX.DAT"; }
-
 void initialiseStateFile(const Config& config, RunState& state, Clock& clock) {
   state.step = 4000;
   const std::string path = stateFilePath(config);
@@ -91,7 +82,7 @@ void initialiseStateFile(const Config& config, RunState& state, Clock& clock) {
     RecordBytes written = encodeHeader(stampedHeader(header, today, now, today, now));
     file.write(kHeaderRecordNumber, written);
     state.step = 4004;
-    takeHeaderTexts(state, written);
+    takeHeaderTexts(state, decodeHeader(written));
     state.step = 4005;
     file.close();
   }
@@ -115,11 +106,7 @@ void initialiseStateFile(const Config& config, RunState& state, Clock& clock) {
 void loadHeader(const Config& config, RunState& state, Clock& clock) {
   state.step = 23;
   RecordFile file = openStateFile(stateFilePath(config), RecordFile::Access::kRead);
-  HeaderRecord header = decodeHeader(readRecord(file, kHeaderRecordNumber));
-  state.lastRunDate = header.lastRunDate;
-  state.lastRunTime = header.lastRunTime;
-  state.startDate = header.startDate;
-  state.startTime = header.startTime;
+  takeHeaderTexts(state, decodeHeader(readRecord(file, kHeaderRecordNumber)));
   state.step = 24;
   // A header of zero bytes has no start yet; until one is stamped the
   // statistics count from now. The file keeps what it holds.
@@ -129,8 +116,6 @@ void loadHeader(const Config& config, RunState& state, Clock& clock) {
   }
   state.step = 25;
   file.close();
-  state.step = 26;
-  estimateElapsedMinutes(state, clock);
 }
 
 bool headerIsValid(const RunState& state) {
@@ -203,10 +188,9 @@ void stampStartDate(const Config& config, RunState& state, Clock& clock,
     std::string now = clock.timeText();
     RecordBytes written = encodeHeader(stampedHeader(header, today, now, startDate, kStartOfDay));
     file.write(kHeaderRecordNumber, written);
-    takeHeaderTexts(state, written);
+    takeHeaderTexts(state, decodeHeader(written));
     file.close();
   }
-  estimateElapsedMinutes(state, clock);
 }
 
 void updateCommonData(const Config& config, RunState& state, const RunTotals& totals,

@@ -3,24 +3,21 @@
 #include <string>
 #include <string_view>
 
-#include "config/config.h"
+#include "records/config.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "run/records.h"
+#include "records/records.h"
 
 /// The state file TALLIX.DAT under the data directory: record 1 the header,
 /// record n + 1 node n. Every operation opens the file, works and closes it
 /// again; each sets `state.step` to its own step numbers before what may fail.
 
-/// `dataDir` followed directly by "TALLIX.DAT".
-std::string stateFilePath(const Config& config);
-
 /// A new header with today as start and last run, and zeroed records for
 /// nodes 1 to `state.logCount` (steps 4000 to 4017).
 void initialiseStateFile(const Config& config, RunState& state, Clock& clock);
 
-/// Loads the header texts into `state`, defaults a start date whose month reads
-/// 0 to now, and makes the elapsed-minutes estimate (steps 23 to 33).
+/// Loads the header texts into `state` and defaults a start date whose month
+/// reads 0 to now (steps 23 to 25).
 void loadHeader(const Config& config, RunState& state, Clock& clock);
 
 /// Whether the loaded header was written by the system ("-" at the third
@@ -39,7 +36,7 @@ void storeNodeRecord(const Config& config, RunState& state, int node,
                      const NodeTable& positions, const NodeTallies& tallies);
 
 /// Records `startDate` (mm-dd-yyyy) at 00:00:00 as the start of the statistics
-/// and makes the elapsed-minutes estimate again (step 4017).
+/// (step 4017); the run makes its elapsed-minutes estimate again afterwards.
 void stampStartDate(const Config& config, RunState& state, Clock& clock,
                     std::string_view startDate);
 

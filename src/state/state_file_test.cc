@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "platform/memory_console.h"
 #include "state/record_codec.h"
 #include "support/fake_clock.h"
@@ -122,7 +122,6 @@ TEST_F(StateFileTest, LoadingTheHeaderOfAMissingFileCreatesItEmptyAndStartsNow) 
   EXPECT_EQ(state.lastRunTime, std::string(8, '\0'));
   EXPECT_EQ(state.startDate, "03-15-1995");
   EXPECT_EQ(state.startTime, "14:05:09");
-  EXPECT_EQ(state.elapsedMinutes, 0.0f);
 }
 
 TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithoutAMonth) {
@@ -131,17 +130,15 @@ TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithout
     std::string file;
     bool valid;
     std::string lastRunTime, startDate, startTime;
-    float elapsedMinutes;
   } cases[] = {
       {"written by the system",
        headerBytes("03-15-1995", "12:00", "03-14-1995", "10:00:00"), true, "12:00   ",
-       "03-14-1995", "10:00:00", 1440 + 845 - 600},
+       "03-14-1995", "10:00:00"},
       {"cut short inside the last-run time", (kMarkerField + "03-15-1995" + "10:"), true,
-       std::string("10:\0\0\0\0\0", 8), "03-15-1995", "14:05:09", 0},
-      {"not this system's", std::string(132, 'x'), false, "xxxxxxxx", "03-15-1995", "14:05:09",
-       0},
+       std::string("10:\0\0\0\0\0", 8), "03-15-1995", "14:05:09"},
+      {"not this system's", std::string(132, 'x'), false, "xxxxxxxx", "03-15-1995", "14:05:09"},
       {"a start a day ahead", headerBytes("03-15-1995", "14:05:09", "03-16-1995", "14:05:09"),
-       true, "14:05:09", "03-16-1995", "14:05:09", -1440},
+       true, "14:05:09", "03-16-1995", "14:05:09"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,14 +149,8 @@ TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithout
     EXPECT_EQ(loaded.lastRunTime, c.lastRunTime);
     EXPECT_EQ(loaded.startDate, c.startDate);
     EXPECT_EQ(loaded.startTime, c.startTime);
-    EXPECT_EQ(loaded.elapsedMinutes, c.elapsedMinutes);
     EXPECT_EQ(fileBytes(), c.file);
   }
-}
-
-TEST_F(StateFileTest, AStartDateWithANegativeMonthIsAnIllegalValue) {
-  writeFile(headerBytes("03-15-1995", "14:05:09", "-1-05-1995", "10:00:00"));
-  EXPECT_EQ(thrownCode([&] { loadHeader(config, state, clock); }), error_code::kIllegalValue);
 }
 
 TEST_F(StateFileTest, AMissingDataDirectoryFailsAtTheOpeningStepOfEveryOperation) {
@@ -324,7 +315,6 @@ TEST_F(StateFileTest, StampingTheStartDateCountsFromMidnightOfThatDay) {
   EXPECT_EQ(state.lastRunTime, "14:05:09");
   EXPECT_EQ(state.startDate, "01-02-1995");
   EXPECT_EQ(state.startTime, "00:00:00");
-  EXPECT_EQ(state.elapsedMinutes, 72 * 1440 + 14 * 60 + 5);
   EXPECT_EQ(state.step, 4017);
 }
 

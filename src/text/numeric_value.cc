@@ -1,9 +1,11 @@
-#include "config/numeric_value.h"
+#include "text/numeric_value.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include "errors/error.h"
 
 namespace {
 
@@ -88,4 +90,10 @@ double numericValue(std::string_view text) {
   // Out of a double's range: strtod tells an overflow (infinity) from an underflow (0).
   if (result.ec == std::errc::result_out_of_range) value = std::strtod(number.c_str(), nullptr);
   return negative ? -value : value;
+}
+
+long fieldValue(std::string_view text) {
+  double value = numericValue(text);
+  if (!std::isfinite(value) || std::fabs(value) > 1e15) throw Error{error_code::kOverflow};
+  return std::lrint(value);  // the default rounding mode takes halves to even
 }

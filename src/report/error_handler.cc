@@ -1,6 +1,6 @@
-#include "run/error_handler.h"
+#include "report/error_handler.h"
 
-#include "run/console_lines.h"
+#include "report/console_lines.h"
 
 Outcome handleError(Console& console, const RunState& state, const Error& error) {
   if (error.code == error_code::kFileNotFound) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/console.h"
-#include "platform/error.h"
-#include "run/records.h"
+#include "errors/error.h"
+#include "records/records.h"
 
 /// How the run goes on after an error.
 enum class Outcome {

@@ -1,4 +1,4 @@
-#include "config/numeric_value.h"
+#include "text/numeric_value.h"
 
 #include <cmath>
 
@@ -26,4 +26,11 @@ TEST(NumericValue, ReadsTheNumberAtTheStartOfATextAsTheHostsBasicDid) {
 
 TEST(NumericValue, AValueBeyondADoubleIsInfinite) {
   EXPECT_TRUE(std::isinf(numericValue("1E999")));
+}
+
+TEST(NumericValue, FieldValuesRoundHalvesToEven) {
+  EXPECT_EQ(fieldValue("2.5"), 2);
+  EXPECT_EQ(fieldValue("3.5"), 4);
+  EXPECT_EQ(fieldValue(" 07"), 7);
+  EXPECT_EQ(fieldValue("-0"), 0);
 }

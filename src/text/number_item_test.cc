@@ -1,4 +1,4 @@
-#include "run/number_item.h"
+#include "text/number_item.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "run/console_lines.h"
+#include "report/console_lines.h"
 
 #include <string>
 
-#include "run/number_item.h"
+#include "text/number_item.h"
 
 void printText(Console& console, std::string_view text) {
   int room = Console::kWidth - console.column() + 1;

@@ -1,4 +1,4 @@
-#include "run/console_lines.h"
+#include "report/console_lines.h"
 
 #include <string>
 

@@ -2,8 +2,6 @@
 
 #include <string>
 
-struct RunState;
-
 /// The seven-line configuration file TALLIX.CFG, as read.
 struct Config {
   std::string bbsName;          ///< line 1, trailing blanks removed
@@ -14,14 +12,7 @@ struct Config {
   std::string backupPrefix;     ///< line 7, trailing blanks removed; a prefix of file names
 };
 
-inline constexpr const char* kConfigFileName = "TALLIX.CFG";
-
-/// Reads TALLIX.CFG in the current directory; line k is read at step 10 + k.
-/// Throws 53 when it is missing and 62 when it has fewer than seven lines.
-Config readConfig(RunState& state);
-
-/// The number of nodes: the value of line 5 rounded down, at least 1, not capped.
-int logCountOf(const Config& config);
-
 /// Whether the option character `c` stands anywhere in line 6 (case-sensitive).
-bool hasOption(const Config& config, char c);
+inline bool hasOption(const Config& config, char c) {
+  return config.options.find(c) != std::string::npos;
+}

@@ -1,8 +1,8 @@
-#include "config/line_reader.h"
+#include "text/line_reader.h"
 
 #include <cstring>
 
-#include "platform/error.h"
+#include "errors/error.h"
 
 namespace {
 constexpr char kCarriageReturn = '\r';

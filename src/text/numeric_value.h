@@ -10,3 +10,8 @@
 /// text without a number gives 0. "&H" and "&O" read hexadecimal and octal
 /// digits. A value too large for a double is an infinity.
 double numericValue(std::string_view text);
+
+/// A piece of text read as a numeric value and rounded, halves to even (the
+/// month, day, year and hour fields of date and time texts). Throws 6 for a
+/// value no whole number of the program holds.
+long fieldValue(std::string_view text);

@@ -1,4 +1,4 @@
-#include "run/error_handler.h"
+#include "report/error_handler.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "config/line_reader.h"
+#include "text/line_reader.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "errors/error.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "records/config.h"
+
+/// The names of the files under the data directory, built from its prefix as it
+/// stands, with no separator put in between.
+
+/// `dataDir` followed directly by "TALLIX.DAT".
+inline std::string stateFilePath(const Config& config) { return config.dataDir + "TALLIX.DAT"; }
+
+/// `dataDir` followed by "ACTIVITY." and the node number in decimal digits.
+inline std::string logFileName(const Config& config, int node) {
+  return config.dataDir + "ACTIVITY." + std::to_string(node);
+}
