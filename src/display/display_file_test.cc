@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 
 TEST(ErrorHandler, AMissingFileIsReportedForTheCurrentNodeAndDecidedByThePhase) {
   struct Case {

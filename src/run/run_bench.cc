@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 #include "run/run.h"
 #include "support/temp_folder.h"
 

@@ -8,6 +8,12 @@
 
 namespace {
 
+Config configWithOptions(const std::string& options) {
+  Config config;
+  config.options = options;
+  return config;
+}
+
 const std::string kMonday = "Mon, 01-02-95";
 
 /// Totals that already hold stored counts, so that a test sees additions.
@@ -45,7 +51,7 @@ void expectAdds(const LineCase& c) {
   SCOPED_TRACE(testing::PrintToString(c.line) + " options " + c.options);
   RunTotals totals = storedTotals();
   NodeTallies tallies;
-  EXPECT_FALSE(classifyLine(c.line, localLogonClassesOf(Config{.options = c.options}), totals, tallies));
+  EXPECT_FALSE(classifyLine(c.line, localLogonClassesOf(configWithOptions(c.options)), totals, tallies));
 
   RunTotals expected = storedTotals();
   NodeTallies expectedTallies;

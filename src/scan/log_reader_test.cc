@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 #include "state/record_codec.h"
 #include "support/fake_clock.h"
 #include "support/temp_folder.h"

@@ -14,12 +14,18 @@
 #include "text/line_reader.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 #include "scan/classifier.h"
 #include "scan/log_reader.h"
 #include "support/temp_folder.h"
 
 namespace {
+
+Config configWithOptions(const std::string& options) {
+  Config config;
+  config.options = options;
+  return config;
+}
 
 namespace fs = std::filesystem;
 
@@ -117,7 +123,7 @@ void BM_ClassifyTypicalLines(benchmark::State& state) {
   const std::vector<std::string> lines = typicalLines();
   std::size_t bytes = 0;
   for (const std::string& line : lines) bytes += line.size();
-  const LocalLogonClasses logons = localLogonClassesOf(Config{.options = "1"});
+  const LocalLogonClasses logons = localLogonClassesOf(configWithOptions("1"));
   for (auto _ : state) {
     RunTotals totals;
     NodeTallies tallies;
@@ -195,7 +201,7 @@ BENCHMARK(BM_ReadLog)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAndClassifyLog(benchmark::State& state) {
   const GeneratedLog& log = GeneratedLog::instance();
-  const LocalLogonClasses logons = localLogonClassesOf(Config{.options = "1"});
+  const LocalLogonClasses logons = localLogonClassesOf(configWithOptions("1"));
   std::int64_t connectLines = 0;
   for (auto _ : state) {
     RunTotals totals;
