@@ -17,10 +17,10 @@ constexpr int kCloseStep = 18;
 
 }  // namespace
 
-Config readConfig(RunState& state) {
+Config readConfig(RunState& state, FileSystem& files) {
   state.step = kOpenStep;
-  InputFile file(kConfigFileName);
-  LineReader lines(file, 0, LineReader::LastLine::kDelivered);
+  const std::unique_ptr<InputFile> file = files.openForReading(kConfigFileName);
+  LineReader lines(*file, 0, LineReader::LastLine::kDelivered);
   auto line = [&](int number) {
     state.step = kOpenStep + number;
     return lines.readLine();
@@ -34,7 +34,6 @@ Config readConfig(RunState& state) {
   config.options = std::string(line(6));
   config.backupPrefix = std::string(withoutTrailingBlanks(line(7)));
   state.step = kCloseStep;
-  file.close();
   return config;
 }
 

@@ -8,7 +8,6 @@
 
 #include "display/line_template.h"
 #include "display/usage_graphs.h"
-#include "platform/files.h"
 #include "report/console_lines.h"
 
 namespace {
@@ -105,7 +104,8 @@ float usagePercentage(float minutesLogged, float elapsedMinutes) {
 }
 
 void writeDisplayFile(const Config& config, RunState& state, const RunTotals& totals,
-                      Console& console) {
+                      Platform& platform) {
+  Console& console = platform.console;
   state.step = 86;
   beginStatusLine(console);
   printText(console, "*** Writing File:  ");
@@ -124,21 +124,22 @@ void writeDisplayFile(const Config& config, RunState& state, const RunTotals& to
   endLine(console);
 
   state.step = 89;
-  OutputFile file(config.displayFileName);
+  // Callers see the old file or the new one, never a part of it.
+  const std::unique_ptr<Replacement> file = platform.files.replace(config.displayFileName);
   state.step = 90;
-  file.write(firstLine(config, totals));
+  file->write(firstLine(config, totals));
   state.step = 91;
-  file.write(withLineEnd(topLine()));
+  file->write(withLineEnd(topLine()));
   state.step = 92;
-  file.write(statisticsRows(totals));
+  file->write(statisticsRows(totals));
   state.step = 93;
-  file.write(withLineEnd(graphHeader()));
+  file->write(withLineEnd(graphHeader()));
   state.step = 94;
   std::string graphs;
   writeUsageGraphs(graphs, totals, percentage);
-  file.write(graphs);
+  file->write(graphs);
   state.step = 95;
-  file.write(closingLines(config));
+  file->write(closingLines(config));
   state.step = 96;
-  file.close();
+  file->commit();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/console.h"
+#include "platform/platform.h"
 #include "records/config.h"
 #include "records/records.h"
 
@@ -11,4 +11,4 @@ float usagePercentage(float minutesLogged, float elapsedMinutes);
 /// Writes the display file named by configuration line 4 from the totals, with
 /// its console status lines (steps 86 to 96).
 void writeDisplayFile(const Config& config, RunState& state, const RunTotals& totals,
-                      Console& console);
+                      Platform& platform);

@@ -34,18 +34,19 @@ void onOneLog(RunState& state, Console& console, int step, Operation operation) 
 
 }  // namespace
 
-void externalReset(const Config& config, RunState& state, Clock& clock) {
+void externalReset(const Config& config, RunState& state, Platform& platform) {
   state.step = 1000;
-  initialiseStateFile(config, state, clock);
+  initialiseStateFile(config, state, platform);
   state.step = 1001;
 }
 
-void resetWithLogBackup(const Config& config, RunState& state, Clock& clock, Console& console) {
+void resetWithLogBackup(const Config& config, RunState& state, Platform& platform) {
+  Console& console = platform.console;
   state.step = 2000;
   for (state.currentNode = 1; state.currentNode <= state.logCount; ++state.currentNode) {
     state.step = 2001;
     std::string log = logFileName(config, state.currentNode);
-    std::string backup = backupName(config, clock, state.currentNode);
+    std::string backup = backupName(config, platform.clock, state.currentNode);
     state.step = 2002;
     beginStatusLine(console);
     printText(console, "Renaming ");
@@ -53,15 +54,16 @@ void resetWithLogBackup(const Config& config, RunState& state, Clock& clock, Con
     printText(console, " to ");
     printText(console, backup);
     endLine(console);
-    onOneLog(state, console, 2004, [&] { renameWithoutReplacing(log, backup); });
+    onOneLog(state, console, 2004, [&] { platform.files.renameWithoutReplacing(log, backup); });
     state.step = 2005;
   }
   state.step = 2006;
-  initialiseStateFile(config, state, clock);
+  initialiseStateFile(config, state, platform);
   state.step = 2007;
 }
 
-void resetWithLogDeletion(const Config& config, RunState& state, Clock& clock, Console& console) {
+void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform) {
+  Console& console = platform.console;
   state.step = 3000;
   for (state.currentNode = 1; state.currentNode <= state.logCount; ++state.currentNode) {
     state.step = 3001;
@@ -71,10 +73,10 @@ void resetWithLogDeletion(const Config& config, RunState& state, Clock& clock, C
     printText(console, "Deleting ");
     printText(console, log);
     endLine(console);
-    onOneLog(state, console, 3003, [&] { deleteFile(log); });
+    onOneLog(state, console, 3003, [&] { platform.files.remove(log); });
     state.step = 3004;
   }
   state.step = 3005;
-  initialiseStateFile(config, state, clock);
+  initialiseStateFile(config, state, platform);
   state.step = 3006;
 }

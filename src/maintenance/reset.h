@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/platform.h"
 #include "records/config.h"
 #include "records/records.h"
 
@@ -9,8 +8,8 @@
 /// with the logs; an error that ends the run leaves the state file untouched.
 
 /// Leaves the logs alone (steps 1000 to 1001).
-void externalReset(const Config& config, RunState& state, Clock& clock);
+void externalReset(const Config& config, RunState& state, Platform& platform);
 /// Renames every node's log to its dated backup name (steps 2000 to 2007).
-void resetWithLogBackup(const Config& config, RunState& state, Clock& clock, Console& console);
+void resetWithLogBackup(const Config& config, RunState& state, Platform& platform);
 /// Deletes every node's log (steps 3000 to 3006).
-void resetWithLogDeletion(const Config& config, RunState& state, Clock& clock, Console& console);
+void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform);

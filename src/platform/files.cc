@@ -1,20 +1,22 @@
 #include "platform/files.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "errors/error.h"
 
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
+/// What a replacement of a file is written as until it takes the file's place.
+constexpr std::string_view kReplacementSuffix = ".tallix-new";
 
 std::string parentOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -28,32 +30,174 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+[[noreturn]] void failWith(int systemError, FileOperation operation, const std::string& path) {
+  throw Error{errorCodeOf(systemError, operation, isDirectory(parentOf(path)))};
+}
+
 [[noreturn]] void fail(FileOperation operation, const std::string& path) {
-  int systemError = errno;
-  throw Error{errorCodeOf(systemError, operation, path)};
+  failWith(errno, operation, path);
 }
 
-void closeQuietly(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+/// A descriptor closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+void writeAll(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      fail(FileOperation::kWrite, path);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
 }
 
-void closeOrFail(int& fd, FileOperation operation, const std::string& path) {
-  if (fd < 0) return;
-  int result = ::close(fd);
-  fd = -1;
-  if (result != 0 && errno != EINTR) fail(operation, path);
+void flushToDisk(int fd, const std::string& path) {
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) fail(FileOperation::kFlush, path);
 }
+
+/// Makes a rename or a new name in `folder` survive a power loss.
+void flushFolder(const std::string& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) fail(FileOperation::kFlush, folder);
+  flushToDisk(fd.get(), folder);
+}
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+  std::int64_t length() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) != 0) fail(FileOperation::kLength, path_);
+    return info.st_size;
+  }
+
+  void seek(std::int64_t offset) override {
+    if (::lseek(fd_.get(), offset, SEEK_SET) < 0) fail(FileOperation::kRead, path_);
+  }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      ssize_t got = ::read(fd_.get(), buffer, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) fail(FileOperation::kRead, path_);
+    }
+  }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+};
+
+/// The file a name stands for: a symbolic link's final target, so that a
+/// replacement takes the target's place and the link stays.
+std::string finalTarget(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  // A link to a file not made yet: its target, read relative to the link.
+  char target[PATH_MAX];
+  ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+  if (length <= 0) return path;
+  std::string text(target, static_cast<std::size_t>(length));
+  if (text.front() == '/') return text;
+  return parentOf(path) + "/" + text;
+}
+
+class PosixReplacement final : public Replacement {
+ public:
+  explicit PosixReplacement(const std::string& path) : target_(finalTarget(path)) {
+    struct stat old;
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+      // A device or a FIFO cannot be put in place; it takes the bytes itself.
+      fd_.reset(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+      if (fd_.get() < 0) fail(FileOperation::kOpen, target_);
+      inPlace_ = true;
+      return;
+    }
+    temporary_ = target_ + std::string(kReplacementSuffix);
+    ::unlink(temporary_.c_str());
+    fd_.reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd_.get() < 0) fail(FileOperation::kOpen, target_);
+    if (exists) {
+      // Owner and mode as before; a change of owner only root may make, and
+      // without it the mode alone is still kept.
+      if (::fchown(fd_.get(), old.st_uid, old.st_gid) != 0) { /* not ours to give away */ }
+      ::fchmod(fd_.get(), old.st_mode & 07777);
+    }
+  }
+
+  ~PosixReplacement() override {
+    fd_.reset();
+    if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
+  }
+
+  void write(std::string_view bytes) override { writeAll(fd_.get(), bytes, target_); }
+
+  void commit() override {
+    if (inPlace_) {
+      int fd = fd_.release();
+      if (::close(fd) != 0 && errno != EINTR) fail(FileOperation::kFlush, target_);
+      committed_ = true;
+      return;
+    }
+    flushToDisk(fd_.get(), target_);
+    int fd = fd_.release();
+    if (::close(fd) != 0 && errno != EINTR) fail(FileOperation::kFlush, target_);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(FileOperation::kRename, target_);
+    committed_ = true;
+    flushFolder(parentOf(target_));
+  }
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  Descriptor fd_;
+  bool inPlace_ = false;
+  bool committed_ = false;
+};
+
+class PosixLock final : public HeldLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+
+ private:
+  Descriptor fd_;  // closing the descriptor lets go of the lock
+};
 
 }  // namespace
 
-int errorCodeOf(int systemError, FileOperation operation, const std::string& path) {
+int errorCodeOf(int systemError, FileOperation operation, bool parentIsDirectory) {
   namespace code = error_code;
+  const bool changesNames = operation == FileOperation::kRename ||
+                            operation == FileOperation::kRemove;
   switch (systemError) {
     case ENOENT:
-      // A deletion in a directory that is not there finds no log to delete.
-      if (operation == FileOperation::kDelete) return code::kFileNotFound;
-      return isDirectory(parentOf(path)) ? code::kFileNotFound : code::kPathNotFound;
+      // A deletion in a folder that is not there finds no log to delete.
+      if (operation == FileOperation::kRemove) return code::kFileNotFound;
+      return parentIsDirectory ? code::kFileNotFound : code::kPathNotFound;
     case ENOTDIR:
       return code::kPathNotFound;
     case EACCES:
@@ -61,9 +205,7 @@ int errorCodeOf(int systemError, FileOperation operation, const std::string& pat
     case EROFS:
     case ETXTBSY:
     case EBUSY:
-      return operation == FileOperation::kRename || operation == FileOperation::kDelete
-                 ? code::kPathAccess
-                 : code::kPermissionDenied;
+      return changesNames ? code::kPathAccess : code::kPermissionDenied;
     case EISDIR:
       return code::kPathAccess;
     case ENOSPC:
@@ -92,138 +234,121 @@ int errorCodeOf(int systemError, FileOperation operation, const std::string& pat
       switch (operation) {
         case FileOperation::kRename: return code::kIllegalValue;
         case FileOperation::kRead:
-        case FileOperation::kWrite: return code::kDeviceFailure;
+        case FileOperation::kWrite:
+        case FileOperation::kFlush: return code::kDeviceFailure;
         default: return code::kPathAccess;
       }
   }
 }
 
-// ---- InputFile
+void renameByLinking(FileSystem& files, const std::string& from, const std::string& to) {
+  files.link(from, to);
+  files.remove(from);
+}
 
-InputFile::InputFile(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) fail(FileOperation::kOpen, path_);
+std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(FileOperation::kOpen, path);
+  auto file = std::make_unique<PosixInputFile>(fd, path);
   struct stat info;
-  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-    closeQuietly(fd_);
-    throw Error{error_code::kPathAccess};
-  }
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) throw Error{error_code::kPathAccess};
+  return file;
 }
 
-InputFile::~InputFile() { closeQuietly(fd_); }
-
-std::int64_t InputFile::length() const {
+std::unique_ptr<InputFile> PosixFileSystem::openLog(const std::string& path) {
+  // Not blocking: a FIFO in a log's place must not hold the run in open().
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fail(FileOperation::kOpen, path);
+  auto file = std::make_unique<PosixInputFile>(fd, path);
   struct stat info;
-  if (::fstat(fd_, &info) != 0) fail(FileOperation::kRead, path_);
-  return info.st_size;
+  if (::fstat(fd, &info) != 0) fail(FileOperation::kOpen, path);
+  if (!S_ISREG(info.st_mode)) throw Error{error_code::kPathAccess};
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return file;
 }
 
-void InputFile::seek(std::int64_t offset) {
-  if (::lseek(fd_, offset, SEEK_SET) < 0) fail(FileOperation::kRead, path_);
-}
-
-std::size_t InputFile::read(char* buffer, std::size_t size) {
+std::string PosixFileSystem::readOrCreate(const std::string& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) fail(FileOperation::kOpen, path);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) fail(FileOperation::kLength, path);
+  if (S_ISDIR(info.st_mode)) throw Error{error_code::kPathAccess};
+  std::string bytes;
+  char buffer[65536];
   for (;;) {
-    ssize_t got = ::read(fd_, buffer, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) fail(FileOperation::kRead, path_);
-  }
-}
-
-void InputFile::close() { closeOrFail(fd_, FileOperation::kRead, path_); }
-
-// ---- OutputFile
-
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) fail(FileOperation::kOpen, path_);
-}
-
-OutputFile::~OutputFile() { closeQuietly(fd_); }
-
-void OutputFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      fail(FileOperation::kWrite, path_);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
-
-void OutputFile::close() { closeOrFail(fd_, FileOperation::kWrite, path_); }
-
-// ---- RecordFile
-
-RecordFile::RecordFile(const std::string& path, Access access, std::size_t recordLength)
-    : path_(path), recordLength_(recordLength) {
-  int flags = (access == Access::kRead ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC;
-  fd_ = ::open(path.c_str(), flags, 0666);
-  if (fd_ < 0) fail(FileOperation::kOpen, path_);
-}
-
-RecordFile::~RecordFile() { closeQuietly(fd_); }
-
-void RecordFile::read(std::int64_t number, std::span<std::uint8_t> record) {
-  if (number < 1) throw Error{error_code::kBadRecordNumber};
-  if (record.size() != recordLength_) throw Error{error_code::kBadRecordLength};
-  off_t offset = static_cast<off_t>((number - 1) * static_cast<std::int64_t>(recordLength_));
-  std::size_t filled = 0;
-  while (filled < record.size()) {
-    ssize_t got = ::pread(fd_, record.data() + filled, record.size() - filled,
-                          offset + static_cast<off_t>(filled));
+    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail(FileOperation::kRead, path_);
+      fail(FileOperation::kRead, path);
     }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  std::fill(record.begin() + static_cast<std::ptrdiff_t>(filled), record.end(), 0);
-}
-
-void RecordFile::write(std::int64_t number, std::span<const std::uint8_t> record) {
-  if (number < 1) throw Error{error_code::kBadRecordNumber};
-  if (record.size() != recordLength_) throw Error{error_code::kBadRecordLength};
-  off_t offset = static_cast<off_t>((number - 1) * static_cast<std::int64_t>(recordLength_));
-  std::size_t written = 0;
-  while (written < record.size()) {
-    ssize_t put = ::pwrite(fd_, record.data() + written, record.size() - written,
-                           offset + static_cast<off_t>(written));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      fail(FileOperation::kWrite, path_);
-    }
-    written += static_cast<std::size_t>(put);
+    if (got == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
   }
 }
 
-void RecordFile::close() { closeOrFail(fd_, FileOperation::kWrite, path_); }
+std::unique_ptr<Replacement> PosixFileSystem::replace(const std::string& path) {
+  return std::make_unique<PosixReplacement>(path);
+}
 
-// ---- names
+void PosixFileSystem::discardLeftoverReplacement(const std::string& path) {
+  ::unlink((finalTarget(path) + std::string(kReplacementSuffix)).c_str());
+}
 
-void renameWithoutReplacing(const std::string& from, const std::string& to) {
+void PosixFileSystem::createNew(const std::string& path, std::string_view bytes) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) fail(FileOperation::kOpen, path);
+  try {
+    writeAll(fd.get(), bytes, path);
+    flushToDisk(fd.get(), path);
+  } catch (const Error&) {
+    // Half a copy is no copy.
+    fd.reset();
+    ::unlink(path.c_str());
+    throw;
+  }
+  flushFolder(parentOf(path));
+}
+
+std::unique_ptr<HeldLock> PosixFileSystem::lock(const std::string& path, LockKind kind,
+                                                int waitSeconds) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) fail(FileOperation::kOpen, path);
+  auto held = std::make_unique<PosixLock>(fd);
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) throw Error{error_code::kPathAccess};
+  const int operation = (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+  for (;;) {
+    if (::flock(fd, operation) == 0) return held;
+    if (errno != EWOULDBLOCK && errno != EINTR) fail(FileOperation::kLock, path);
+    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void PosixFileSystem::renameWithoutReplacing(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-  int systemError = errno;
+  const int systemError = errno;
   if (systemError == EINVAL || systemError == ENOSYS || systemError == EOPNOTSUPP) {
-    // The file system cannot refuse to replace in one call: a hard link fails
-    // on an existing name, and the old name goes once the new one stands.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-      systemError = errno;
-    } else {
-      if (::unlink(from.c_str()) != 0) fail(FileOperation::kRename, from);
-      return;
-    }
+    return renameByLinking(*this, from, to);
   }
   if (systemError == ENOENT) {
-    // Either name may be the missing one; a missing log is not a missing directory.
-    const std::string& missing = exists(from) ? to : from;
-    throw Error{errorCodeOf(ENOENT, FileOperation::kRename, missing)};
+    // Either name may be the missing one; a missing log is not a missing folder.
+    struct stat info;
+    const std::string& missing = ::lstat(from.c_str(), &info) == 0 ? to : from;
+    failWith(ENOENT, FileOperation::kRename, missing);
   }
-  throw Error{errorCodeOf(systemError, FileOperation::kRename, from)};
+  failWith(systemError, FileOperation::kRename, from);
 }
 
-void deleteFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) fail(FileOperation::kDelete, path);
+void PosixFileSystem::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) fail(FileOperation::kRemove, path);
+}
+
+void PosixFileSystem::link(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return;
+  const int systemError = errno;
+  struct stat info;
+  const std::string& missing = ::lstat(from.c_str(), &info) == 0 ? to : from;
+  failWith(systemError, FileOperation::kRename, systemError == ENOENT ? missing : from);
 }

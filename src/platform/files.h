@@ -2,85 +2,110 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <memory>
 #include <string>
 #include <string_view>
 
-/// File access without locks: the BBS host may read and write every file the
-/// program opens while it is open. Every failure throws `Error` with the code
-/// of `errorCodeOf`; nothing is checked beforehand.
+/// File access, behind one narrow interface so that tests can make any
+/// operation fail. Every failure throws `Error` with the code of `errorCodeOf`;
+/// nothing is checked beforehand. The BBS host may read and write the logs and
+/// the display file while they are open; runs of TALLIX keep out of each other's
+/// way through the lock on the data directory's TALLIX.LCK.
 
 /// What the program was doing when the system refused; it decides between
 /// codes where one system error means different things.
-enum class FileOperation { kOpen, kRead, kWrite, kRename, kDelete };
+enum class FileOperation { kOpen, kRead, kWrite, kRename, kRemove, kLength, kFlush, kLock };
 
-/// The program's error code for a system error number (errno) met by `operation`
-/// on `path`. A missing file is 53, but a missing directory on its way is 76.
-int errorCodeOf(int systemError, FileOperation operation, const std::string& path);
+/// The program's error code for a system error number (errno) met by
+/// `operation`. A missing file is 53, but one whose folder is missing is 76:
+/// `parentIsDirectory` tells which.
+int errorCodeOf(int systemError, FileOperation operation, bool parentIsDirectory);
 
 /// A file opened for reading only: the configuration file or an activity log.
 class InputFile {
  public:
-  explicit InputFile(const std::string& path);
-  ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-
+  virtual ~InputFile() = default;
   /// The current length in bytes.
-  std::int64_t length() const;
+  virtual std::int64_t length() = 0;
   /// Moves the read position to the 0-based byte offset.
-  void seek(std::int64_t offset);
+  virtual void seek(std::int64_t offset) = 0;
   /// Reads up to `size` bytes at the read position; returns 0 at the end.
-  std::size_t read(char* buffer, std::size_t size);
-  void close();
-
- private:
-  std::string path_;
-  int fd_ = -1;
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
 };
 
-/// A file written from its start, replacing what it held (the display file).
-class OutputFile {
+/// A file being written beside its name. `commit` flushes it to stable storage
+/// and puts it in the name's place at once, so that readers see the old file or
+/// the new one, never a part; until then the old file stays as it was. One that
+/// is destroyed uncommitted is removed. A name that is a symbolic link has its
+/// target replaced; the new file keeps the old one's owner and mode. A name
+/// that exists and is not a regular file (a device, a FIFO) is written in place.
+class Replacement {
  public:
-  explicit OutputFile(const std::string& path);
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  void write(std::string_view bytes);
-  void close();
-
- private:
-  std::string path_;
-  int fd_ = -1;
+  virtual ~Replacement() = default;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void commit() = 0;
 };
 
-/// A file of fixed-length records numbered from 1, created empty when missing.
-/// Reading past its end gives zero bytes; writing past it extends the file,
-/// and records skipped over read as zeros.
-class RecordFile {
+/// A lock held until it is destroyed (or the process ends, however it ends).
+class HeldLock {
  public:
-  enum class Access { kRead, kReadWrite };
-
-  RecordFile(const std::string& path, Access access, std::size_t recordLength);
-  ~RecordFile();
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-
-  /// Fills `record` (of the record length) with record `number`.
-  void read(std::int64_t number, std::span<std::uint8_t> record);
-  void write(std::int64_t number, std::span<const std::uint8_t> record);
-  void close();
-
- private:
-  std::string path_;
-  std::size_t recordLength_;
-  int fd_ = -1;
+  virtual ~HeldLock() = default;
 };
 
-/// Renames `from` to `to` within one file system; never replaces an existing
-/// `to` (58 when it exists).
-void renameWithoutReplacing(const std::string& from, const std::string& to);
+enum class LockKind { kShared, kExclusive };
 
-/// Deletes a file.
-void deleteFile(const std::string& path);
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// A text file to read from its start (the configuration file).
+  virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
+  /// An activity log, read-only while the host may go on appending to it. A
+  /// log that is not a regular file (a folder, a FIFO, a device) is refused
+  /// with 75 without waiting on it or reading it.
+  virtual std::unique_ptr<InputFile> openLog(const std::string& path) = 0;
+  /// Every byte of a file, which is created empty when it is missing (the
+  /// state file).
+  virtual std::string readOrCreate(const std::string& path) = 0;
+  /// Begins the replacement of `path`.
+  virtual std::unique_ptr<Replacement> replace(const std::string& path) = 0;
+  /// Removes what a replacement of `path` that was cut off (a killed run)
+  /// left beside it, if anything.
+  virtual void discardLeftoverReplacement(const std::string& path) = 0;
+  /// Writes a new file `path` holding `bytes`, flushed to stable storage;
+  /// never replaces an existing file (58 when it exists).
+  virtual void createNew(const std::string& path, std::string_view bytes) = 0;
+  /// Takes the lock on `path` (created empty when missing, never written),
+  /// waiting up to `waitSeconds` for another holder to let go; nullptr when
+  /// it is still held by then.
+  virtual std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
+                                         int waitSeconds) = 0;
+  /// Renames `from` to `to` within one file system; never replaces an
+  /// existing `to` (58 when it exists).
+  virtual void renameWithoutReplacing(const std::string& from, const std::string& to) = 0;
+  /// Deletes a file.
+  virtual void remove(const std::string& path) = 0;
+  /// Gives the file `from` the second name `to`; 58 when `to` exists.
+  virtual void link(const std::string& from, const std::string& to) = 0;
+};
+
+/// The rename of a file system that cannot refuse to replace in one call: a
+/// second name fails on an existing one, and the old name goes once the new
+/// one stands.
+void renameByLinking(FileSystem& files, const std::string& from, const std::string& to);
+
+/// The operating system's files.
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> openForReading(const std::string& path) override;
+  std::unique_ptr<InputFile> openLog(const std::string& path) override;
+  std::string readOrCreate(const std::string& path) override;
+  std::unique_ptr<Replacement> replace(const std::string& path) override;
+  void discardLeftoverReplacement(const std::string& path) override;
+  void createNew(const std::string& path, std::string_view bytes) override;
+  std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
+                                 int waitSeconds) override;
+  void renameWithoutReplacing(const std::string& from, const std::string& to) override;
+  void remove(const std::string& path) override;
+  void link(const std::string& from, const std::string& to) override;
+};

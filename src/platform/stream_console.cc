@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <csignal>
 #include <unistd.h>
 
 StreamConsole::~StreamConsole() { out_.flush(); }
@@ -59,6 +60,9 @@ void StreamConsole::sound(int, int) {
 }
 
 std::unique_ptr<Console> openStandardConsole() {
+  // A reader that goes away (tallix | head -1) must not end the run: the
+  // write fails, the stream stops writing, and the run goes on.
+  ::signal(SIGPIPE, SIG_IGN);
   const char* term = std::getenv("TERM");
   bool terminal = ::isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' &&
                   std::strcmp(term, "dumb") != 0;

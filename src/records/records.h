@@ -48,6 +48,7 @@ enum class ErrorPhase {
   kNone = 0,
   kOpeningLog = 1,       ///< a node's log is being opened for the scan
   kRenamingOrDeleting = 2,  ///< a reset renames or deletes a log
+  kReadingLog = 3,       ///< a node's log is being read for the scan
 };
 
 /// What the run knows besides its totals.
@@ -71,4 +72,8 @@ struct RunState {
   float elapsedMinutes = 0;
   /// The scan's spinner: 0 before the first line of the run, then 1 to 4.
   int spinnerIndex = 0;
+  /// Every byte of the state file as the run will leave it: read when the
+  /// header is loaded, changed here by the node records, the start-date stamp
+  /// and the common data, and stored at once at the end of the run.
+  std::string stagedStateFile;
 };

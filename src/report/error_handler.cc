@@ -10,7 +10,8 @@ Outcome handleError(Console& console, const RunState& state, const Error& error)
     printText(console, "NOT FOUND!");
     endLine(console);
     switch (state.errorPhase) {
-      case ErrorPhase::kOpeningLog: return Outcome::kNextNode;
+      case ErrorPhase::kOpeningLog:
+      case ErrorPhase::kReadingLog: return Outcome::kNextNode;
       case ErrorPhase::kRenamingOrDeleting: return Outcome::kContinueAfterOperation;
       default: return Outcome::kEndOfRun;
     }
@@ -24,5 +25,8 @@ Outcome handleError(Console& console, const RunState& state, const Error& error)
   endLine(console);
   printText(console, "REPORT THIS INFO TO Velmora Co.");
   endLine(console);
-  return Outcome::kEndOfRun;
+  // A log that cannot be read costs only its own node: the others are scanned.
+  const bool onALog = state.errorPhase == ErrorPhase::kOpeningLog ||
+                      state.errorPhase == ErrorPhase::kReadingLog;
+  return onALog ? Outcome::kNextNode : Outcome::kEndOfRun;
 }

@@ -1,6 +1,8 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "platform/stream_console.h"
 #include "run/run.h"
 
@@ -12,7 +14,9 @@ int main(int argc, char** argv) {
   }
   auto console = openStandardConsole();
   SystemClock clock;
-  runTallix(tail, *console, clock);
+  PosixFileSystem files;
+  Platform platform{*console, clock, files};
+  runTallix(tail, platform);
   // Event batch files go on whatever happened: the run's own report said it.
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include "config/config_file.h"
 #include "display/display_file.h"
 #include "maintenance/reset.h"
+#include "records/file_names.h"
 #include "records/records.h"
 #include "report/console_lines.h"
 #include "report/error_handler.h"
@@ -17,6 +19,9 @@
 #include "state/state_file.h"
 
 namespace {
+
+/// How long a run waits for another one to finish before it gives up.
+constexpr int kLockWaitSeconds = 60;
 
 constexpr std::string_view kBanner = "* * * * * *     TALLIX  Version  1.4     * * * * * *";
 constexpr std::string_view kCredit = "Call, file and door statistics for multi-node BBS systems";
@@ -41,7 +46,7 @@ void printLine(Console& console, std::string_view text) {
   endLine(console);
 }
 
-void showStartLine(Console& console, Clock& clock, RunState& state) {
+void showStartLine(RunState& state, Console& console, Clock& clock) {
   state.step = 20;
   std::string today = clock.dateText();
   state.step = 21;
@@ -71,10 +76,13 @@ bool isUsableNode(float nodeArg) {
   return nodeArg >= 1 && nodeArg <= kMaxNodes && std::floor(nodeArg) == nodeArg;
 }
 
-/// Steps 15 to 20: the scan of every node in range, the display file and the
-/// common data.
+/// Run-sequence steps 15 to 20: the scan of every node in range, the display
+/// file and the common data.
 void scan(const Config& config, const CommandLine& commandLine, RunState& state,
-          Console& console, Clock& clock) {
+          Platform& platform) {
+  Console& console = platform.console;
+  state.step = 26;
+  estimateElapsedMinutes(state, platform.clock);
   state.step = 40;
   console.moveTo(8, 1);
   if (commandLine.nodeArg > 0) {
@@ -99,12 +107,12 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
 
   RunTotals totals;
   NodeTable positions;
-  loadNodeRecords(config, state, totals, positions);
+  loadNodeRecords(state, totals, positions);
   const std::string startBeforeScan = state.startDate;
   for (state.currentNode = state.firstNode; state.currentNode <= state.lastNode;
        ++state.currentNode) {
     try {
-      scanNode(config, state, totals, positions, state.currentNode, console, clock);
+      scanNode(config, state, totals, positions, state.currentNode, platform);
     } catch (const Error& error) {
       if (handleError(console, state, error) != Outcome::kNextNode) throw RunEnded{};
       state.errorPhase = ErrorPhase::kNone;
@@ -113,16 +121,31 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   if (state.startDate != startBeforeScan) {
     // The first call after a reset stamped a new start of the statistics.
     state.step = 4017;
-    estimateElapsedMinutes(state, clock);
+    estimateElapsedMinutes(state, platform.clock);
   }
-  writeDisplayFile(config, state, totals, console);
-  updateCommonData(config, state, totals, clock, console);
+  holdCountersToStoredRange(totals);
+  writeDisplayFile(config, state, totals, platform);
+  updateCommonData(config, state, totals, platform);
   state.step = 102;
   printLine(console, "Wildcat Log Activity Update Complete!");
   printLine(console, "Thanks for using TALLIX from Velmora Co.");
 }
 
-void run(std::string_view commandTail, Console& console, Clock& clock, RunState& state) {
+/// Takes the data directory's lock and clears away what a killed run may have
+/// left; false when another run holds the lock past the wait.
+bool takeRunLock(const Config& config, RunState& state, Platform& platform,
+                 std::unique_ptr<HeldLock>& lock) {
+  state.step = 23;
+  lock = platform.files.lock(config.dataDir + "TALLIX.LCK", LockKind::kExclusive,
+                             kLockWaitSeconds);
+  if (!lock) return false;
+  platform.files.discardLeftoverReplacement(stateFilePath(config));
+  platform.files.discardLeftoverReplacement(config.displayFileName);
+  return true;
+}
+
+void run(std::string_view commandTail, RunState& state, Platform& platform) {
+  Console& console = platform.console;
   state.step = 0;
   console.clear();
   console.moveTo(2, 1);
@@ -143,14 +166,17 @@ void run(std::string_view commandTail, Console& console, Clock& clock, RunState&
     return;
   }
 
-  Config config = readConfig(state);
+  Config config = readConfig(state, platform.files);
   console.moveTo(5, 1);
   endLine(console);
-  showStartLine(console, clock, state);
+  showStartLine(state, console, platform.clock);
 
-  loadHeader(config, state, clock);
-  state.step = 26;
-  estimateElapsedMinutes(state, clock);
+  std::unique_ptr<HeldLock> lock;
+  if (!takeRunLock(config, state, platform, lock)) {
+    statusLine(console, "*** TALLIX.DAT is in use by another run; nothing was done");
+    return;
+  }
+  loadHeader(config, state, platform);
   state.step = 34;
   state.logCount = logCountOf(config);
   state.step = 35;
@@ -161,33 +187,43 @@ void run(std::string_view commandTail, Console& console, Clock& clock, RunState&
   }
 
   state.step = 36;
-  if (commandLine.switchRE) return externalReset(config, state, clock);
+  if (commandLine.switchRE) return externalReset(config, state, platform);
   state.step = 37;
-  if (commandLine.switchRB) return resetWithLogBackup(config, state, clock, console);
+  if (commandLine.switchRB) return resetWithLogBackup(config, state, platform);
   state.step = 38;
-  if (commandLine.switchRD) return resetWithLogDeletion(config, state, clock, console);
+  if (commandLine.switchRD) return resetWithLogDeletion(config, state, platform);
   state.step = 39;
   // A header the system wrote always has "-" in its date; anything else is a
-  // new or foreign file, prepared now so that the statistics begin next run.
-  if (!headerIsValid(state)) return externalReset(config, state, clock);
+  // new or damaged file, prepared now so that the statistics begin next run.
+  // Whatever a damaged one held is kept aside first: it may be years of them.
+  if (!headerIsValid(state)) {
+    if (!stateFileIsBlank(state)) {
+      const std::string kept = keepInvalidStateFile(config, state, platform.files);
+      beginStatusLine(console);
+      printText(console, "*** TALLIX.DAT was not valid; kept as ");
+      printText(console, kept);
+      endLine(console);
+    }
+    return externalReset(config, state, platform);
+  }
 
-  scan(config, commandLine, state, console, clock);
+  scan(config, commandLine, state, platform);
 }
 
 }  // namespace
 
-void runTallix(std::string_view commandTail, Console& console, Clock& clock) {
+void runTallix(std::string_view commandTail, Platform& platform) {
   RunState state;
   try {
     try {
-      run(commandTail, console, clock, state);
+      run(commandTail, state, platform);
     } catch (const std::bad_alloc&) {
       throw Error{error_code::kOutOfMemory};
     } catch (const std::length_error&) {
       throw Error{error_code::kOutOfStringSpace};
     }
   } catch (const Error& error) {
-    handleError(console, state, error);
+    handleError(platform.console, state, error);
   } catch (const RunEnded&) {
     // Reported where it happened.
   }

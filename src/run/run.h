@@ -2,10 +2,9 @@
 
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/platform.h"
 
 /// One run of TALLIX, from the banner to the end, on the given command tail
 /// (the arguments joined by single blanks). Every path ends here normally:
 /// errors are reported on the console, never passed to the caller.
-void runTallix(std::string_view commandTail, Console& console, Clock& clock);
+void runTallix(std::string_view commandTail, Platform& platform);

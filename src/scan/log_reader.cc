@@ -1,8 +1,10 @@
 #include "scan/log_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "platform/files.h"
@@ -37,8 +39,26 @@ void turnSpinner(RunState& state, Console& console) {
 
 }  // namespace
 
+/// Once a node's log has been read to its end, what it added joins the run's
+/// totals: the counts as the node's record could hold them, and the counters
+/// and the date range as the classifier left them.
+template <std::size_t N>
+std::array<float, N> sum(const std::array<float, N>& a, const std::array<float, N>& b) {
+  std::array<float, N> result;
+  for (std::size_t i = 0; i < N; ++i) result[i] = a[i] + b[i];
+  return result;
+}
+
+void joinTotals(RunTotals& totals, RunTotals& scanned, const NodeTallies& storedGrowth) {
+  scanned.speed = sum(totals.speed, storedGrowth.speed);
+  scanned.weekday = sum(totals.weekday, storedGrowth.weekday);
+  scanned.hour = sum(totals.hour, storedGrowth.hour);
+  totals = std::move(scanned);
+}
+
 void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTable& positions,
-              int node, Console& console, Clock& clock) {
+              int node, Platform& platform) {
+  Console& console = platform.console;
   state.step = 53;
   statusLine(console, "Reading Data for log ", node);
   state.step = 54;
@@ -46,56 +66,59 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
 
   state.step = 55;
   state.errorPhase = ErrorPhase::kOpeningLog;
-  InputFile log(name);
-  state.errorPhase = ErrorPhase::kNone;
+  const std::unique_ptr<InputFile> log = platform.files.openLog(name);
+  state.errorPhase = ErrorPhase::kReadingLog;
 
   state.step = 56;
-  NodePosition& stored = positions[node];
-  const std::int32_t oldLength = stored.logLength;
-  std::int32_t position = stored.readPosition;
-  stored.logLength = storedOffset(log.length());
+  // The node's table entry changes only once its log has been read to the end.
+  NodePosition position = positions[node];
+  const std::int32_t oldLength = position.logLength;
+  position.logLength = storedOffset(log->length());
 
   state.step = 57;
   // A new log is known only by being shorter than the last one.
-  if (stored.logLength < oldLength) {
-    stored.readPosition = position = 1;
+  if (position.logLength < oldLength) {
+    position.readPosition = 1;
     statusLine(console, "*** Found NEW Activity Log for Node #", node, false);
   }
 
   state.step = 58;
   // Position p resumes at the byte p itself; 0 or less reads from the start.
-  const std::int64_t start = position >= 1 ? position - 1 : 0;
-  LineReader reader(log, start, LineReader::LastLine::kLeftUnread);
+  const std::int64_t start = position.readPosition >= 1 ? position.readPosition - 1 : 0;
+  LineReader reader(*log, start, LineReader::LastLine::kLeftUnread);
 
   state.step = 60;
   if (reader.atEnd()) {
     state.step = 62;
+    state.errorPhase = ErrorPhase::kNone;
     statusLine(console, "No new Activity in Log # ", node);
-    log.close();
     return;
   }
 
   const LocalLogonClasses localLogons = localLogonClassesOf(config);
+  // Nothing of a log that cannot be read to its end counts anywhere.
+  RunTotals scanned = totals;
   NodeTallies tallies;
+  std::string startDate;
   do {
     state.step = 64;
     const std::string_view line = reader.readLine();
-    stored.readPosition = storedOffset(reader.offset() + 1);
+    position.readPosition = storedOffset(reader.offset() + 1);
     state.step = 65;
-    if (classifyLine(line, localLogons, totals, tallies)) {
+    if (classifyLine(line, localLogons, scanned, tallies)) {
       state.step = 66;
-      const std::string startDate = startDateOf(totals.fromDate);
-      if (!startDate.empty()) stampStartDate(config, state, clock, startDate);
+      if (std::string date = startDateOf(scanned.fromDate); !date.empty()) startDate = date;
     }
     turnSpinner(state, console);
-    state.step = 64;
   } while (!reader.atEnd());
+  state.errorPhase = ErrorPhase::kNone;
 
   state.step = 70;
-  log.close();
   console.moveTo(console.row(), 1);
   state.step = 72;
   statusLine(console, "Storing Updated File Info on LOG#", node);
-  // The tallies are this node's alone; the next node begins with its own.
-  storeNodeRecord(config, state, node, positions, tallies);
+  state.step = 77;
+  joinTotals(totals, scanned, storeNodeRecord(state, node, position, tallies));
+  positions[node] = position;
+  if (!startDate.empty()) stampStartDate(state, platform.clock, startDate);
 }

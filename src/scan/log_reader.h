@@ -3,12 +3,13 @@
 #include <string>
 
 #include "records/config.h"
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/platform.h"
 #include "records/records.h"
 
 /// Reads what node `node`'s log gained since its last scan, classifies every
-/// new line, and stores the node's record (steps 53 to 85). A missing log
-/// throws 53 while `state.errorPhase` is kOpeningLog.
+/// new line, and stages the node's record (steps 53 to 85). Only a log read to
+/// its end counts: the new lines join `totals` and `positions` then. A log
+/// that cannot be opened throws while `state.errorPhase` is kOpeningLog, one
+/// that cannot be read while it is kReadingLog.
 void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTable& positions,
-              int node, Console& console, Clock& clock);
+              int node, Platform& platform);

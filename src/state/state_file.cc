@@ -1,31 +1,49 @@
 #include "state/state_file.h"
 
+#include <algorithm>
 #include <cstdint>
 
-#include "platform/files.h"
-#include "text/numeric_value.h"
+#include "errors/error.h"
 #include "records/file_names.h"
 #include "report/console_lines.h"
 #include "state/record_codec.h"
+#include "text/numeric_value.h"
 
 namespace {
 
 constexpr std::string_view kMarker =
     "* * * Used By TALLIX. Do Not Delete or Modify! (Version 1.4) * * *";
 constexpr std::string_view kStartOfDay = "00:00:00";
-constexpr std::int64_t kHeaderRecordNumber = 1;
+constexpr int kHeaderRecordNumber = 1;
 constexpr int kCommonTotalsNode = 1;
 
-std::int64_t recordNumberOf(int node) { return node + 1; }
+int recordNumberOf(int node) { return node + 1; }
 
-RecordFile openStateFile(const std::string& path, RecordFile::Access access) {
-  return RecordFile(path, access, kRecordLength);
+/// Record `number` of the staged file; what lies beyond its end reads as zeros.
+RecordBytes readRecord(const RunState& state, int number) {
+  RecordBytes bytes{};
+  const std::string& file = state.stagedStateFile;
+  const std::size_t offset = static_cast<std::size_t>(number - 1) * kRecordLength;
+  if (offset < file.size()) {
+    const std::size_t present = std::min(kRecordLength, file.size() - offset);
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), present, bytes.begin());
+  }
+  return bytes;
 }
 
-RecordBytes readRecord(RecordFile& file, std::int64_t number) {
-  RecordBytes bytes;
-  file.read(number, bytes);
-  return bytes;
+/// Puts record `number` into the staged file, which grows by zero bytes when
+/// the record lies beyond its end.
+void writeRecord(RunState& state, int number, const RecordBytes& bytes) {
+  std::string& file = state.stagedStateFile;
+  const std::size_t offset = static_cast<std::size_t>(number - 1) * kRecordLength;
+  if (file.size() < offset + kRecordLength) file.resize(offset + kRecordLength, '\0');
+  std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+/// Puts the staged bytes in the state file's place at once.
+void storeStagedFile(const RunState& state, Replacement& replacement) {
+  replacement.write(state.stagedStateFile);
+  replacement.commit();
 }
 
 /// The header as the system writes it when it starts the statistics anew;
@@ -54,9 +72,17 @@ void addStoredCounts(std::array<float, N>& totals, const std::array<std::int16_t
   for (std::size_t i = 0; i < N; ++i) totals[i] += stored[i];
 }
 
+/// Adds the tallies to the stored counts and gives back how much each grew.
 template <std::size_t N>
-void addTallies(std::array<std::int16_t, N>& stored, const std::array<float, N>& tallies) {
-  for (std::size_t i = 0; i < N; ++i) stored[i] = storedCount(stored[i] + tallies[i]);
+std::array<float, N> addTallies(std::array<std::int16_t, N>& stored,
+                                const std::array<float, N>& tallies) {
+  std::array<float, N> growth{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::int16_t before = stored[i];
+    stored[i] = storedCount(stored[i] + tallies[i]);
+    growth[i] = static_cast<float>(stored[i] - before);
+  }
+  return growth;
 }
 
 /// A single node named on the command line beyond the configured nodes: it is
@@ -68,70 +94,74 @@ bool scansNodeBeyondLogCount(const RunState& state) {
 
 }  // namespace
 
-void initialiseStateFile(const Config& config, RunState& state, Clock& clock) {
-  state.step = 4000;
-  const std::string path = stateFilePath(config);
-  {
-    state.step = 4001;
-    RecordFile file = openStateFile(path, RecordFile::Access::kReadWrite);
-    state.step = 4002;
-    HeaderRecord header = decodeHeader(readRecord(file, kHeaderRecordNumber));
-    state.step = 4003;
-    std::string today = clock.dateText();
-    std::string now = clock.timeText();
-    RecordBytes written = encodeHeader(stampedHeader(header, today, now, today, now));
-    file.write(kHeaderRecordNumber, written);
-    state.step = 4004;
-    takeHeaderTexts(state, decodeHeader(written));
-    state.step = 4005;
-    file.close();
-  }
-  state.step = 4006;
-  RecordFile file = openStateFile(path, RecordFile::Access::kReadWrite);
-  // Records beyond logCount + 1 are left as they are: a configuration with
-  // fewer nodes than before must not lose the others' statistics.
-  for (int node = 1; node <= state.logCount; ++node) {
-    state.step = 4007;
-    // Its content is replaced whole; the read only lets an unreadable record
-    // fail at its own step.
-    readRecord(file, recordNumberOf(node));
-    state.step = 4008;
-    // An empty record encodes as zero positions and counts and blank dates.
-    file.write(recordNumberOf(node), encodeNode(NodeRecord{}));
-  }
-  state.step = 4009;
-  file.close();
-}
-
-void loadHeader(const Config& config, RunState& state, Clock& clock) {
+void loadHeader(const Config& config, RunState& state, Platform& platform) {
   state.step = 23;
-  RecordFile file = openStateFile(stateFilePath(config), RecordFile::Access::kRead);
-  takeHeaderTexts(state, decodeHeader(readRecord(file, kHeaderRecordNumber)));
+  state.stagedStateFile = platform.files.readOrCreate(stateFilePath(config));
+  takeHeaderTexts(state, decodeHeader(readRecord(state, kHeaderRecordNumber)));
   state.step = 24;
   // A header of zero bytes has no start yet; until one is stamped the
   // statistics count from now. The file keeps what it holds.
   if (fieldValue(std::string_view(state.startDate).substr(0, 2)) == 0) {
-    state.startDate = clock.dateText();
-    state.startTime = clock.timeText();
+    state.startDate = platform.clock.dateText();
+    state.startTime = platform.clock.timeText();
   }
   state.step = 25;
-  file.close();
 }
 
 bool headerIsValid(const RunState& state) {
   return state.lastRunDate.size() >= 3 && state.lastRunDate[2] == '-';
 }
 
-void loadNodeRecords(const Config& config, RunState& state, RunTotals& totals,
-                     NodeTable& positions) {
+bool stateFileIsBlank(const RunState& state) {
+  return std::ranges::all_of(state.stagedStateFile, [](char c) { return c == '\0'; });
+}
+
+std::string keepInvalidStateFile(const Config& config, RunState& state, FileSystem& files) {
+  state.step = 1000;
+  const std::string base = stateFilePath(config) + ".invalid";
+  for (int number = 1;; ++number) {
+    const std::string name = number == 1 ? base : base + "." + std::to_string(number);
+    try {
+      files.createNew(name, state.stagedStateFile);
+      return name;
+    } catch (const Error& error) {
+      if (error.code != error_code::kFileExists) throw;
+    }
+  }
+}
+
+void initialiseStateFile(const Config& config, RunState& state, Platform& platform) {
+  state.step = 4000;
+  state.step = 4001;
+  auto replacement = platform.files.replace(stateFilePath(config));
+  state.step = 4002;
+  HeaderRecord header = decodeHeader(readRecord(state, kHeaderRecordNumber));
+  state.step = 4003;
+  std::string today = platform.clock.dateText();
+  std::string now = platform.clock.timeText();
+  RecordBytes written = encodeHeader(stampedHeader(header, today, now, today, now));
+  writeRecord(state, kHeaderRecordNumber, written);
+  state.step = 4004;
+  takeHeaderTexts(state, decodeHeader(written));
+  // Records beyond logCount + 1 are left as they are: a configuration with
+  // fewer nodes than before must not lose the others' statistics.
+  for (int node = 1; node <= state.logCount; ++node) {
+    state.step = 4007;
+    // An empty record encodes as zero positions and counts and blank dates.
+    writeRecord(state, recordNumberOf(node), encodeNode(NodeRecord{}));
+  }
+  state.step = 4008;
+  storeStagedFile(state, *replacement);
+  state.step = 4009;
+}
+
+void loadNodeRecords(RunState& state, RunTotals& totals, NodeTable& positions) {
   state.step = 41;
-  const std::string path = stateFilePath(config);
   state.step = 42;
-  RecordFile file = openStateFile(path, RecordFile::Access::kRead);
   for (int node = 1; node <= state.logCount; ++node) {
     state.currentNode = node;
     state.step = 45;
-    NodeRecord record = decodeNode(readRecord(file, recordNumberOf(node)));
+    NodeRecord record = decodeNode(readRecord(state, recordNumberOf(node)));
     positions[node] = {record.logLength, record.readPosition};
     addStoredCounts(totals.speed, record.speed);
     addStoredCounts(totals.weekday, record.weekday);
@@ -152,67 +182,67 @@ void loadNodeRecords(const Config& config, RunState& state, RunTotals& totals,
     // Only its position: its counts are not part of the configured statistics.
     state.currentNode = state.firstNode;
     state.step = 45;
-    NodeRecord record = decodeNode(readRecord(file, recordNumberOf(state.firstNode)));
+    NodeRecord record = decodeNode(readRecord(state, recordNumberOf(state.firstNode)));
     positions[state.firstNode] = {record.logLength, record.readPosition};
   }
   state.step = 51;
-  file.close();
 }
 
-void storeNodeRecord(const Config& config, RunState& state, int node,
-                     const NodeTable& positions, const NodeTallies& tallies) {
-  state.step = 77;
-  RecordFile file = openStateFile(stateFilePath(config), RecordFile::Access::kReadWrite);
+NodeTallies storeNodeRecord(RunState& state, int node, const NodePosition& position,
+                            const NodeTallies& tallies) {
   state.step = 78;
   // Decoded whole so that the fields after the counts go back byte for byte.
-  NodeRecord record = decodeNode(readRecord(file, recordNumberOf(node)));
+  NodeRecord record = decodeNode(readRecord(state, recordNumberOf(node)));
   state.step = 79;
-  record.logLength = positions[node].logLength;
-  record.readPosition = positions[node].readPosition;
-  addTallies(record.speed, tallies.speed);
-  addTallies(record.weekday, tallies.weekday);
-  addTallies(record.hour, tallies.hour);
+  record.logLength = position.logLength;
+  record.readPosition = position.readPosition;
+  NodeTallies growth;
+  growth.speed = addTallies(record.speed, tallies.speed);
+  growth.weekday = addTallies(record.weekday, tallies.weekday);
+  growth.hour = addTallies(record.hour, tallies.hour);
   state.step = 80;
-  file.write(recordNumberOf(node), encodeNode(record));
+  writeRecord(state, recordNumberOf(node), encodeNode(record));
   state.step = 81;
-  file.close();
+  return growth;
 }
 
-void stampStartDate(const Config& config, RunState& state, Clock& clock,
-                    std::string_view startDate) {
+void stampStartDate(RunState& state, Clock& clock, std::string_view startDate) {
   state.step = 4017;
-  {
-    RecordFile file = openStateFile(stateFilePath(config), RecordFile::Access::kReadWrite);
-    HeaderRecord header = decodeHeader(readRecord(file, kHeaderRecordNumber));
-    std::string today = clock.dateText();
-    std::string now = clock.timeText();
-    RecordBytes written = encodeHeader(stampedHeader(header, today, now, startDate, kStartOfDay));
-    file.write(kHeaderRecordNumber, written);
-    takeHeaderTexts(state, decodeHeader(written));
-    file.close();
+  HeaderRecord header = decodeHeader(readRecord(state, kHeaderRecordNumber));
+  std::string today = clock.dateText();
+  std::string now = clock.timeText();
+  RecordBytes written = encodeHeader(stampedHeader(header, today, now, startDate, kStartOfDay));
+  writeRecord(state, kHeaderRecordNumber, written);
+  takeHeaderTexts(state, decodeHeader(written));
+}
+
+void holdCountersToStoredRange(RunTotals& totals) {
+  for (float* counter : {&totals.minutesLogged, &totals.doors, &totals.newUsers, &totals.uploads,
+                         &totals.downloads, &totals.messages}) {
+    *counter = std::clamp(*counter, -32768.0f, 32767.0f);
   }
 }
 
 void updateCommonData(const Config& config, RunState& state, const RunTotals& totals,
-                      Clock& clock, Console& console) {
+                      Platform& platform) {
   state.step = 97;
-  RecordFile file = openStateFile(stateFilePath(config), RecordFile::Access::kReadWrite);
-  beginStatusLine(console);
-  printText(console, "Updating Common Data...");
-  endLine(console);
-  endLine(console);
-  endLine(console);
+  auto replacement = platform.files.replace(stateFilePath(config));
+  beginStatusLine(platform.console);
+  printText(platform.console, "Updating Common Data...");
+  endLine(platform.console);
+  endLine(platform.console);
+  endLine(platform.console);
 
   state.step = 98;
-  HeaderRecord header = decodeHeader(readRecord(file, kHeaderRecordNumber));
-  header.lastRunDate = clock.dateText();
-  header.lastRunTime = clock.timeText();
+  HeaderRecord header = decodeHeader(readRecord(state, kHeaderRecordNumber));
+  header.lastRunDate = platform.clock.dateText();
+  header.lastRunTime = platform.clock.timeText();
   state.step = 99;
-  file.write(kHeaderRecordNumber, encodeHeader(header));
+  writeRecord(state, kHeaderRecordNumber, encodeHeader(header));
 
   state.step = 100;
-  const std::int64_t commonRecord = recordNumberOf(kCommonTotalsNode);
-  NodeRecord record = decodeNode(readRecord(file, commonRecord));
+  const int commonRecord = recordNumberOf(kCommonTotalsNode);
+  NodeRecord record = decodeNode(readRecord(state, commonRecord));
   CommonTotals& common = record.common;
   common.fromDate = totals.fromDate;
   common.toDate = totals.toDate;
@@ -223,7 +253,7 @@ void updateCommonData(const Config& config, RunState& state, const RunTotals& to
   common.messages = storedCount(totals.messages);
   common.minutesLogged = storedCount(totals.minutesLogged);
   state.step = 101;
-  file.write(commonRecord, encodeNode(record));
+  writeRecord(state, commonRecord, encodeNode(record));
+  storeStagedFile(state, *replacement);
   state.step = 102;
-  file.close();
 }

@@ -3,44 +3,61 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "records/config.h"
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "records/records.h"
 
 /// The state file TALLIX.DAT under the data directory: record 1 the header,
-/// record n + 1 node n. Every operation opens the file, works and closes it
-/// again; each sets `state.step` to its own step numbers before what may fail.
+/// record n + 1 node n. It is read once, when the header is loaded, into
+/// `state.stagedStateFile`; every change is made there, and the file is
+/// replaced at once when the run stores its common data or initialises the
+/// statistics, so that it always holds what a whole run left. Each operation
+/// sets `state.step` to its own step numbers before what may fail.
 
-/// A new header with today as start and last run, and zeroed records for
-/// nodes 1 to `state.logCount` (steps 4000 to 4017).
-void initialiseStateFile(const Config& config, RunState& state, Clock& clock);
-
-/// Loads the header texts into `state` and defaults a start date whose month
-/// reads 0 to now (steps 23 to 25).
-void loadHeader(const Config& config, RunState& state, Clock& clock);
+/// Reads the state file (created empty when missing) into
+/// `state.stagedStateFile`, loads the header texts and defaults a start date
+/// whose month reads 0 to now (steps 23 to 25).
+void loadHeader(const Config& config, RunState& state, Platform& platform);
 
 /// Whether the loaded header was written by the system ("-" at the third
 /// character of `lastRunDate`).
 bool headerIsValid(const RunState& state);
 
+/// Whether the state file held nothing but zero bytes (or nothing at all): a
+/// file never written, with no statistics to lose.
+bool stateFileIsBlank(const RunState& state);
+
+/// Copies the state file as it was read to dataDir + "TALLIX.DAT.invalid", or
+/// ".invalid.2", ".invalid.3", …, the first name that is free, and returns
+/// that name (step 1000).
+std::string keepInvalidStateFile(const Config& config, RunState& state, FileSystem& files);
+
+/// A new header with today as start and last run, and zeroed records for
+/// nodes 1 to `state.logCount`, stored at once (steps 4000 to 4009).
+void initialiseStateFile(const Config& config, RunState& state, Platform& platform);
+
 /// Loads nodes 1 to `logCount` into `totals` and `positions`, and the common
 /// totals from node 1's record (steps 41 to 52). A scanned node beyond
 /// `logCount` gets its position loaded too, but its counts are not added.
-void loadNodeRecords(const Config& config, RunState& state, RunTotals& totals,
-                     NodeTable& positions);
+void loadNodeRecords(RunState& state, RunTotals& totals, NodeTable& positions);
 
-/// Writes node `node`'s position and adds `tallies` to its stored counts
-/// (steps 77 to 81).
-void storeNodeRecord(const Config& config, RunState& state, int node,
-                     const NodeTable& positions, const NodeTallies& tallies);
+/// Stages node `node`'s position and its stored counts plus `tallies`
+/// (steps 77 to 81). Returns how much each stored count grew: the tallies as
+/// the 16-bit fields could hold them.
+NodeTallies storeNodeRecord(RunState& state, int node, const NodePosition& position,
+                            const NodeTallies& tallies);
 
-/// Records `startDate` (mm-dd-yyyy) at 00:00:00 as the start of the statistics
+/// Stages `startDate` (mm-dd-yyyy) at 00:00:00 as the start of the statistics
 /// (step 4017); the run makes its elapsed-minutes estimate again afterwards.
-void stampStartDate(const Config& config, RunState& state, Clock& clock,
-                    std::string_view startDate);
+void stampStartDate(RunState& state, Clock& clock, std::string_view startDate);
 
-/// The last-run time in the header and the common totals in node 1's record,
-/// with its console status line (steps 97 to 101).
+/// Holds the six counters (minutes, doors, new users, uploads, downloads,
+/// messages) to what their 16-bit fields keep, so that the display file shows
+/// what the next run will load.
+void holdCountersToStoredRange(RunTotals& totals);
+
+/// Stages the last-run time in the header and the common totals in node 1's
+/// record, with its console status line, and stores the state file at once
+/// (steps 97 to 101).
 void updateCommonData(const Config& config, RunState& state, const RunTotals& totals,
-                      Clock& clock, Console& console);
+                      Platform& platform);

@@ -1,39 +1,21 @@
 #include "state/state_file.h"
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
+#include <cerrno>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
-#include "support/memory_console.h"
 #include "state/record_codec.h"
+#include "support/expect_error.h"
 #include "support/fake_clock.h"
-#include "support/temp_folder.h"
+#include "support/fake_file_system.h"
+#include "support/memory_console.h"
+#include "support/state_file_bytes.h"
 
 namespace {
-
-const std::string kMarkerField =
-    "* * * Used By TALLIX. Do Not Delete or Modify! (Version 1.4) * * *" + std::string(18, ' ');
-
-std::string bytesOf(const RecordBytes& record) { return std::string(record.begin(), record.end()); }
-
-RecordBytes recordOf(const std::string& bytes) {
-  RecordBytes record{};
-  std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
-  return record;
-}
-
-std::string headerBytes(const std::string& lastRunDate, const std::string& lastRunTime,
-                        const std::string& startDate, const std::string& startTime,
-                        const std::string& tail = std::string(12, '\0')) {
-  HeaderRecord header{kMarkerField, lastRunDate, lastRunTime, startDate, startTime, {}};
-  std::copy_n(tail.begin(), 12, header.tail.begin());
-  return bytesOf(encodeHeader(header));
-}
 
 /// A node record with counts that differ in every field, and common fields
 /// that a node other than node 1 would never hold, to show what is read.
@@ -49,36 +31,40 @@ NodeRecord sampleNode(int seed) {
   return node;
 }
 
-std::string nodeBytes(const NodeRecord& node) { return bytesOf(encodeNode(node)); }
-
-int thrownCode(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const Error& error) {
-    return error.code;
-  }
-  return 0;
-}
-
 class StateFileTest : public ::testing::Test {
  protected:
-  StateFileTest() { config.dataDir = folder.path() + "/"; }
+  StateFileTest() {
+    config.dataDir = "data/";
+    files.folders.insert("data");
+  }
 
-  std::string fileBytes() const { return folder.read("TALLIX.DAT"); }
-  void writeFile(const std::string& bytes) const { folder.write("TALLIX.DAT", bytes); }
+  std::string fileBytes() { return files.files[kPath]; }
+  void writeFile(const std::string& bytes) { files.files[kPath] = bytes; }
+  /// Puts `bytes` in the file and loads its header, as a run begins.
+  void stage(const std::string& bytes) {
+    writeFile(bytes);
+    loadHeader(config, state, platform);
+  }
 
-  /// Record `number` (from 1) of the file as it stands.
-  std::string recordAt(int number) const { return fileBytes().substr((number - 1) * 132, 132); }
+  /// Record `number` (from 1) of the staged file.
+  std::string stagedRecord(int number) const {
+    return bytesOf(recordIn(state.stagedStateFile, number));
+  }
+  std::string recordAt(int number) { return bytesOf(recordIn(fileBytes(), number)); }
 
-  TempFolder folder;
+  const std::string kPath = "data/TALLIX.DAT";
+  FakeFileSystem files;
+  FakeClock clock;
+  MemoryConsole console;
+  Platform platform{console, clock, files};
   Config config;
   RunState state;
-  FakeClock clock;
 };
 
 TEST_F(StateFileTest, InitialisingANewFileWritesTheHeaderAndBlankNodeRecords) {
   state.logCount = 2;
-  initialiseStateFile(config, state, clock);
+  loadHeader(config, state, platform);
+  initialiseStateFile(config, state, platform);
 
   std::string node = std::string(94, '\0') + std::string(26, ' ') + std::string(12, '\0');
   std::string expected = kMarkerField + "03-15-1995" + "14:05:09" + "03-15-1995" + "14:05:09" +
@@ -98,9 +84,10 @@ TEST_F(StateFileTest, InitialisingKeepsTheHeaderTailAndTheRecordsOfFormerNodes) 
   writeFile(headerBytes("01-02-1995", "09:00:00", "01-01-1995", "00:00:00", tail) +
             nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)) +
             former4 + former5);
+  loadHeader(config, state, platform);
   state.logCount = 3;
 
-  initialiseStateFile(config, state, clock);
+  initialiseStateFile(config, state, platform);
 
   EXPECT_EQ(fileBytes().size(), 6u * 132);
   EXPECT_EQ(recordAt(1), headerBytes("03-15-1995", "14:05:09", "03-15-1995", "14:05:09", tail));
@@ -113,10 +100,10 @@ TEST_F(StateFileTest, InitialisingKeepsTheHeaderTailAndTheRecordsOfFormerNodes) 
 }
 
 TEST_F(StateFileTest, LoadingTheHeaderOfAMissingFileCreatesItEmptyAndStartsNow) {
-  loadHeader(config, state, clock);
+  loadHeader(config, state, platform);
 
-  EXPECT_TRUE(folder.exists("TALLIX.DAT"));
-  EXPECT_EQ(std::filesystem::file_size(folder.pathOf("TALLIX.DAT")), 0u);
+  EXPECT_TRUE(files.files.contains(kPath));
+  EXPECT_EQ(fileBytes(), "");
   EXPECT_FALSE(headerIsValid(state));
   EXPECT_EQ(state.lastRunDate, std::string(10, '\0'));
   EXPECT_EQ(state.lastRunTime, std::string(8, '\0'));
@@ -144,7 +131,7 @@ TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithout
     SCOPED_TRACE(c.name);
     writeFile(c.file);
     RunState loaded;
-    loadHeader(config, loaded, clock);
+    loadHeader(config, loaded, platform);
     EXPECT_EQ(headerIsValid(loaded), c.valid);
     EXPECT_EQ(loaded.lastRunTime, c.lastRunTime);
     EXPECT_EQ(loaded.startDate, c.startDate);
@@ -153,37 +140,61 @@ TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithout
   }
 }
 
-TEST_F(StateFileTest, AMissingDataDirectoryFailsAtTheOpeningStepOfEveryOperation) {
-  config.dataDir = folder.pathOf("missing") + "/";
+TEST_F(StateFileTest, AMissingDataDirectoryFailsWhereTheFileIsFirstReadOrReplaced) {
+  config.dataDir = "missing/";
   state.logCount = 1;
-  state.firstNode = state.lastNode = 1;
-  NodeTable positions;
   RunTotals totals;
-  MemoryConsole console;
+  EXPECT_TRUE(failsWith([&] { loadHeader(config, state, platform); },
+                        error_code::kPathNotFound, 23, state));
+  EXPECT_TRUE(failsWith([&] { initialiseStateFile(config, state, platform); },
+                        error_code::kPathNotFound, 4001, state));
+  EXPECT_TRUE(failsWith([&] { updateCommonData(config, state, totals, platform); },
+                        error_code::kPathNotFound, 97, state));
+  EXPECT_FALSE(files.files.contains("missing/TALLIX.DAT"));
+}
+
+TEST_F(StateFileTest, AFailedStoreLeavesTheFileAsItWasAtEachOfItsSteps) {
+  const std::string before = headerBytes("03-14-1995", "09:00:00", "03-14-1995", "09:00:00") +
+                             nodeBytes(sampleNode(1));
   struct Case {
     const char* name;
-    std::function<void()> operation;
+    FileOperation operation;
+    int systemError;
+    int code;
     int step;
+    bool initialise;
   } cases[] = {
-      {"loadHeader", [&] { loadHeader(config, state, clock); }, 23},
-      {"initialiseStateFile", [&] { initialiseStateFile(config, state, clock); }, 4001},
-      {"loadNodeRecords", [&] { loadNodeRecords(config, state, totals, positions); }, 42},
-      {"storeNodeRecord", [&] { storeNodeRecord(config, state, 1, positions, {}); }, 77},
-      {"stampStartDate", [&] { stampStartDate(config, state, clock, "01-02-1995"); }, 4017},
-      {"updateCommonData", [&] { updateCommonData(config, state, totals, clock, console); }, 97},
+      {"common data: no room for the new file", FileOperation::kOpen, ENOSPC, 61, 97, false},
+      {"common data: the disk fills up", FileOperation::kWrite, ENOSPC, 61, 101, false},
+      {"common data: the flush fails", FileOperation::kFlush, EIO, 57, 101, false},
+      {"common data: the rename fails", FileOperation::kRename, EACCES, 75, 101, false},
+      {"initialisation: no room for the new file", FileOperation::kOpen, EDQUOT, 61, 4001, true},
+      {"initialisation: the disk fills up", FileOperation::kWrite, ENOSPC, 61, 4008, true},
+      {"initialisation: the flush fails", FileOperation::kFlush, EIO, 57, 4008, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.step = 0;
-    EXPECT_EQ(thrownCode(c.operation), error_code::kPathNotFound);
-    EXPECT_EQ(state.step, c.step);
+    FakeFileSystem failing;
+    failing.folders.insert("data");
+    failing.files[kPath] = before;
+    Platform faulty{console, clock, failing};
+    RunState run;
+    run.logCount = 1;
+    loadHeader(config, run, faulty);
+    RunTotals totals;
+    failing.failOn(c.operation, c.systemError, kPath);
+    auto store = [&] {
+      if (c.initialise) return initialiseStateFile(config, run, faulty);
+      updateCommonData(config, run, totals, faulty);
+    };
+    EXPECT_TRUE(failsWith(store, c.code, c.step, run));
+    EXPECT_EQ(failing.files[kPath], before);
   }
-  EXPECT_FALSE(folder.exists("missing"));
 }
 
 TEST_F(StateFileTest, LoadingNodeRecordsAddsEveryNodeAndTakesTheCommonTotalsFromNodeOne) {
-  writeFile(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") +
-            nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)));
+  stage(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") +
+        nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)));
   state.logCount = 3;
   state.firstNode = state.lastNode = 2;  // one node scanned, all of them counted
   RunTotals totals;
@@ -191,7 +202,7 @@ TEST_F(StateFileTest, LoadingNodeRecordsAddsEveryNodeAndTakesTheCommonTotalsFrom
   totals.fromDate = "stale";
   NodeTable positions;
 
-  loadNodeRecords(config, state, totals, positions);
+  loadNodeRecords(state, totals, positions);
 
   for (int node = 1; node <= 3; ++node) {
     SCOPED_TRACE(node);
@@ -212,9 +223,9 @@ TEST_F(StateFileTest, LoadingNodeRecordsAddsEveryNodeAndTakesTheCommonTotalsFrom
 }
 
 TEST_F(StateFileTest, ASingleNodeBeyondTheLogCountResumesWithoutBeingCounted) {
-  writeFile(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") +
-            nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)) +
-            nodeBytes(sampleNode(4)) + nodeBytes(sampleNode(5)));
+  stage(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") +
+        nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)) +
+        nodeBytes(sampleNode(4)) + nodeBytes(sampleNode(5)));
   struct Case {
     int firstNode, lastNode;
     std::int32_t node5Length;
@@ -222,12 +233,13 @@ TEST_F(StateFileTest, ASingleNodeBeyondTheLogCountResumesWithoutBeingCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.firstNode);
     RunState scan;
+    scan.stagedStateFile = state.stagedStateFile;
     scan.logCount = 2;
     scan.firstNode = c.firstNode;
     scan.lastNode = c.lastNode;
     RunTotals totals;
     NodeTable positions;
-    loadNodeRecords(config, scan, totals, positions);
+    loadNodeRecords(scan, totals, positions);
     EXPECT_EQ(positions[5].logLength, c.node5Length);
     EXPECT_EQ(positions[3].logLength, 0);
     EXPECT_EQ(totals.speed[0], 300.0f);  // nodes 1 and 2 only
@@ -242,9 +254,8 @@ TEST_F(StateFileTest, StoringANodeAddsItsTalliesAndWritesBackTheFieldsAfterTheCo
   std::string node1 = nodeBytes(sampleNode(1));
   std::string node3 = nodeBytes(sampleNode(3));
   std::string storedBytes = nodeBytes(stored);
-  writeFile(header + node1 + storedBytes + node3);
-  NodeTable positions;
-  positions[2] = {123456, -7};
+  stage(header + node1 + storedBytes + node3);
+  const std::string onDisk = fileBytes();
   NodeTallies tallies;
   tallies.speed[0] = 3;
   tallies.speed[3] = 10;
@@ -252,10 +263,11 @@ TEST_F(StateFileTest, StoringANodeAddsItsTalliesAndWritesBackTheFieldsAfterTheCo
   tallies.hour[0] = -1;
   tallies.hour[23] = 2.5f;
 
-  storeNodeRecord(config, state, 2, positions, tallies);
+  NodeTallies growth = storeNodeRecord(state, 2, {123456, -7}, tallies);
 
-  EXPECT_EQ(fileBytes().size(), 4u * 132);
-  NodeRecord written = decodeNode(recordOf(recordAt(3)));
+  EXPECT_EQ(fileBytes(), onDisk);  // staged: the file changes when the run stores it whole
+  EXPECT_EQ(state.stagedStateFile.size(), 4u * 132);
+  NodeRecord written = nodeIn(state.stagedStateFile, 2);
   EXPECT_EQ(written.logLength, 123456);
   EXPECT_EQ(written.readPosition, -7);
   EXPECT_EQ(written.speed[0], 203);
@@ -264,15 +276,21 @@ TEST_F(StateFileTest, StoringANodeAddsItsTalliesAndWritesBackTheFieldsAfterTheCo
   EXPECT_EQ(written.weekday[6], 27);
   EXPECT_EQ(written.hour[0], -32768);
   EXPECT_EQ(written.hour[23], 28);  // 25 + 2.5 goes to the even neighbour
-  EXPECT_EQ(recordAt(3).substr(94), storedBytes.substr(94));
-  EXPECT_EQ(recordAt(1), header);
-  EXPECT_EQ(recordAt(2), node1);
-  EXPECT_EQ(recordAt(4), node3);
+  EXPECT_EQ(stagedRecord(3).substr(94), storedBytes.substr(94));
+  EXPECT_EQ(stagedRecord(1), header);
+  EXPECT_EQ(stagedRecord(2), node1);
+  EXPECT_EQ(stagedRecord(4), node3);
+  // What the totals gain is what the record could hold.
+  EXPECT_EQ(growth.speed[0], 3.0f);
+  EXPECT_EQ(growth.speed[3], 7.0f);
+  EXPECT_EQ(growth.hour[0], 0.0f);
+  EXPECT_EQ(growth.hour[23], 3.0f);
 }
 
 TEST_F(StateFileTest, RaisingTheLogCountReadsNewNodesAsZerosAndStoringExtendsTheFile) {
   state.logCount = 2;
-  initialiseStateFile(config, state, clock);
+  loadHeader(config, state, platform);
+  initialiseStateFile(config, state, platform);
   std::string initialised = fileBytes();
 
   state.logCount = 5;
@@ -281,21 +299,20 @@ TEST_F(StateFileTest, RaisingTheLogCountReadsNewNodesAsZerosAndStoringExtendsThe
   RunTotals totals;
   NodeTable positions;
   positions[4] = {77, 1};  // stale values are replaced by what the file holds
-  loadNodeRecords(config, state, totals, positions);
+  loadNodeRecords(state, totals, positions);
   EXPECT_EQ(positions[4].logLength, 0);
   EXPECT_EQ(positions[4].readPosition, 0);
   EXPECT_EQ(fileBytes(), initialised);
 
-  positions[5] = {500, 501};
   NodeTallies tallies;
   tallies.weekday[2] = 4;
-  storeNodeRecord(config, state, 5, positions, tallies);
+  storeNodeRecord(state, 5, {500, 501}, tallies);
 
-  std::string bytes = fileBytes();
+  std::string bytes = state.stagedStateFile;
   ASSERT_EQ(bytes.size(), 6u * 132);
   EXPECT_EQ(bytes.substr(0, 396), initialised);
   EXPECT_EQ(bytes.substr(396, 264), std::string(264, '\0'));
-  NodeRecord written = decodeNode(recordOf(bytes.substr(660)));
+  NodeRecord written = nodeIn(bytes, 5);
   EXPECT_EQ(written.logLength, 500);
   EXPECT_EQ(written.readPosition, 501);
   EXPECT_EQ(written.weekday[2], 4);
@@ -305,11 +322,11 @@ TEST_F(StateFileTest, RaisingTheLogCountReadsNewNodesAsZerosAndStoringExtendsThe
 TEST_F(StateFileTest, StampingTheStartDateCountsFromMidnightOfThatDay) {
   std::string tail = "kept\x01\x02\x03\x04\x05\x06\x07\xFF";
   std::string nodes = nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2));
-  writeFile(headerBytes("03-14-1995", "09:00:00", "03-14-1995", "09:00:00", tail) + nodes);
+  stage(headerBytes("03-14-1995", "09:00:00", "03-14-1995", "09:00:00", tail) + nodes);
 
-  stampStartDate(config, state, clock, "01-02-1995");
+  stampStartDate(state, clock, "01-02-1995");
 
-  EXPECT_EQ(fileBytes(),
+  EXPECT_EQ(state.stagedStateFile,
             headerBytes("03-15-1995", "14:05:09", "01-02-1995", "00:00:00", tail) + nodes);
   EXPECT_EQ(state.lastRunDate, "03-15-1995");
   EXPECT_EQ(state.lastRunTime, "14:05:09");
@@ -326,7 +343,7 @@ TEST_F(StateFileTest, UpdatingTheCommonDataStampsTheLastRunAndStoresTheTotalsInN
   std::string header = bytesOf(encodeHeader(foreign));
   std::string node1 = nodeBytes(sampleNode(1));
   std::string node2 = nodeBytes(sampleNode(2));
-  writeFile(header + node1 + node2);
+  stage(header + node1 + node2);
   state.logCount = 2;
   state.firstNode = state.lastNode = 2;  // record 2 is written all the same
   RunTotals totals;
@@ -339,9 +356,8 @@ TEST_F(StateFileTest, UpdatingTheCommonDataStampsTheLastRunAndStoresTheTotalsInN
   totals.downloads = 0;
   totals.messages = 7.5f;
   totals.minutesLogged = 150000;  // kept as accumulated, however high the usage
-  MemoryConsole console;
 
-  updateCommonData(config, state, totals, clock, console);
+  updateCommonData(config, state, totals, platform);
 
   std::string bytes = fileBytes();
   ASSERT_EQ(bytes.size(), 3u * 132);
@@ -349,7 +365,7 @@ TEST_F(StateFileTest, UpdatingTheCommonDataStampsTheLastRunAndStoresTheTotalsInN
   EXPECT_EQ(bytes.substr(84, 18), "03-15-199514:05:09");
   EXPECT_EQ(bytes.substr(102, 30), header.substr(102, 30));
   EXPECT_EQ(bytes.substr(132, 94), node1.substr(0, 94));
-  CommonTotals common = decodeNode(recordOf(bytes.substr(132, 132))).common;
+  CommonTotals common = nodeIn(bytes, 1).common;
   EXPECT_EQ(common.fromDate, "Mon, 01-02-95");
   EXPECT_EQ(common.toDate, "Fri          ");
   EXPECT_EQ(common.doors, 2);
@@ -359,12 +375,49 @@ TEST_F(StateFileTest, UpdatingTheCommonDataStampsTheLastRunAndStoresTheTotalsInN
   EXPECT_EQ(common.messages, 8);
   EXPECT_EQ(common.minutesLogged, 32767);
   EXPECT_EQ(bytes.substr(264), node2);
+  EXPECT_EQ(bytes, state.stagedStateFile);
 
   EXPECT_EQ(console.trimmedRow(1), "         Updating Common Data...");
   EXPECT_EQ(console.trimmedRow(2), "");
   EXPECT_EQ(console.trimmedRow(3), "");
   EXPECT_EQ(console.row(), 4);
   EXPECT_EQ(console.column(), 1);
+}
+
+TEST_F(StateFileTest, AnInvalidFileIsKeptUnderTheFirstFreeNameAndNeverReplacesOne) {
+  stage(std::string(200, 'x'));
+  EXPECT_FALSE(stateFileIsBlank(state));
+  files.files["data/TALLIX.DAT.invalid"] = "older";
+  files.files["data/TALLIX.DAT.invalid.2"] = "old";
+
+  EXPECT_EQ(keepInvalidStateFile(config, state, files), "data/TALLIX.DAT.invalid.3");
+  EXPECT_EQ(files.files["data/TALLIX.DAT.invalid.3"], std::string(200, 'x'));
+  EXPECT_EQ(files.files["data/TALLIX.DAT.invalid"], "older");
+  EXPECT_EQ(files.files["data/TALLIX.DAT.invalid.2"], "old");
+
+  files.failOn(FileOperation::kWrite, ENOSPC, ".invalid.4");
+  EXPECT_TRUE(failsWith([&] { keepInvalidStateFile(config, state, files); },
+                        error_code::kDiskFull, 1000, state));
+}
+
+TEST_F(StateFileTest, OnlyAnEmptyOrAllZeroFileIsBlank) {
+  for (const std::string& bytes : {std::string(), std::string(396, '\0')}) {
+    stage(bytes);
+    EXPECT_TRUE(stateFileIsBlank(state));
+  }
+  stage(std::string(395, '\0') + "\x01");
+  EXPECT_FALSE(stateFileIsBlank(state));
+}
+
+TEST(StateFileCounters, AreHeldToWhatTheirSixteenBitFieldsKeep) {
+  RunTotals totals;
+  totals.minutesLogged = 40000;
+  totals.doors = -40000;
+  totals.messages = 12.5f;
+  holdCountersToStoredRange(totals);
+  EXPECT_EQ(totals.minutesLogged, 32767.0f);
+  EXPECT_EQ(totals.doors, -32768.0f);
+  EXPECT_EQ(totals.messages, 12.5f);
 }
 
 }  // namespace

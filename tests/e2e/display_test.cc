@@ -64,9 +64,10 @@ TEST(Display, AScanRunShowsTheTotalsOfAllNodes) {
   EXPECT_EQ(run.errors, "");
 }
 
-TEST(Display, AMissingDirectoryEndsTheRunBeforeTheCommonDataAreStored) {
+TEST(Display, AMissingDirectoryEndsTheRunAndStoresNothingOfIt) {
   BbsFolder folder;
   prepare(folder, "NOWHERE/STATS.BBS");
+  const std::string prepared = folder.read("TALLIX.DAT");
   RunResult failed = runTallix(folder, kNow);
   EXPECT_EQ(fromWritingLine(failed), (std::vector<std::string>{
                                          "         *** Writing File:  NOWHERE/STATS.BBS",
@@ -77,13 +78,12 @@ TEST(Display, AMissingDirectoryEndsTheRunBeforeTheCommonDataAreStored) {
                                      }));
   EXPECT_EQ(failed.status, 0);
   EXPECT_FALSE(folder.exists("NOWHERE"));
+  EXPECT_EQ(folder.read("TALLIX.DAT"), prepared);
 
-  // The node records of the failed run were stored: the logs are not read
-  // again, and their calls, weekdays and hours still show. The counters, the
-  // minutes and the date range were lost with the common data.
+  // The next run reads the same lines again, and nothing is lost or doubled.
   folder.writeConfig("Night Owl BBS", "", "STATS.BBS", "2", "CN1", "");
   RunResult next = runTallix(folder, kNow);
-  EXPECT_EQ(folder.read("STATS.BBS"), fixture("display/e2e_after_failed_run.bbs"));
+  EXPECT_EQ(folder.read("STATS.BBS"), fixture("display/e2e_scan.bbs"));
   EXPECT_EQ(next.errors, "");
 }
 

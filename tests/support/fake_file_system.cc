@@ -1,0 +1,188 @@
+#include "support/fake_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "errors/error.h"
+
+namespace {
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+const char* nameOf(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpen: return "open";
+    case FileOperation::kRead: return "read";
+    case FileOperation::kWrite: return "write";
+    case FileOperation::kRename: return "rename";
+    case FileOperation::kRemove: return "remove";
+    case FileOperation::kLength: return "length";
+    case FileOperation::kFlush: return "flush";
+    case FileOperation::kLock: return "lock";
+  }
+  return "?";
+}
+
+class FakeInputFile final : public InputFile {
+ public:
+  FakeInputFile(FakeFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+
+  std::int64_t length() override {
+    files_.operate(FileOperation::kLength, path_);
+    return static_cast<std::int64_t>(bytes().size());
+  }
+  void seek(std::int64_t offset) override {
+    files_.operate(FileOperation::kRead, path_);
+    position_ = static_cast<std::size_t>(offset);
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    files_.operate(FileOperation::kRead, path_);
+    const std::string& content = bytes();
+    if (position_ >= content.size()) return 0;
+    const std::size_t got = std::min(size, content.size() - position_);
+    std::memcpy(buffer, content.data() + position_, got);
+    position_ += got;
+    return got;
+  }
+
+ private:
+  /// The file as it stands now: a test may append to it while it is open.
+  const std::string& bytes() { return files_.files[path_]; }
+
+  FakeFileSystem& files_;
+  std::string path_;
+  std::size_t position_ = 0;
+};
+
+class FakeReplacement final : public Replacement {
+ public:
+  FakeReplacement(FakeFileSystem& files, std::string path)
+      : files_(files), path_(std::move(path)) {}
+
+  void write(std::string_view bytes) override {
+    files_.operate(FileOperation::kWrite, path_);
+    written_.append(bytes);
+  }
+  void commit() override {
+    files_.operate(FileOperation::kFlush, path_);
+    files_.operate(FileOperation::kRename, path_);
+    files_.files[path_] = written_;
+  }
+
+ private:
+  FakeFileSystem& files_;
+  std::string path_;
+  std::string written_;
+};
+
+class FakeLock final : public HeldLock {};
+
+}  // namespace
+
+void FakeFileSystem::failOn(FileOperation operation, int systemError, std::string pathPart,
+                            int nth) {
+  failures_.push_back({operation, systemError, std::move(pathPart), nth});
+}
+
+int FakeFileSystem::operationsMade(FileOperation operation) const {
+  auto it = counts_.find(operation);
+  return it == counts_.end() ? 0 : it->second;
+}
+
+void FakeFileSystem::operate(FileOperation operation, const std::string& path) {
+  ++counts_[operation];
+  journal_.push_back(std::string(nameOf(operation)) + " " + path);
+  for (Failure& failure : failures_) {
+    if (failure.operation != operation || failure.remaining <= 0) continue;
+    if (path.find(failure.pathPart) == std::string::npos) continue;
+    if (--failure.remaining == 0) failWith(failure.systemError, operation, path);
+  }
+}
+
+void FakeFileSystem::failWith(int systemError, FileOperation operation, const std::string& path) {
+  throw Error{errorCodeOf(systemError, operation, folderExists(parentOf(path)))};
+}
+
+bool FakeFileSystem::folderExists(const std::string& folder) const {
+  return folder.empty() || folder == "." || folders.contains(folder);
+}
+
+bool FakeFileSystem::exists(const std::string& path) const {
+  return files.contains(path) || folders.contains(path) || specialFiles.contains(path);
+}
+
+std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& path) {
+  operate(FileOperation::kOpen, path);
+  if (folders.contains(path)) throw Error{error_code::kPathAccess};
+  if (!files.contains(path)) failWith(ENOENT, FileOperation::kOpen, path);
+  return std::make_unique<FakeInputFile>(*this, path);
+}
+
+std::unique_ptr<InputFile> FakeFileSystem::openLog(const std::string& path) {
+  operate(FileOperation::kOpen, path);
+  if (folders.contains(path) || specialFiles.contains(path)) throw Error{error_code::kPathAccess};
+  if (!files.contains(path)) failWith(ENOENT, FileOperation::kOpen, path);
+  return std::make_unique<FakeInputFile>(*this, path);
+}
+
+std::string FakeFileSystem::readOrCreate(const std::string& path) {
+  operate(FileOperation::kOpen, path);
+  if (!folderExists(parentOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
+  if (folders.contains(path)) throw Error{error_code::kPathAccess};
+  operate(FileOperation::kRead, path);
+  return files[path];
+}
+
+std::unique_ptr<Replacement> FakeFileSystem::replace(const std::string& path) {
+  operate(FileOperation::kOpen, path);
+  if (!folderExists(parentOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
+  if (folders.contains(path)) failWith(EISDIR, FileOperation::kOpen, path);
+  return std::make_unique<FakeReplacement>(*this, path);
+}
+
+void FakeFileSystem::discardLeftoverReplacement(const std::string&) {}
+
+void FakeFileSystem::createNew(const std::string& path, std::string_view bytes) {
+  operate(FileOperation::kOpen, path);
+  if (!folderExists(parentOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
+  if (exists(path)) failWith(EEXIST, FileOperation::kOpen, path);
+  operate(FileOperation::kWrite, path);
+  operate(FileOperation::kFlush, path);
+  files[path] = std::string(bytes);
+}
+
+std::unique_ptr<HeldLock> FakeFileSystem::lock(const std::string& path, LockKind, int) {
+  operate(FileOperation::kLock, path);
+  if (!folderExists(parentOf(path))) failWith(ENOENT, FileOperation::kLock, path);
+  if (folders.contains(path)) throw Error{error_code::kPathAccess};
+  if (heldElsewhere.contains(path)) return nullptr;
+  files.try_emplace(path);
+  return std::make_unique<FakeLock>();
+}
+
+void FakeFileSystem::renameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (!renamesRefuseToReplace) return renameByLinking(*this, from, to);
+  operate(FileOperation::kRename, from);
+  if (!files.contains(from)) failWith(ENOENT, FileOperation::kRename, from);
+  if (!folderExists(parentOf(to))) failWith(ENOENT, FileOperation::kRename, to);
+  if (exists(to)) failWith(EEXIST, FileOperation::kRename, from);
+  files[to] = std::move(files[from]);
+  files.erase(from);
+}
+
+void FakeFileSystem::remove(const std::string& path) {
+  operate(FileOperation::kRemove, path);
+  if (!files.contains(path)) failWith(ENOENT, FileOperation::kRemove, path);
+  files.erase(path);
+}
+
+void FakeFileSystem::link(const std::string& from, const std::string& to) {
+  operate(FileOperation::kRename, from);
+  if (!files.contains(from)) failWith(ENOENT, FileOperation::kRename, from);
+  if (!folderExists(parentOf(to))) failWith(ENOENT, FileOperation::kRename, to);
+  if (exists(to)) failWith(EEXIST, FileOperation::kRename, from);
+  files[to] = files[from];
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+/// Files in memory, for tests: a map of paths to their bytes and a set of
+/// folders (the current folder, "", always exists). It can be told to make any
+/// operation fail with a system error number, which it turns into the
+/// program's error code through the same table as the real files.
+class FakeFileSystem final : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::set<std::string> folders;
+  /// Paths that exist but are not regular files (a FIFO, a device).
+  std::set<std::string> specialFiles;
+  /// Lock paths another process holds.
+  std::set<std::string> heldElsewhere;
+  /// Whether renames can refuse to replace in one call; when not, they go
+  /// through a second name.
+  bool renamesRefuseToReplace = true;
+
+  /// Makes the `nth` operation of kind `operation` from now on (counted from
+  /// 1, over every path that contains `pathPart`) fail with `systemError`.
+  void failOn(FileOperation operation, int systemError, std::string pathPart = "", int nth = 1);
+  /// How many operations of this kind were made so far.
+  int operationsMade(FileOperation operation) const;
+  /// Every operation so far, in order, as "kind path".
+  const std::vector<std::string>& journal() const { return journal_; }
+
+  std::unique_ptr<InputFile> openForReading(const std::string& path) override;
+  std::unique_ptr<InputFile> openLog(const std::string& path) override;
+  std::string readOrCreate(const std::string& path) override;
+  std::unique_ptr<Replacement> replace(const std::string& path) override;
+  void discardLeftoverReplacement(const std::string& path) override;
+  void createNew(const std::string& path, std::string_view bytes) override;
+  std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
+                                 int waitSeconds) override;
+  void renameWithoutReplacing(const std::string& from, const std::string& to) override;
+  void remove(const std::string& path) override;
+  void link(const std::string& from, const std::string& to) override;
+
+  /// Counts an operation and throws when it was told to fail (public for the
+  /// fake's open files).
+  void operate(FileOperation operation, const std::string& path);
+  [[noreturn]] void failWith(int systemError, FileOperation operation, const std::string& path);
+  bool folderExists(const std::string& folder) const;
+  bool exists(const std::string& path) const;
+
+ private:
+  struct Failure {
+    FileOperation operation;
+    int systemError;
+    std::string pathPart;
+    int remaining;
+  };
+  std::vector<Failure> failures_;
+  std::map<FileOperation, int> counts_;
+  std::vector<std::string> journal_;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "state/record_codec.h"
+
+/// The state file's bytes as tests build and read them, through the record
+/// codec the program itself uses, so that a test never keeps a layout of its
+/// own that the program no longer writes.
+
+/// The header's marker field: the text and its 18 blanks.
+inline const std::string kMarkerField =
+    "* * * Used By TALLIX. Do Not Delete or Modify! (Version 1.4) * * *" + std::string(18, ' ');
+
+inline std::string bytesOf(const RecordBytes& record) {
+  return std::string(record.begin(), record.end());
+}
+
+/// Record `number` (from 1) of a state file's bytes; what lies beyond the end
+/// reads as zeros, as the program reads it.
+inline RecordBytes recordIn(const std::string& file, int number) {
+  RecordBytes record{};
+  const std::size_t offset = static_cast<std::size_t>(number - 1) * kRecordLength;
+  if (offset < file.size()) {
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                std::min(kRecordLength, file.size() - offset), record.begin());
+  }
+  return record;
+}
+
+inline HeaderRecord headerIn(const std::string& file) { return decodeHeader(recordIn(file, 1)); }
+inline NodeRecord nodeIn(const std::string& file, int node) {
+  return decodeNode(recordIn(file, node + 1));
+}
+
+/// A header as the program writes it, with the marker.
+inline std::string headerBytes(const std::string& lastRunDate, const std::string& lastRunTime,
+                               const std::string& startDate, const std::string& startTime,
+                               const std::string& tail = std::string(12, '\0')) {
+  HeaderRecord header{kMarkerField, lastRunDate, lastRunTime, startDate, startTime, {}};
+  std::copy_n(tail.begin(), std::min<std::size_t>(12, tail.size()), header.tail.begin());
+  return bytesOf(encodeHeader(header));
+}
+
+inline std::string nodeBytes(const NodeRecord& node) { return bytesOf(encodeNode(node)); }
+
+/// A node record as initialisation leaves it: zero positions and counts,
+/// blank dates, zero counters.
+inline std::string blankNodeBytes() { return nodeBytes(NodeRecord{}); }
