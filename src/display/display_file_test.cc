@@ -1,30 +1,21 @@
 #include "display/display_file.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
+#include "support/expect_error.h"
+#include "support/fake_clock.h"
+#include "support/fake_file_system.h"
+#include "support/fixtures.h"
 #include "support/memory_console.h"
-#include "support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 /// A display file checked byte by byte against the templates once.
-std::string golden(const std::string& name) {
-  fs::path sourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
-  fs::path path = sourceRoot / "tests" / "fixtures" / "display" / name;
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read " << path;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+std::string golden(const std::string& name) { return fixture("display/" + name); }
 
 const std::string kBlankDate(13, ' ');
 const std::string kTitle = "@0E@Activity from @0B@" + kBlankDate + "@0E@ to @0B@" + kBlankDate +
@@ -35,20 +26,22 @@ class DisplayFileTest : public testing::Test {
  protected:
   DisplayFileTest() {
     config_.bbsName = "Test BBS";
-    config_.displayFileName = folder_.pathOf("STATS.BBS");
+    config_.displayFileName = "STATS.BBS";
   }
 
   std::string write() {
-    writeDisplayFile(config_, state_, totals_, console_);
-    EXPECT_TRUE(folder_.exists("STATS.BBS")) << "cannot read " << config_.displayFileName;
-    return folder_.read("STATS.BBS");
+    writeDisplayFile(config_, state_, totals_, platform_);
+    EXPECT_TRUE(files_.files.contains("STATS.BBS")) << "cannot read " << config_.displayFileName;
+    return files_.files["STATS.BBS"];
   }
 
-  TempFolder folder_;
+  FakeFileSystem files_;
+  FakeClock clock_;
   Config config_;
   RunState state_;
   RunTotals totals_;
   MemoryConsole console_;
+  Platform platform_{console_, clock_, files_};
 };
 
 TEST_F(DisplayFileTest, AnAllZeroRunShowsZeroInEveryFieldAndEmptyGraphs) {
@@ -155,27 +148,30 @@ TEST_F(DisplayFileTest, TheUsagePercentageIsShownAsComputed) {
   }
 }
 
-TEST_F(DisplayFileTest, AFailureLeavesTheNumberOfItsStep) {
+TEST_F(DisplayFileTest, AFailureLeavesTheNumberOfItsStepAndTheOldFileInPlace) {
   const struct {
+    const char* name;
     std::string path;
+    FileOperation operation;
+    int systemError;
     int code;
     int step;
   } cases[] = {
-      {(fs::path("missing") / "STATS.BBS").string(), error_code::kPathNotFound, 89},
-      {"/dev/full", error_code::kDiskFull, 90},
+      {"a missing folder", "missing/STATS.BBS", FileOperation::kOpen, 0, error_code::kPathNotFound,
+       89},
+      {"a full disk", "STATS.BBS", FileOperation::kWrite, ENOSPC, error_code::kDiskFull, 90},
+      {"a failing flush", "STATS.BBS", FileOperation::kFlush, EIO, error_code::kDeviceFailure, 96},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(c.name);
     console_.clear();
-    config_.displayFileName = c.path.front() == '/' ? c.path : folder_.pathOf(c.path);
-    try {
-      writeDisplayFile(config_, state_, totals_, console_);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.code, c.code);
-      EXPECT_EQ(state_.step, c.step);
-    }
+    files_.files["STATS.BBS"] = "what callers saw before";
+    if (c.systemError != 0) files_.failOn(c.operation, c.systemError);
+    config_.displayFileName = c.path;
+    EXPECT_TRUE(failsWith([&] { writeDisplayFile(config_, state_, totals_, platform_); }, c.code,
+                          c.step, state_));
     EXPECT_EQ(console_.trimmedRow(1), "         *** Writing File:  " + config_.displayFileName);
+    EXPECT_EQ(files_.files["STATS.BBS"], "what callers saw before");
   }
 }
 

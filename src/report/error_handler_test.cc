@@ -11,6 +11,7 @@ TEST(ErrorHandler, AMissingFileIsReportedForTheCurrentNodeAndDecidedByThePhase) 
     ErrorPhase phase;
     Outcome outcome;
   } cases[] = {{ErrorPhase::kOpeningLog, Outcome::kNextNode},
+               {ErrorPhase::kReadingLog, Outcome::kNextNode},
                {ErrorPhase::kRenamingOrDeleting, Outcome::kContinueAfterOperation},
                {ErrorPhase::kNone, Outcome::kEndOfRun}};
   for (const Case& c : cases) {
@@ -23,21 +24,31 @@ TEST(ErrorHandler, AMissingFileIsReportedForTheCurrentNodeAndDecidedByThePhase) 
   }
 }
 
-TEST(ErrorHandler, AnyOtherErrorEndsTheRunWithTheStepInColumnFortyThree) {
+TEST(ErrorHandler, AnyOtherErrorIsReportedWithTheStepInColumnFortyThree) {
   struct Case {
     int code, step, errorStep;
+    ErrorPhase phase;
+    Outcome outcome;
     std::string firstLine;
   } cases[] = {
-      {62, 13, -1, "An Error has occured.  Error # 62          13"},
-      {5, 26, 903, "An Error has occured.  Error # 5           903"},
-      {76, 4001, -1, "An Error has occured.  Error # 76          4001"},
+      {62, 13, -1, ErrorPhase::kNone, Outcome::kEndOfRun,
+       "An Error has occured.  Error # 62          13"},
+      {5, 26, 903, ErrorPhase::kNone, Outcome::kEndOfRun,
+       "An Error has occured.  Error # 5           903"},
+      {76, 4001, -1, ErrorPhase::kRenamingOrDeleting, Outcome::kEndOfRun,
+       "An Error has occured.  Error # 76          4001"},
+      // A log that cannot be opened or read costs only its own node.
+      {75, 55, -1, ErrorPhase::kOpeningLog, Outcome::kNextNode,
+       "An Error has occured.  Error # 75          55"},
+      {57, 64, -1, ErrorPhase::kReadingLog, Outcome::kNextNode,
+       "An Error has occured.  Error # 57          64"},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
     RunState state;
     state.step = c.step;
-    state.errorPhase = ErrorPhase::kOpeningLog;  // only a missing file looks at the phase
-    EXPECT_EQ(handleError(console, state, Error{c.code, c.errorStep}), Outcome::kEndOfRun);
+    state.errorPhase = c.phase;
+    EXPECT_EQ(handleError(console, state, Error{c.code, c.errorStep}), c.outcome);
     EXPECT_EQ(console.trimmedRow(1), c.firstLine);
     EXPECT_EQ(console.trimmedRow(2), "Version 1.4");
     EXPECT_EQ(console.trimmedRow(3), "REPORT THIS INFO TO Velmora Co.");

@@ -71,13 +71,16 @@ class BenchmarkBbs {
 void BM_FullRun(benchmark::State& state) {
   BenchmarkBbs& bbs = BenchmarkBbs::instance();
   SystemClock clock;
+  PosixFileSystem files;
   for (auto _ : state) {
     state.PauseTiming();
     MemoryConsole resetConsole(false);
-    runTallix("/RE", resetConsole, clock);  // the next run reads every log whole
+    Platform resetting{resetConsole, clock, files};
+    runTallix("/RE", resetting);  // the next run reads every log whole
     state.ResumeTiming();
     MemoryConsole console(false);
-    runTallix("", console, clock);
+    Platform scanning{console, clock, files};
+    runTallix("", scanning);
     benchmark::DoNotOptimize(console.row());
   }
   state.SetBytesProcessed(state.iterations() * bbs.logBytes());

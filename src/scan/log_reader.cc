@@ -100,8 +100,12 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
   RunTotals scanned = totals;
   NodeTallies tallies;
   std::string startDate;
-  do {
+  // Looking for the next line's end reads the log too: it is part of step 64.
+  auto anotherLine = [&] {
     state.step = 64;
+    return !reader.atEnd();
+  };
+  while (anotherLine()) {
     const std::string_view line = reader.readLine();
     position.readPosition = storedOffset(reader.offset() + 1);
     state.step = 65;
@@ -110,7 +114,7 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
       if (std::string date = startDateOf(scanned.fromDate); !date.empty()) startDate = date;
     }
     turnSpinner(state, console);
-  } while (!reader.atEnd());
+  }
   state.errorPhase = ErrorPhase::kNone;
 
   state.step = 70;

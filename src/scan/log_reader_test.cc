@@ -1,6 +1,7 @@
 #include "scan/log_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
-#include "support/memory_console.h"
 #include "state/record_codec.h"
+#include "support/expect_error.h"
 #include "support/fake_clock.h"
-#include "support/temp_folder.h"
+#include "support/fake_file_system.h"
+#include "support/memory_console.h"
+#include "support/state_file_bytes.h"
 
 namespace {
 
@@ -38,28 +41,23 @@ NodeRecord recordWithCounts(std::int32_t logLength, std::int32_t readPosition) {
 class ScanNodeTest : public ::testing::Test {
  protected:
   ScanNodeTest() {
-    config.dataDir = folder.path() + "/";
     state.logCount = 2;
     totals.fromDate = totals.toDate = "Sun, 01-01-95";
   }
 
   static std::string logName(int node) { return "ACTIVITY." + std::to_string(node); }
 
-  void writeLog(const std::string& bytes, int node = 1) const { folder.write(logName(node), bytes); }
-  void appendLog(const std::string& bytes, int node = 1) const {
-    folder.append(logName(node), bytes);
-  }
+  void writeLog(const std::string& bytes, int node = 1) { files.files[logName(node)] = bytes; }
+  void appendLog(const std::string& bytes, int node = 1) { files.files[logName(node)] += bytes; }
 
-  std::string stateBytes() const { return folder.read("TALLIX.DAT"); }
+  /// The state file as the scan leaves it staged.
+  const std::string& stateBytes() const { return state.stagedStateFile; }
 
   /// A state file of a blank header and the given records of nodes 1, 2, ...
-  void writeState(const std::vector<NodeRecord>& nodes) const {
+  void writeState(const std::vector<NodeRecord>& nodes) {
     std::string bytes(kRecordLength, ' ');
-    for (const NodeRecord& node : nodes) {
-      RecordBytes record = encodeNode(node);
-      bytes.append(record.begin(), record.end());
-    }
-    folder.write("TALLIX.DAT", bytes);
+    for (const NodeRecord& node : nodes) bytes += nodeBytes(node);
+    state.stagedStateFile = bytes;
   }
 
   /// Writes the record and loads its position, as the run does before a scan.
@@ -69,23 +67,20 @@ class ScanNodeTest : public ::testing::Test {
   }
 
   NodeRecord storedRecord(int node = 1) const {
-    std::string bytes = stateBytes();
-    RecordBytes record{};
-    std::size_t offset = static_cast<std::size_t>(node) * kRecordLength;
-    if (bytes.size() < offset + kRecordLength) throw std::runtime_error("record not written");
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kRecordLength, record.begin());
-    return decodeNode(record);
+    if (stateBytes().size() < (node + 1) * kRecordLength) throw std::runtime_error("not staged");
+    return nodeIn(stateBytes(), node);
   }
 
-  void scan(int node = 1) { scanNode(config, state, totals, positions, node, console, clock); }
+  void scan(int node = 1) { scanNode(config, state, totals, positions, node, platform); }
 
-  TempFolder folder;
+  FakeFileSystem files;
   Config config;
   RunState state;
   RunTotals totals;
   NodeTable positions{};
   MemoryConsole console;
   FakeClock clock;
+  Platform platform{console, clock, files};
 };
 
 TEST_F(ScanNodeTest, TheFirstScanReadsTheWholeLogAndAddsToTheStoredCounts) {
@@ -188,7 +183,8 @@ TEST_F(ScanNodeTest, AConsoleThatCannotAnimateShowsNoSpinner) {
   writeLog("10:00 a\r\n10:01 b\r\n");
   storeAndLoad(recordWithCounts(1000, 900));
 
-  scanNode(config, state, totals, positions, 1, plain, clock);
+  Platform plainPlatform{plain, clock, files};
+  scanNode(config, state, totals, positions, 1, plainPlatform);
 
   EXPECT_EQ(plain.trimmedRows(), (Rows{kReading1, kStoring1 + " # 1"}));
   EXPECT_EQ(state.spinnerIndex, 2);
@@ -313,32 +309,68 @@ TEST_F(ScanNodeTest, BinaryGarbageAndHugeLinesAreReadToTheirEnd) {
   EXPECT_EQ(storedRecord().readPosition, static_cast<std::int32_t>(log.size()) + 1);
 }
 
-TEST_F(ScanNodeTest, ALogThatCannotBeOpenedThrowsWhileOpening) {
+TEST_F(ScanNodeTest, ALogThatCannotBeOpenedOrReadChangesNothing) {
   const struct {
+    const char* name;
     std::string dataDir;
+    FileOperation failing;
     int code;
+    int step;
+    ErrorPhase phase;
   } cases[] = {
-      {"", error_code::kFileNotFound},
-      {"missing-folder/", error_code::kPathNotFound},
+      {"missing", "", FileOperation::kOpen, error_code::kFileNotFound, 55,
+       ErrorPhase::kOpeningLog},
+      {"in a missing folder", "missing-folder/", FileOperation::kOpen,
+       error_code::kPathNotFound, 55, ErrorPhase::kOpeningLog},
+      {"not a regular file", "", FileOperation::kOpen, error_code::kPathAccess, 55,
+       ErrorPhase::kOpeningLog},
+      {"failing to be read", "", FileOperation::kRead, error_code::kDeviceFailure, 64,
+       ErrorPhase::kReadingLog},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.dataDir);
-    config.dataDir = folder.path() + "/" + c.dataDir;
-    positions[2] = {50, 40};
-    console.clear();
-    try {
-      scan(2);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.code, c.code);
+    SCOPED_TRACE(c.name);
+    FakeFileSystem logs;
+    Platform faulty{console, clock, logs};
+    config.dataDir = c.dataDir;
+    if (c.code == error_code::kPathAccess) logs.specialFiles.insert("ACTIVITY.2");
+    if (c.failing == FileOperation::kRead) {
+      std::string log;
+      while (log.size() < 300000) log += "10:00 * DOOR A\r\n";  // more than one block
+      logs.files["ACTIVITY.2"] = log;
+      logs.failOn(FileOperation::kRead, EIO, "ACTIVITY.2", 5);  // past the first block
     }
-    EXPECT_EQ(state.step, 55);
-    EXPECT_EQ(state.errorPhase, ErrorPhase::kOpeningLog);
+    writeState({recordWithCounts(0, 0), recordWithCounts(50, 40)});
+    const std::string staged = stateBytes();
+    positions[2] = {50, 40};
+    const RunTotals before = totals;
+    console.clear();
+
+    EXPECT_TRUE(failsWith([&] { scanNode(config, state, totals, positions, 2, faulty); }, c.code,
+                          c.step, state));
+    EXPECT_EQ(state.errorPhase, c.phase);
     EXPECT_EQ(positions[2].logLength, 50);
     EXPECT_EQ(positions[2].readPosition, 40);
-    EXPECT_EQ(console.trimmedRows(), (Rows{"         Reading Data for log  2"}));
-    EXPECT_FALSE(folder.exists("TALLIX.DAT"));
+    EXPECT_EQ(totals.hour, before.hour);
+    EXPECT_EQ(totals.doors, before.doors);
+    EXPECT_EQ(stateBytes(), staged);
+    EXPECT_EQ(console.trimmedRow(1), "         Reading Data for log  2");
   }
+}
+
+TEST_F(ScanNodeTest, ANodeCountPastWhatItsRecordHoldsJoinsTheTotalsAsStored) {
+  std::string log;
+  for (int i = 0; i < 5; ++i) log += "10:00 at 2400 bps on Mon, 01-02-95\r\n";
+  writeLog(log);
+  NodeRecord nearlyFull = recordWithCounts(0, 0);
+  nearlyFull.speed[1] = 32765;
+  storeAndLoad(nearlyFull);
+  totals.speed[1] = 32765 + 100;  // node 1's stored count and another node's
+
+  scan();
+
+  EXPECT_EQ(storedRecord().speed[1], 32767);
+  EXPECT_EQ(totals.speed[1], 32767.0f + 100);
+  EXPECT_EQ(totals.hour[10], 5.0f);
 }
 
 }  // namespace

@@ -167,17 +167,15 @@ class GeneratedLog {
   static constexpr std::int64_t kSize = 100 * 1000 * 1000;
 
   GeneratedLog() {
-    OutputFile out(path());
     LogGenerator generator;
     std::string chunk;
     while (size_ < kSize) {
       chunk.clear();
       while (chunk.size() < (1 << 20)) generator.session(chunk);
-      out.write(chunk);
+      folder_.append("ACTIVITY.1", chunk);
       size_ += static_cast<std::int64_t>(chunk.size());
       for (char c : chunk) lines_ += c == '\n';
     }
-    out.close();
   }
 
   TempFolder folder_;
@@ -189,8 +187,8 @@ class GeneratedLog {
 void BM_ReadLog(benchmark::State& state) {
   const GeneratedLog& log = GeneratedLog::instance();
   for (auto _ : state) {
-    InputFile file(log.path());
-    LineReader reader(file, 0, LineReader::LastLine::kLeftUnread);
+    const std::unique_ptr<InputFile> file = PosixFileSystem().openLog(log.path());
+    LineReader reader(*file, 0, LineReader::LastLine::kLeftUnread);
     std::size_t bytes = 0;
     while (!reader.atEnd()) bytes += reader.readLine().size();
     benchmark::DoNotOptimize(bytes);
@@ -206,8 +204,8 @@ void BM_ReadAndClassifyLog(benchmark::State& state) {
   for (auto _ : state) {
     RunTotals totals;
     NodeTallies tallies;
-    InputFile file(log.path());
-    LineReader reader(file, 0, LineReader::LastLine::kLeftUnread);
+    const std::unique_ptr<InputFile> file = PosixFileSystem().openLog(log.path());
+    LineReader reader(*file, 0, LineReader::LastLine::kLeftUnread);
     while (!reader.atEnd()) classifyLine(reader.readLine(), logons, totals, tallies);
     benchmark::DoNotOptimize(totals);
     connectLines = 0;
@@ -228,13 +226,15 @@ void BM_ScanNode(benchmark::State& state) {
   config.options = std::string("1");  // local logons count at 14400 bps
   SystemClock clock;
   MemoryConsole console(false);
+  PosixFileSystem files;
+  Platform platform{console, clock, files};
   for (auto _ : state) {
     RunState run;
     run.logCount = 1;
     RunTotals totals;
     NodeTable positions{};
     console.clear();
-    scanNode(config, run, totals, positions, 1, console, clock);
+    scanNode(config, run, totals, positions, 1, platform);
     benchmark::DoNotOptimize(totals);
   }
   state.SetBytesProcessed(state.iterations() * log.size());

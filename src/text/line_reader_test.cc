@@ -6,28 +6,29 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
-#include "support/temp_folder.h"
+#include "support/expect_error.h"
+#include "support/fake_file_system.h"
 
 namespace {
 
 class LineReaderTest : public ::testing::Test {
  protected:
-  void write(const std::string& bytes) const { folder_.write("LINES.TXT", bytes); }
+  void write(const std::string& bytes) { files_.files[path_] = bytes; }
 
   /// Every line the reader delivers, read in blocks of `blockSize`.
   std::vector<std::string> lines(const std::string& bytes, LineReader::LastLine lastLine,
                                  std::size_t blockSize, std::int64_t* endOffset = nullptr) {
     write(bytes);
-    InputFile file(path_);
-    LineReader reader(file, 0, lastLine, blockSize);
+    const auto file = files_.openForReading(path_);
+    LineReader reader(*file, 0, lastLine, blockSize);
     std::vector<std::string> result;
     while (!reader.atEnd()) result.emplace_back(reader.readLine());
     if (endOffset) *endOffset = reader.offset();
     return result;
   }
 
-  TempFolder folder_;
-  const std::string path_ = folder_.pathOf("LINES.TXT");
+  FakeFileSystem files_;
+  const std::string path_ = "LINES.TXT";
 };
 
 using Lines = std::vector<std::string>;
@@ -78,8 +79,8 @@ TEST_F(LineReaderTest, ALineEndSplitAcrossBlocksIsOneLineEnd) {
 
 TEST_F(LineReaderTest, ALineFeedAfterTheCarriageReturnBeforeTheStartIsPartOfThatLineEnd) {
   write("a\r\nb\r\n");
-  InputFile file(path_);
-  LineReader reader(file, 2, LineReader::LastLine::kLeftUnread);
+  const auto file = files_.openForReading(path_);
+  LineReader reader(*file, 2, LineReader::LastLine::kLeftUnread);
   ASSERT_FALSE(reader.atEnd());
   EXPECT_EQ(reader.readLine(), "b");
   EXPECT_TRUE(reader.atEnd());
@@ -87,29 +88,24 @@ TEST_F(LineReaderTest, ALineFeedAfterTheCarriageReturnBeforeTheStartIsPartOfThat
 
   // Nothing but that line feed: no line at all, and the offset passes it.
   write("a\r\n");
-  InputFile again(path_);
-  LineReader onlyLineFeed(again, 2, LineReader::LastLine::kLeftUnread);
+  const auto again = files_.openForReading(path_);
+  LineReader onlyLineFeed(*again, 2, LineReader::LastLine::kLeftUnread);
   EXPECT_TRUE(onlyLineFeed.atEnd());
   EXPECT_EQ(onlyLineFeed.offset(), 3);
 
   // After a lone CR that was followed by text, a line feed later on is text.
   write("a\rb\nc\r\n");
-  InputFile third(path_);
-  LineReader afterText(third, 3, LineReader::LastLine::kLeftUnread);
+  const auto third = files_.openForReading(path_);
+  LineReader afterText(*third, 3, LineReader::LastLine::kLeftUnread);
   EXPECT_EQ(afterText.readLine(), "\nc");
 }
 
 TEST_F(LineReaderTest, ReadingWhenNothingIsLeftFailsWithInputPastEnd) {
   write("only\r\n");
-  InputFile file(path_);
-  LineReader reader(file, 0, LineReader::LastLine::kDelivered);
+  const auto file = files_.openForReading(path_);
+  LineReader reader(*file, 0, LineReader::LastLine::kDelivered);
   EXPECT_EQ(reader.readLine(), "only");
-  try {
-    reader.readLine();
-    FAIL() << "expected error 62";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.code, 62);
-  }
+  EXPECT_TRUE(failsWith([&] { reader.readLine(); }, error_code::kInputPastEnd, 0, RunState{}));
 }
 
 }  // namespace

@@ -87,14 +87,6 @@ RunResult runTallix(const BbsFolder& folder, const std::string& when,
   return result;
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(TALLIX_FIXTURES) + "/" + name, std::ios::binary);
-  if (!in) throw std::runtime_error("missing fixture " + name);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 std::vector<std::string> visibleLines(const std::string& output) {
   std::vector<std::string> visible;
   for (std::string line : splitLines(output)) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "support/temp_folder.h"
 
 /// Support for end-to-end tests: a temporary BBS folder and runs of the real
@@ -28,9 +29,6 @@ struct RunResult {
 /// ("YYYY-MM-DD hh:mm:ss", local time in UTC) and the given arguments.
 RunResult runTallix(const BbsFolder& folder, const std::string& when,
                     const std::vector<std::string>& arguments = {});
-
-/// The bytes of a file of the fixtures folder, tests/fixtures.
-std::string fixture(const std::string& name);
 
 /// Lines of `output` with their trailing blanks removed and the blank ones
 /// dropped: what a reader sees.
