@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/standard_output.h"
+
 StreamConsole::~StreamConsole() { out_.flush(); }
 
 void StreamConsole::clear() {
@@ -59,9 +61,7 @@ void StreamConsole::sound(int, int) {
 }
 
 std::unique_ptr<Console> openStandardConsole() {
-  const char* term = std::getenv("TERM");
-  bool terminal = ::isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' &&
-                  std::strcmp(term, "dumb") != 0;
-  return std::make_unique<StreamConsole>(
-      std::cout, terminal ? StreamConsole::Mode::kTerminal : StreamConsole::Mode::kPlain);
+  return std::make_unique<StreamConsole>(std::cout, standardOutputIsTerminal()
+                                                        ? StreamConsole::Mode::kTerminal
+                                                        : StreamConsole::Mode::kPlain);
 }
