@@ -7,6 +7,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "platform/standard_output.h"
+
 StreamConsole::~StreamConsole() { out_.flush(); }
 
 void StreamConsole::clear() {
@@ -63,9 +65,7 @@ std::unique_ptr<Console> openStandardConsole() {
   // A reader that goes away (tallix | head -1) must not end the run: the
   // write fails, the stream stops writing, and the run goes on.
   ::signal(SIGPIPE, SIG_IGN);
-  const char* term = std::getenv("TERM");
-  bool terminal = ::isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' &&
-                  std::strcmp(term, "dumb") != 0;
-  return std::make_unique<StreamConsole>(
-      std::cout, terminal ? StreamConsole::Mode::kTerminal : StreamConsole::Mode::kPlain);
+  return std::make_unique<StreamConsole>(std::cout, standardOutputIsTerminal()
+                                                        ? StreamConsole::Mode::kTerminal
+                                                        : StreamConsole::Mode::kPlain);
 }

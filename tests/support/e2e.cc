@@ -36,6 +36,12 @@ std::vector<std::string> splitLines(const std::string& output) {
 
 RunResult runTallix(const BbsFolder& folder, const std::string& when,
                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"faketime", "-f", when, TALLIX_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return runCommand(folder, words);
+}
+
+RunResult runCommand(const TempFolder& folder, const std::vector<std::string>& command) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
   pid_t child = ::fork();
@@ -52,12 +58,11 @@ RunResult runTallix(const BbsFolder& folder, const std::string& when,
     ::unsetenv("TERM");
     // faketime preloads its library ahead of the sanitizer runtime.
     ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
-    std::vector<std::string> words = {"faketime", "-f", when, TALLIX_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> words = command;
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    ::execvp("faketime", argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out[1]);

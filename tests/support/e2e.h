@@ -25,6 +25,10 @@ struct RunResult {
   int status = -1;                  ///< the exit status, or -1 when killed by a signal
 };
 
+/// Runs the command `words` (the program, found on PATH, and its arguments) in
+/// `folder`, as the program runs: time zone UTC, no TERM, standard input empty.
+RunResult runCommand(const TempFolder& folder, const std::vector<std::string>& words);
+
 /// Runs the program in `folder` with the clock standing still at `when`
 /// ("YYYY-MM-DD hh:mm:ss", local time in UTC) and the given arguments.
 RunResult runTallix(const BbsFolder& folder, const std::string& when,

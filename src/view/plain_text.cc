@@ -1,0 +1,14 @@
+#include "view/plain_text.h"
+
+#include "view/cp437.h"
+
+std::string plainText(const Screen& screen) {
+  std::string text;
+  for (const std::vector<Cell>& row : screen.rows) {
+    std::size_t length = row.size();
+    while (length > 0 && row[length - 1].byte == ' ') --length;
+    for (std::size_t i = 0; i < length; ++i) text += utf8Of(row[i].byte);
+    text += '\n';
+  }
+  return text;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+#include "view/screen.h"
+
+/// The screen's text in UTF-8 without colours, for mail and logs: one line per
+/// row ended by "\n", blanks at the end of a row left out.
+std::string plainText(const Screen& screen);

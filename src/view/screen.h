@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+/// A caller's 80-column text screen as the host paints it from a display file.
+
+/// A colour attribute of the PC text screen: the high four bits the background,
+/// the low four the foreground, each one of the 16 colours (8 to 15 bright).
+using Colour = std::uint8_t;
+
+/// Grey on black, the screen's colour before the first colour code.
+inline constexpr Colour kDefaultColour = 0x07;
+
+struct Cell {
+  char byte = ' ';  ///< code page 437
+  Colour colour = kDefaultColour;
+};
+
+struct Screen {
+  static constexpr int kWidth = 80;
+  /// From the top row down; a row holds the cells written to it, from column 1,
+  /// at most kWidth. Rows after the last one with a cell are not kept.
+  std::vector<std::vector<Cell>> rows;
+};
+
+/// Paints a screen from display file lines, as the host shows them: "@XY@"
+/// (two hex digits) sets background X and foreground Y, the control codes
+/// @CLS@ (clears the screen), @PAUSE@, @NOPAUSE@, @STOP@ and @NOSTOP@ show
+/// nothing, and any other text between "@" signs is shown as written. Text
+/// that passes column 80 goes on at column 1 of the next row. The colour stays
+/// from one line to the next.
+class ScreenPainter {
+ public:
+  /// Paints one line (without its line end), then moves to the next row.
+  void paintLine(std::string_view line);
+  /// The screen painted so far.
+  Screen screen() const;
+
+ private:
+  /// The length of the host code at the start of `text` (which starts with
+  /// "@"), 0 when it is none; applies the code.
+  std::size_t applyCode(std::string_view text);
+  void put(char byte);
+
+  std::vector<std::vector<Cell>> rows_{1};
+  std::size_t row_ = 0;
+  std::size_t column_ = 0;
+  Colour colour_ = kDefaultColour;
+};
+
+/// The screen that the display file at `path` shows. Throws `Error` when the
+/// file cannot be read.
+Screen readScreen(const std::string& path, FileSystem& files);
+
+/// The BBS name that a display file's title row names ("Activity from ... to
+/// ... on NAME"), without blanks at its end; empty when the first row is no
+/// such title.
+std::string bbsNameOf(const Screen& screen);
