@@ -29,8 +29,7 @@ void checkSize(std::size_t size) {
                      " bytes are not a whole number of 132-byte records"};
   }
   if (size / kRecordLength < kHeaderAndOneNode) {
-    throw StatsError{"not a TALLIX state file: " + std::to_string(size / kRecordLength) +
-                     " records, fewer than a header and one node"};
+    throw StatsError{"not a TALLIX state file: fewer than a header and one node record"};
   }
 }
 

@@ -77,5 +77,9 @@ std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes)
     notes += lockFile + ": may not be created or opened here; read " + stateFile +
              " without the lock\n";
   }
-  return formatted(buildReport(read.bytes, nodeCount), commandLine.form);
+  try {
+    return formatted(buildReport(read.bytes, nodeCount), commandLine.form);
+  } catch (const StatsError& error) {
+    throw StatsError{stateFile + ": " + error.message};
+  }
 }

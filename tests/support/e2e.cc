@@ -36,6 +36,11 @@ std::vector<std::string> splitLines(const std::string& output) {
 
 RunResult runTallix(const BbsFolder& folder, const std::string& when,
                     const std::vector<std::string>& arguments) {
+  return runProgram(TALLIX_BINARY, folder, when, arguments);
+}
+
+RunResult runProgram(const std::string& binary, const BbsFolder& folder, const std::string& when,
+                     const std::vector<std::string>& arguments) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
   pid_t child = ::fork();
@@ -52,7 +57,7 @@ RunResult runTallix(const BbsFolder& folder, const std::string& when,
     ::unsetenv("TERM");
     // faketime preloads its library ahead of the sanitizer runtime.
     ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
-    std::vector<std::string> words = {"faketime", "-f", when, TALLIX_BINARY};
+    std::vector<std::string> words = {"faketime", "-f", when, binary};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());

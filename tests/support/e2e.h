@@ -29,6 +29,10 @@ struct RunResult {
 RunResult runTallix(const BbsFolder& folder, const std::string& when,
                     const std::vector<std::string>& arguments = {});
 
+/// Runs `binary` (another program of the project) as `runTallix` runs TALLIX.
+RunResult runProgram(const std::string& binary, const BbsFolder& folder, const std::string& when,
+                     const std::vector<std::string>& arguments = {});
+
 /// The bytes of a file of the fixtures folder, tests/fixtures.
 std::string fixture(const std::string& name);
 
