@@ -21,7 +21,9 @@ TEST(IsoDates, DateAndTimeTexts) {
       {"1 -21-2026", "00:00:00", std::nullopt},
       {"", "", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(isoDateTime(c.date, c.time), c.iso) << c.date << " " << c.time;
+  for (const Case& c : cases) {
+    EXPECT_EQ(isoDateTime(c.date, c.time), c.iso) << c.date << " " << c.time;
+  }
 }
 
 TEST(IsoDates, ConnectDateFields) {
