@@ -42,12 +42,15 @@ long minuteOfDay(std::string_view time) {
 
 }  // namespace
 
+long fullYear(long twoDigitYear) {
+  return twoDigitYear > 90 ? 1900 + twoDigitYear : 2000 + twoDigitYear;
+}
+
 long dayNumber(std::string_view date) {
   long month = fieldValue(characters(date, 0, 2));
   long day = fieldValue(characters(date, 3, 2));
   long yy = fieldValue(lastCharacters(date, 2));
-  long year = yy > 90 ? 1900 + yy : 2000 + yy;
-  return dayCount(month, day, year, kDayNumberMonthLookupStep);
+  return dayCount(month, day, fullYear(yy), kDayNumberMonthLookupStep);
 }
 
 std::string weekdayName(std::string_view date) {

@@ -6,6 +6,10 @@
 /// Day numbers, weekday names and elapsed minutes of date texts (mm-dd-yyyy)
 /// and time texts (hh:mm:ss). Only the character positions named below are read.
 
+/// The year of a two-digit year in the window of date texts: 91 to 99 give
+/// 1991 to 1999, 00 to 90 give 2000 to 2090.
+long fullYear(long twoDigitYear);
+
 /// The day count of a date text with a two-digit year window: the last two
 /// characters 91 to 99 give 1991 to 1999, 00 to 90 give 2000 to 2090.
 /// Throws 5 (at the day number's own step) for a month below 1.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/line_template.h"
+#include "display/speed_labels.h"
 #include "display/usage_graphs.h"
 #include "report/console_lines.h"
 
@@ -30,20 +31,27 @@ std::string graphHeader() {
          "\xC2@1F@ Top Days/Busy % @0F@" + lineRun(1) + "\xB4";
 }
 
-constexpr std::string_view kStatisticsRows[] = {
-    "@0F@\xB3@0E@   300-1200 bps = @0B@##,###@0E@  21600 bps = @0B@##,###"
+// The third column of each statistics row: a counter, or in the last row the
+// total of calls.
+constexpr std::string_view kCounterColumns[] = {
     "@0E@  New Users Added   = @0B@##,###@0F@  \xB3",
-    "@0F@\xB3@0E@       2400 bps = @0B@##,###@0E@  24000 bps = @0B@##,###"
     "@0E@  Messages Left     = @0B@##,###@0F@  \xB3",
-    "@0F@\xB3@0E@       9600 bps = @0B@##,###@0E@  26400 bps = @0B@##,###"
     "@0E@  Files Uploaded    = @0B@##,###@0F@  \xB3",
-    "@0F@\xB3@0E@      14400 bps = @0B@##,###@0E@  28800 bps = @0B@##,###"
     "@0E@  Files Downloaded  = @0B@##,###@0F@  \xB3",
-    "@0F@\xB3@0E@      16800 bps = @0B@##,###@0E@  31200 bps = @0B@##,###"
     "@0E@  Doors Opened      = @0B@##,###@0F@  \xB3",
-    "@0F@\xB3@0E@      19200 bps = @0B@##,###@0E@ 33600+ bps = @0B@##,###"
     "@0C@  TOTAL CALLS       =@0B@###,###@0F@  \xB3",
 };
+
+std::string rightAligned(std::string_view text, std::size_t width) {
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + std::string(text);
+}
+
+/// Statistics row `row` (0 to 5) shows speed classes row + 1 and row + 7.
+std::string statisticsRowTemplate(std::size_t row) {
+  return "@0F@\xB3@0E@" + rightAligned(kSpeedLabels[row], 11) + " bps = @0B@##,###@0E@ " +
+         rightAligned(kSpeedLabels[row + 6], 6) + " bps = @0B@##,###" +
+         std::string(kCounterColumns[row]);
+}
 
 constexpr std::string_view kAxisLine =
     "@0F@\xC0@70@ Hr@71@ M 1 2 3 4 5 6 7 8 9 10 11 N 1 2 3 4 5 6 7 8 9 10 11"
@@ -72,15 +80,14 @@ std::string firstLine(const Config& config, const RunTotals& totals) {
 
 std::string statisticsRows(const RunTotals& totals) {
   const auto& speed = totals.speed;
-  float totalCalls = std::accumulate(speed.begin(), speed.end(), 0.0f);
   const std::vector<TemplateItem> rowItems[] = {
       {speed[0], speed[6], totals.newUsers},  {speed[1], speed[7], totals.messages},
       {speed[2], speed[8], totals.uploads},   {speed[3], speed[9], totals.downloads},
-      {speed[4], speed[10], totals.doors},    {speed[5], speed[11], totalCalls},
+      {speed[4], speed[10], totals.doors},    {speed[5], speed[11], totalCalls(totals)},
   };
   std::string rows;
-  for (std::size_t i = 0; i < std::size(kStatisticsRows); ++i) {
-    applyTemplate(rows, kStatisticsRows[i], rowItems[i], true);
+  for (std::size_t i = 0; i < std::size(kCounterColumns); ++i) {
+    applyTemplate(rows, statisticsRowTemplate(i), rowItems[i], true);
   }
   return rows;
 }
@@ -97,6 +104,10 @@ std::string closingLines(const Config& config) {
 }
 
 }  // namespace
+
+float totalCalls(const RunTotals& totals) {
+  return std::accumulate(totals.speed.begin(), totals.speed.end(), 0.0f);
+}
 
 float usagePercentage(float minutesLogged, float elapsedMinutes) {
   if (elapsedMinutes == 0) elapsedMinutes = 1;

@@ -4,6 +4,9 @@
 #include "records/config.h"
 #include "records/records.h"
 
+/// The calls of all speed classes, the statistics box's total.
+float totalCalls(const RunTotals& totals);
+
 /// The usage percentage: minutes logged as a share of the elapsed minutes,
 /// an elapsed time of 0 counting as 1.
 float usagePercentage(float minutesLogged, float elapsedMinutes);

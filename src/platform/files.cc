@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "errors/error.h"
+#include "platform/file_lock.h"
 
 namespace {
 
@@ -181,10 +180,13 @@ class PosixReplacement final : public Replacement {
 
 class PosixLock final : public HeldLock {
  public:
-  explicit PosixLock(int fd) : fd_(fd) {}
+  PosixLock(const std::string& path, LockKind kind, int waitSeconds)
+      : lock_(path, kind == LockKind::kShared ? FileLock::Mode::kShared : FileLock::Mode::kExclusive,
+              std::chrono::seconds(waitSeconds)) {}
+  bool held() const { return lock_.held(); }
 
  private:
-  Descriptor fd_;  // closing the descriptor lets go of the lock
+  FileLock lock_;
 };
 
 }  // namespace
@@ -239,6 +241,10 @@ int errorCodeOf(int systemError, FileOperation operation, bool parentIsDirectory
         default: return code::kPathAccess;
       }
   }
+}
+
+int errorCodeOf(int systemError, FileOperation operation, const std::string& path) {
+  return errorCodeOf(systemError, operation, isDirectory(parentOf(path)));
 }
 
 void renameByLinking(FileSystem& files, const std::string& from, const std::string& to) {
@@ -311,19 +317,9 @@ void PosixFileSystem::createNew(const std::string& path, std::string_view bytes)
 
 std::unique_ptr<HeldLock> PosixFileSystem::lock(const std::string& path, LockKind kind,
                                                 int waitSeconds) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fail(FileOperation::kOpen, path);
-  auto held = std::make_unique<PosixLock>(fd);
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) throw Error{error_code::kPathAccess};
-  const int operation = (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
-  for (;;) {
-    if (::flock(fd, operation) == 0) return held;
-    if (errno != EWOULDBLOCK && errno != EINTR) fail(FileOperation::kLock, path);
-    if (std::chrono::steady_clock::now() >= deadline) return nullptr;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  auto lock = std::make_unique<PosixLock>(path, kind, waitSeconds);
+  if (!lock->held()) return nullptr;
+  return lock;
 }
 
 void PosixFileSystem::renameWithoutReplacing(const std::string& from, const std::string& to) {

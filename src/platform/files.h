@@ -20,6 +20,8 @@ enum class FileOperation { kOpen, kRead, kWrite, kRename, kRemove, kLength, kFlu
 /// `operation`. A missing file is 53, but one whose folder is missing is 76:
 /// `parentIsDirectory` tells which.
 int errorCodeOf(int systemError, FileOperation operation, bool parentIsDirectory);
+/// The same, looking at the folder of `path` on the real file system.
+int errorCodeOf(int systemError, FileOperation operation, const std::string& path);
 
 /// A file opened for reading only: the configuration file or an activity log.
 class InputFile {

@@ -10,6 +10,10 @@
 /// `dataDir` followed directly by "TALLIX.DAT".
 inline std::string stateFilePath(const Config& config) { return config.dataDir + "TALLIX.DAT"; }
 
+/// `dataDir` followed directly by "TALLIX.LCK": the lock that keeps a run and
+/// the readers of the state file from meeting.
+inline std::string lockFilePath(const Config& config) { return config.dataDir + "TALLIX.LCK"; }
+
 /// `dataDir` followed by "ACTIVITY." and the node number in decimal digits.
 inline std::string logFileName(const Config& config, int node) {
   return config.dataDir + "ACTIVITY." + std::to_string(node);

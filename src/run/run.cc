@@ -136,7 +136,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
 bool takeRunLock(const Config& config, RunState& state, Platform& platform,
                  std::unique_ptr<HeldLock>& lock) {
   state.step = 23;
-  lock = platform.files.lock(config.dataDir + "TALLIX.LCK", LockKind::kExclusive,
+  lock = platform.files.lock(lockFilePath(config), LockKind::kExclusive,
                              kLockWaitSeconds);
   if (!lock) return false;
   platform.files.discardLeftoverReplacement(stateFilePath(config));

@@ -8,6 +8,7 @@
 #include "report/console_lines.h"
 #include "state/record_codec.h"
 #include "text/numeric_value.h"
+#include "state/record_totals.h"
 
 namespace {
 
@@ -65,11 +66,6 @@ void takeHeaderTexts(RunState& state, const HeaderRecord& header) {
   state.lastRunTime = header.lastRunTime;
   state.startDate = header.startDate;
   state.startTime = header.startTime;
-}
-
-template <std::size_t N>
-void addStoredCounts(std::array<float, N>& totals, const std::array<std::int16_t, N>& stored) {
-  for (std::size_t i = 0; i < N; ++i) totals[i] += stored[i];
 }
 
 /// Adds the tallies to the stored counts and gives back how much each grew.
@@ -163,20 +159,7 @@ void loadNodeRecords(RunState& state, RunTotals& totals, NodeTable& positions) {
     state.step = 45;
     NodeRecord record = decodeNode(readRecord(state, recordNumberOf(node)));
     positions[node] = {record.logLength, record.readPosition};
-    addStoredCounts(totals.speed, record.speed);
-    addStoredCounts(totals.weekday, record.weekday);
-    addStoredCounts(totals.hour, record.hour);
-    if (node == kCommonTotalsNode) {
-      const CommonTotals& common = record.common;
-      totals.fromDate = common.fromDate;
-      totals.toDate = common.toDate;
-      totals.doors = common.doors;
-      totals.newUsers = common.newUsers;
-      totals.uploads = common.uploads;
-      totals.downloads = common.downloads;
-      totals.messages = common.messages;
-      totals.minutesLogged = common.minutesLogged;
-    }
+    addNodeRecord(totals, node, record);
   }
   if (scansNodeBeyondLogCount(state)) {
     // Only its position: its counts are not part of the configured statistics.

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 /// The layers from the top down; a folder may use folders of later layers.
 const std::vector<std::vector<std::string>> kLayers = {
-    {"run", "view"},
+    {"run", "view", "stats"},
     {"maintenance", "display", "scan", "state", "calendar", "config"},
     {"report"},
     {"text", "records"},

@@ -36,7 +36,12 @@ std::vector<std::string> splitLines(const std::string& output) {
 
 RunResult runTallix(const BbsFolder& folder, const std::string& when,
                     const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {"faketime", "-f", when, TALLIX_BINARY};
+  return runProgram(TALLIX_BINARY, folder, when, arguments);
+}
+
+RunResult runProgram(const std::string& binary, const BbsFolder& folder, const std::string& when,
+                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"faketime", "-f", when, binary};
   words.insert(words.end(), arguments.begin(), arguments.end());
   return runCommand(folder, words);
 }

@@ -34,6 +34,10 @@ RunResult runCommand(const TempFolder& folder, const std::vector<std::string>& w
 RunResult runTallix(const BbsFolder& folder, const std::string& when,
                     const std::vector<std::string>& arguments = {});
 
+/// Runs `binary` (another program of the project) as `runTallix` runs TALLIX.
+RunResult runProgram(const std::string& binary, const BbsFolder& folder, const std::string& when,
+                     const std::vector<std::string>& arguments = {});
+
 /// Lines of `output` with their trailing blanks removed and the blank ones
 /// dropped: what a reader sees.
 std::vector<std::string> visibleLines(const std::string& output);

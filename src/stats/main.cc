@@ -1,0 +1,69 @@
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "stats/command_line.h"
+#include "stats/stats_error.h"
+#include "stats/stats_run.h"
+
+namespace {
+
+constexpr std::string_view kVersion = "tallix-stats 1.4\n";
+
+constexpr std::string_view kHelp =
+    "Usage: tallix-stats [-C DIR] [--json | --csv] [STATEFILE]\n"
+    "Shows what the TALLIX state file holds: the start of the statistics, the\n"
+    "last run, the totals of the display file and each node's log position,\n"
+    "calls by speed and weekday, and activity by hour. It never writes.\n"
+    "\n"
+    "  STATEFILE  the state file to read (default: TALLIX.DAT in the data\n"
+    "             directory that TALLIX.CFG names)\n"
+    "  -C DIR     work in DIR, as if started there\n"
+    "  --json     one JSON document\n"
+    "  --csv      CSV: one row per node and one for the totals\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
+    "Exit status: 0 when the report was printed, 1 on any error.\n";
+
+void print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const StatsCommandLine commandLine =
+        parseStatsCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (commandLine.help) {
+      print(stdout, kHelp);
+      return 0;
+    }
+    if (commandLine.version) {
+      print(stdout, kVersion);
+      return 0;
+    }
+    std::string notes;
+    PosixFileSystem files;
+    const std::string output = statsOutput(commandLine, notes, files);
+    for (std::size_t start = 0; start < notes.size();) {
+      std::size_t end = notes.find('\n', start) + 1;
+      print(stderr, "tallix-stats: " + notes.substr(start, end - start));
+      start = end;
+    }
+    print(stdout, output);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  } catch (const StatsError& error) {
+    print(stderr, "tallix-stats: " + error.message + "\n");
+  } catch (const std::bad_alloc&) {
+    print(stderr, "tallix-stats: out of memory\n");
+  } catch (const std::exception& error) {
+    print(stderr, std::string("tallix-stats: ") + error.what() + "\n");
+  }
+  return 1;
+}

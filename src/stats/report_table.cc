@@ -1,0 +1,119 @@
+#include "stats/report_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "display/speed_labels.h"
+#include "stats/report_columns.h"
+#include "stats/report_numbers.h"
+#include "text/pieces.h"
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+/// Rows under a header row, every column right-aligned to its widest cell.
+void appendGrid(std::string& out, std::string_view title, const std::vector<Row>& rows) {
+  out += '\n';
+  out += title;
+  out += '\n';
+  std::vector<std::size_t> widths;
+  for (const Row& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()));
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  for (const Row& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) line += ' ';
+      line.append(widths[i] - row[i].size(), ' ');
+      line += row[i];
+    }
+    out += line;
+    out += '\n';
+  }
+}
+
+template <typename Counts>
+Row countRow(std::string first, const Counts& counts, std::size_t from, std::size_t to) {
+  Row row = {std::move(first)};
+  for (std::size_t i = from; i < to; ++i) row.push_back(std::to_string(wholeCount(counts[i])));
+  return row;
+}
+
+/// One grid of a per-node count: `counts` picks the array of a record and of
+/// the totals, columns `from` to `to` (exclusive).
+template <typename NodeCounts, typename TotalCounts>
+std::vector<Row> countGrid(const StatsReport& report, Row header, NodeCounts nodeCounts,
+                           TotalCounts totalCounts, std::size_t from, std::size_t to) {
+  std::vector<Row> rows = {std::move(header)};
+  for (const NodeReport& node : report.nodes) {
+    rows.push_back(countRow(std::to_string(node.node), nodeCounts(node.record), from, to));
+  }
+  rows.push_back(countRow("All", totalCounts(report.totals), from, to));
+  return rows;
+}
+
+void appendSummary(std::string& out, const StatsReport& report) {
+  const RunTotals& totals = report.totals;
+  auto line = [&](std::string_view name, const std::string& value) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%-22.*s%s\n", static_cast<int>(name.size()), name.data(),
+                  value.c_str());
+    out += text;
+  };
+  auto count = [](float value) { return std::to_string(wholeCount(value)); };
+  line("Statistics since", report.startDate + " " + report.startTime);
+  line("Last run", report.lastRunDate + " " + report.lastRunTime);
+  line("Activity from", std::string(withoutTrailingBlanks(totals.fromDate)) + " to " +
+                            std::string(withoutTrailingBlanks(totals.toDate)));
+  out += '\n';
+  line("Total calls", count(report.totalCalls));
+  line("New users added", count(totals.newUsers));
+  line("Messages left", count(totals.messages));
+  line("Files uploaded", count(totals.uploads));
+  line("Files downloaded", count(totals.downloads));
+  line("Doors opened", count(totals.doors));
+  line("Minutes logged", count(totals.minutesLogged));
+  line("Elapsed minutes", count(report.elapsedMinutes));
+  line("BBS usage percentage", shownText(report.usagePercentage));
+}
+
+}  // namespace
+
+std::string reportTable(const StatsReport& report) {
+  std::string out;
+  appendSummary(out, report);
+
+  std::vector<Row> positions = {{"Node", "Log length", "Read position"}};
+  for (const NodeReport& node : report.nodes) {
+    positions.push_back({std::to_string(node.node), std::to_string(node.record.logLength),
+                         std::to_string(node.record.readPosition)});
+  }
+  appendGrid(out, "Logs", positions);
+
+  auto speedOf = [](const auto& counts) -> const auto& { return counts.speed; };
+  auto weekdayOf = [](const auto& counts) -> const auto& { return counts.weekday; };
+  auto hourOf = [](const auto& counts) -> const auto& { return counts.hour; };
+
+  Row speeds = {"Node"};
+  for (std::string_view label : kSpeedLabels) speeds.emplace_back(label);
+  appendGrid(out, "Calls by speed (bps)",
+             countGrid(report, speeds, speedOf, speedOf, 0, kSpeedLabels.size()));
+
+  Row days = {"Node"};
+  for (std::string_view day : kWeekdayAbbreviations) days.emplace_back(day);
+  appendGrid(out, "Calls by weekday", countGrid(report, days, weekdayOf, weekdayOf, 0, 7));
+
+  // Two halves of the day, as the display file's hour graph labels them.
+  for (std::size_t from : {std::size_t{0}, std::size_t{12}}) {
+    Row hours = {"Node"};
+    for (std::size_t hour = from; hour < from + 12; ++hour) hours.push_back(hourLabel(hour));
+    appendGrid(out,
+               from == 0 ? "Activity by hour, 00 to 11" : "Activity by hour, 12 to 23",
+               countGrid(report, hours, hourOf, hourOf, from, from + 12));
+  }
+  return out;
+}

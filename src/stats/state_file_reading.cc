@@ -1,0 +1,49 @@
+#include "stats/state_file_reading.h"
+
+#include <memory>
+
+#include "errors/error.h"
+#include "platform/files.h"
+#include "stats/error_text.h"
+#include "stats/stats_error.h"
+
+namespace {
+
+std::string wholeFile(const std::string& path, FileSystem& files) {
+  const std::unique_ptr<InputFile> file = files.openForReading(path);
+  std::string bytes;
+  char block[65536];
+  while (std::size_t got = file->read(block, sizeof block)) bytes.append(block, got);
+  return bytes;
+}
+
+bool lacksPermission(const Error& error) { return error.code == error_code::kPermissionDenied; }
+
+StatsError fileError(const std::string& path, const Error& error) {
+  return StatsError{path + ": " + errorText(error.code)};
+}
+
+}  // namespace
+
+StateFileBytes readStateFileShared(const std::string& path, const std::string& lockPath,
+                                   FileSystem& files) {
+  std::unique_ptr<HeldLock> lock;
+  bool lockable = true;
+  try {
+    lock = files.lock(lockPath, LockKind::kShared, static_cast<int>(kLockWait.count()));
+  } catch (const Error& error) {
+    // A reader that may not create the lock file still reads: it writes
+    // nothing, and a run that could create the lock file there would have.
+    if (!lacksPermission(error)) throw fileError(lockPath, error);
+    lockable = false;
+  }
+  if (lockable && !lock) {
+    throw StatsError{lockPath + ": a run has held the lock for more than " +
+                     std::to_string(kLockWait.count()) + " seconds; try again later"};
+  }
+  try {
+    return {wholeFile(path, files), lockable};
+  } catch (const Error& error) {
+    throw fileError(path, error);
+  }
+}

@@ -1,0 +1,221 @@
+// tallix-stats on the state file that TALLIX leaves in a copy of the demo
+// folder after its two demo runs (under faketime, so the file is the same at
+// every run): each form against its golden file in tests/fixtures/stats, the
+// JSON against the figures of the display file, and files that are not state
+// files. The golden files are tallix-stats' output on that state file; after
+// a deliberate change of the output, write them anew from a build's
+// tallix-stats in such a folder (see kDemoClock) and review the difference.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "display/speed_labels.h"
+#include "platform/file_lock.h"
+#include "support/e2e.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+constexpr const char* kDemoClock = "2026-12-23 09:00:00";
+
+std::string demoFile(const std::string& name) {
+  std::ifstream in(std::string(TALLIX_DEMO_FOLDER) + "/" + name, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+/// The demo folder after its two runs: the first prepares TALLIX.DAT, the
+/// second scans both logs and writes STATS.BBS.
+class DemoFolder : public BbsFolder {
+ public:
+  DemoFolder() {
+    for (const char* name : {"TALLIX.CFG", "ACTIVITY.1", "ACTIVITY.2"}) write(name, demoFile(name));
+    makeDirectory("BACKUP");
+    for (int run = 0; run < 2; ++run) {
+      if (runTallix(*this, kDemoClock).status != 0) ADD_FAILURE() << "demo run failed";
+    }
+  }
+};
+
+RunResult runStats(const BbsFolder& folder, const std::vector<std::string>& arguments) {
+  return runProgram(TALLIX_STATS_BINARY, folder, kDemoClock, arguments);
+}
+
+TEST(StatsDemo, EachFormIsItsGoldenFileAndNothingIsWritten) {
+  DemoFolder folder;
+  const std::string stateFile = folder.read("TALLIX.DAT");
+  struct Form {
+    std::vector<std::string> arguments;
+    std::string golden;
+  };
+  const Form forms[] = {
+      {{}, "stats/demo.txt"}, {{"--json"}, "stats/demo.json"}, {{"--csv"}, "stats/demo.csv"}};
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.golden);
+    RunResult result = runStats(folder, form.arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output, fixture(form.golden));
+  }
+  EXPECT_EQ(folder.read("TALLIX.DAT"), stateFile);
+  EXPECT_TRUE(folder.exists("TALLIX.LCK"));
+  EXPECT_EQ(folder.read("TALLIX.LCK"), "");
+}
+
+/// The number the display file shows after `label`, its digit grouping removed.
+long displayedFigure(const std::string& display, const std::string& label) {
+  std::size_t at = display.find(label);
+  if (at == std::string::npos) throw std::runtime_error("no " + label + " in the display file");
+  std::size_t code = display.find("@0B@", at);
+  std::size_t end = display.find('@', code + 4);
+  std::string digits;
+  for (char c : display.substr(code + 4, end - code - 4)) {
+    if (c != ' ' && c != ',') digits += c;
+  }
+  return std::stol(digits);
+}
+
+TEST(StatsDemo, JsonCarriesTheFiguresOfTheDisplayFile) {
+  DemoFolder folder;
+  RunResult result = runStats(folder, {"--json"});
+  ASSERT_EQ(result.status, 0);
+  const Json report = Json::parse(result.output);
+  const Json& totals = report.at("totals");
+  const std::string display = folder.read("STATS.BBS");
+  for (std::string_view label : kSpeedLabels) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(totals.at("calls_by_speed").at(std::string(label)).get<long>(),
+              displayedFigure(display, " " + std::string(label) + " bps = "));
+  }
+  const std::pair<const char*, const char*> counters[] = {
+      {"new_users", "New Users Added"}, {"messages", "Messages Left"},
+      {"uploads", "Files Uploaded"},    {"downloads", "Files Downloaded"},
+      {"doors", "Doors Opened"},        {"total_calls", "TOTAL CALLS"},
+  };
+  for (const auto& [field, label] : counters) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(totals.at(field).get<long>(), displayedFigure(display, label));
+  }
+  EXPECT_EQ(totals.at("hours").size(), 24u);
+  EXPECT_EQ(totals.at("weekdays").size(), 7u);
+  // The date range of the title line, and the totals as the nodes add up.
+  EXPECT_NE(display.find("@0B@" + totals.at("from_date").at("text").get<std::string>() + "@0E@ to"),
+            std::string::npos);
+  for (const char* counts : {"hours", "weekdays"}) {
+    for (std::size_t i = 0; i < totals.at(counts).size(); ++i) {
+      long sum = 0;
+      for (const Json& node : report.at("nodes")) sum += node.at(counts).at(i).get<long>();
+      EXPECT_EQ(totals.at(counts).at(i).get<long>(), sum) << counts << " " << i;
+    }
+  }
+  EXPECT_EQ(report.at("since").at("iso"), "2026-12-21T00:00:00");
+}
+
+TEST(StatsDemo, AStateFileNamedWithoutAConfigurationShowsEveryNodeItHolds) {
+  DemoFolder demo;
+  BbsFolder copy;
+  copy.write("saved.dat", demo.read("TALLIX.DAT"));
+  RunResult named = runStats(copy, {"--json", "saved.dat"});
+  ASSERT_EQ(named.status, 0) << named.errors;
+  EXPECT_EQ(Json::parse(named.output), Json::parse(fixture("stats/demo.json")));
+  EXPECT_TRUE(copy.exists("TALLIX.LCK"));
+}
+
+TEST(StatsDemo, WaitsForARunThatHoldsTheLock) {
+  DemoFolder folder;
+  std::optional<FileLock> run(std::in_place, folder.pathOf("TALLIX.LCK"),
+                              FileLock::Mode::kExclusive, 0ms);
+  std::thread finish([&] {
+    std::this_thread::sleep_for(300ms);
+    run.reset();
+  });
+  RunResult result = runStats(folder, {"--csv"});
+  finish.join();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, fixture("stats/demo.csv"));
+}
+
+TEST(StatsErrors, AFileThatIsNotAStateFileIsOneLineOnStandardError) {
+  DemoFolder demo;
+  const std::string valid = demo.read("TALLIX.DAT");
+  std::string foreignHeader = valid;
+  foreignHeader[84 + 2] = '/';
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"invalid header", foreignHeader, "header was not written by TALLIX"},
+      {"truncated", valid.substr(0, valid.size() - 1), "not a whole number of 132-byte records"},
+      {"header only", valid.substr(0, 132), "fewer than a header and one node record"},
+      {"empty", "", "fewer than a header and one node record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BbsFolder folder;
+    folder.write("TALLIX.DAT", c.bytes);
+    for (const char* form : {"--json", "--csv", "--table-is-the-default"}) {
+      std::vector<std::string> arguments = {"TALLIX.DAT"};
+      if (std::string(form) != "--table-is-the-default") arguments.push_back(form);
+      RunResult result = runStats(folder, arguments);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(result.lines.size(), 0u);
+      EXPECT_TRUE(result.errors.starts_with("tallix-stats: TALLIX.DAT: not a TALLIX state file"))
+          << result.errors;
+      EXPECT_NE(result.errors.find(c.says), std::string::npos) << result.errors;
+      EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
+    }
+  }
+}
+
+TEST(StatsErrors, MissingFilesAndBadArgumentsAreErrors) {
+  BbsFolder folder;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{}, "TALLIX.CFG: no such file"},
+      {{"NOWHERE.DAT"}, "NOWHERE.DAT: no such file"},
+      {{"-C", "missing"}, "missing: no such folder"},
+      {{"--xml"}, "unknown option --xml (see --help)"},
+      {{"--json", "--csv"}, "--json and --csv exclude each other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    RunResult result = runStats(folder, c.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "tallix-stats: " + c.says + "\n");
+  }
+}
+
+TEST(StatsCommandLine, VersionAndHelp) {
+  BbsFolder folder;
+  RunResult version = runStats(folder, {"--version"});
+  EXPECT_EQ(version.output, "tallix-stats 1.4\n");
+  EXPECT_EQ(version.status, 0);
+  RunResult help = runStats(folder, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.output.starts_with("Usage: tallix-stats [-C DIR] [--json | --csv] [STATEFILE]"));
+}
+
+TEST(StatsCommandLine, WorksInTheFolderNamedByC) {
+  DemoFolder demo;
+  BbsFolder elsewhere;
+  RunResult result = runStats(elsewhere, {"-C", demo.path(), "--csv"});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.output, fixture("stats/demo.csv"));
+}
+
+}  // namespace
