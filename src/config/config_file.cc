@@ -1,11 +1,14 @@
 #include "config/config_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+
+#include "errors/error.h"
 
 #include "platform/files.h"
 #include "records/records.h"
-#include "text/line_reader.h"
 #include "text/numeric_value.h"
 #include "text/pieces.h"
 
@@ -14,13 +17,42 @@ namespace {
 constexpr int kOpenStep = 10;
 constexpr int kCloseStep = 18;
 
+/// The configuration file's lines, as editors of either kind write them: CR
+/// LF is one line end, and any other CR or LF ends a line by itself (so LF CR
+/// is two, with an empty line between). NUL bytes are dropped, and a Ctrl-Z
+/// ends the file. The file is a few lines long and read whole.
+class ConfigLines {
+ public:
+  explicit ConfigLines(InputFile& file) {
+    char block[4096];
+    while (std::size_t got = file.read(block, sizeof block)) text_.append(block, got);
+    text_.resize(std::min(text_.size(), text_.find('\x1a')));
+    std::erase(text_, '\0');
+  }
+
+  /// The next line without its end; 62 when nothing is left.
+  std::string_view readLine() {
+    if (next_ >= text_.size()) throw Error{error_code::kInputPastEnd};
+    const std::size_t end = std::min(text_.find_first_of("\r\n", next_), text_.size());
+    const std::string_view line = std::string_view(text_).substr(next_, end - next_);
+    next_ = end + 1;
+    if (end < text_.size() && text_[end] == '\r' && next_ < text_.size() && text_[next_] == '\n') {
+      ++next_;
+    }
+    return line;
+  }
+
+ private:
+  std::string text_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
 Config readConfig(RunState& state, FileSystem& files) {
   state.step = kOpenStep;
   const std::unique_ptr<InputFile> file = files.openForReading(kConfigFileName);
-  LineReader lines(*file, 0, LineReader::LastLine::kDelivered);
+  ConfigLines lines(*file);
   auto line = [&](int number) {
     state.step = kOpenStep + number;
     return lines.readLine();

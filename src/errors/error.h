@@ -5,9 +5,15 @@
 /// runs next. The step number normally comes from `RunState::step`; a shared
 /// calculation that has step numbers of its own (the calendar's day number and
 /// weekday name) fills `step` itself.
+#include <string>
+
 struct Error {
   int code = 0;
   int step = -1;  ///< -1: the step in progress, as the run records it.
+  /// What was being done, on which file, and the operating system's reason
+  /// ("cannot open ACTIVITY.2: Permission denied"), for a person to act on;
+  /// empty where the code says it all.
+  std::string detail = {};
 };
 
 /// The error codes the program raises, numbered as its error reports show them.

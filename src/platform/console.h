@@ -26,4 +26,7 @@ class Console {
   /// Whether characters written in place (the scan's spinner) can be seen
   /// being overwritten; a plain stream would only collect them.
   virtual bool animates() const = 0;
+  /// One line for a person to act on, apart from the screen (standard error),
+  /// so that cron and logs keep it when the screen goes nowhere.
+  virtual void diagnose(std::string_view line) = 0;
 };

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +30,34 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+const char* verbOf(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpen: return "open";
+    case FileOperation::kRead: return "read";
+    case FileOperation::kWrite: return "write";
+    case FileOperation::kRename: return "rename";
+    case FileOperation::kRemove: return "delete";
+    case FileOperation::kLength: return "measure";
+    case FileOperation::kFlush: return "flush";
+    case FileOperation::kLock: return "lock";
+  }
+  return "use";
+}
+
+/// "cannot open TALLIX.CFG in /bbs: No such file or directory": a relative
+/// name is told with the folder it was looked for in.
+std::string detailOf(int systemError, FileOperation operation, const std::string& path) {
+  std::string where = path;
+  if (!path.starts_with('/')) {
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) != nullptr) where += std::string(" in ") + folder;
+  }
+  return std::string("cannot ") + verbOf(operation) + " " + where + ": " + std::strerror(systemError);
+}
+
 [[noreturn]] void failWith(int systemError, FileOperation operation, const std::string& path) {
-  throw Error{errorCodeOf(systemError, operation, isDirectory(parentOf(path)))};
+  throw Error{errorCodeOf(systemError, operation, isDirectory(parentOf(path))), -1,
+              detailOf(systemError, operation, path)};
 }
 
 [[noreturn]] void fail(FileOperation operation, const std::string& path) {
@@ -257,7 +284,7 @@ std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& pa
   if (fd < 0) fail(FileOperation::kOpen, path);
   auto file = std::make_unique<PosixInputFile>(fd, path);
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) throw Error{error_code::kPathAccess};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) failWith(EISDIR, FileOperation::kOpen, path);
   return file;
 }
 
@@ -268,7 +295,9 @@ std::unique_ptr<InputFile> PosixFileSystem::openLog(const std::string& path) {
   auto file = std::make_unique<PosixInputFile>(fd, path);
   struct stat info;
   if (::fstat(fd, &info) != 0) fail(FileOperation::kOpen, path);
-  if (!S_ISREG(info.st_mode)) throw Error{error_code::kPathAccess};
+  if (!S_ISREG(info.st_mode)) {
+    throw Error{error_code::kPathAccess, -1, "cannot read " + path + ": not a regular file"};
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return file;
 }
@@ -278,7 +307,7 @@ std::string PosixFileSystem::readOrCreate(const std::string& path) {
   if (fd.get() < 0) fail(FileOperation::kOpen, path);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) fail(FileOperation::kLength, path);
-  if (S_ISDIR(info.st_mode)) throw Error{error_code::kPathAccess};
+  if (S_ISDIR(info.st_mode)) failWith(EISDIR, FileOperation::kOpen, path);
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -334,7 +363,8 @@ void PosixFileSystem::renameWithoutReplacing(const std::string& from, const std:
     const std::string& missing = ::lstat(from.c_str(), &info) == 0 ? to : from;
     failWith(ENOENT, FileOperation::kRename, missing);
   }
-  failWith(systemError, FileOperation::kRename, from);
+  throw Error{errorCodeOf(systemError, FileOperation::kRename, isDirectory(parentOf(from))), -1,
+              "cannot rename " + from + " to " + to + ": " + std::strerror(systemError)};
 }
 
 void PosixFileSystem::remove(const std::string& path) {

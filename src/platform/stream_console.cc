@@ -61,6 +61,10 @@ void StreamConsole::sound(int, int) {
   if (mode_ == Mode::kTerminal) out_ << '\a' << std::flush;
 }
 
+void StreamConsole::diagnose(std::string_view line) {
+  std::cerr << line << '\n' << std::flush;
+}
+
 std::unique_ptr<Console> openStandardConsole() {
   // A reader that goes away (tallix | head -1) must not end the run: the
   // write fails, the stream stops writing, and the run goes on.

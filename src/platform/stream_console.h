@@ -28,6 +28,7 @@ class StreamConsole final : public Console {
   int column() const override { return column_; }
   void sound(int hertz, int clockTicks) override;
   bool animates() const override { return mode_ == Mode::kTerminal; }
+  void diagnose(std::string_view line) override;
 
  private:
   std::ostream& out_;

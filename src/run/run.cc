@@ -161,10 +161,7 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   readWords(commandLine);
   if (commandLine.nodeIdWarning) printLine(console, ">>> WCNODEID Value NOT set correctly!");
   state.step = 7;
-  if (commandLine.usageRequested) {
-    for (std::string_view line : kUsageScreen) printLine(console, line);
-    return;
-  }
+  if (commandLine.usageRequested) return printUsageScreen(console);
 
   Config config = readConfig(state, platform.files);
   console.moveTo(5, 1);
@@ -211,6 +208,10 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
 }
 
 }  // namespace
+
+void printUsageScreen(Console& console) {
+  for (std::string_view line : kUsageScreen) printLine(console, line);
+}
 
 void runTallix(std::string_view commandTail, Platform& platform) {
   RunState state;

@@ -63,18 +63,48 @@ TEST(Startup, AMissingConfigurationFileShowsNodeZeroNotFound) {
   BbsFolder folder;
   RunResult run = runTallix(folder, kNow);
   EXPECT_EQ(run.output, kStartRows + "         ### Activity Log for Node # 0 NOT FOUND!\n");
+  EXPECT_EQ(run.errors, "tallix: cannot open TALLIX.CFG in " + folder.path() +
+                            ": No such file or directory (error 53, step 10)\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_FALSE(folder.exists("TALLIX.DAT"));
+}
+
+TEST(Startup, UnixOptionsDoOnlyWhatTheySay) {
+  BbsFolder folder;
+  writeConfig(folder);
+  RunResult help = runTallix(folder, kNow, {"--help"});
+  EXPECT_EQ(help.output, kUsage);
+  EXPECT_EQ(runTallix(folder, kNow, {"-h"}).output, kUsage);
+  RunResult version = runTallix(folder, kNow, {"--version"});
+  EXPECT_EQ(version.output, "tallix 1.4\n");
+  RunResult refused = runTallix(folder, kNow, {"--verbose"});
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.errors, "tallix: unknown option --verbose; see tallix --help\n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_FALSE(folder.exists("TALLIX.DAT"));
+
+  // -C runs in another folder, as if started there.
+  BbsFolder elsewhere;
+  RunResult prepared = runTallix(elsewhere, kNow, {"-C", folder.path()});
+  EXPECT_EQ(prepared.output, kStartRows + "\n" + kStartLine);
+  EXPECT_EQ(prepared.status, 0);
+  EXPECT_TRUE(folder.exists("TALLIX.DAT"));
+  EXPECT_FALSE(elsewhere.exists("TALLIX.DAT"));
 }
 
 TEST(Startup, AShortConfigurationFileIsInputPastEndAtTheMissingLinesStep) {
   struct Case {
     std::string content;
     std::string firstReportLine;
+    std::string diagnostic;
   } cases[] = {
-      {"", "An Error has occured.  Error # 62          11 "},
-      {"BBS\r\nx\r\n\r\nSTATS.BBS\r\n2\r\n\r\n", "An Error has occured.  Error # 62          17 "},
-      {"BBS\nx\n\nSTATS.BBS\n2\n\n\n", "An Error has occured.  Error # 62          12 "},
+      {"", "An Error has occured.  Error # 62          11 ",
+       "tallix: TALLIX.CFG ends before line 1 of 7 (error 62, step 11)\n"},
+      {"BBS\r\nx\r\n\r\nSTATS.BBS\r\n2\r\n\r\n", "An Error has occured.  Error # 62          17 ",
+       "tallix: TALLIX.CFG ends before line 7 of 7 (error 62, step 17)\n"},
+      // Line feeds alone end lines too: five lines, the sixth is missing.
+      {"BBS\nx\n\nSTATS.BBS\n2\n", "An Error has occured.  Error # 62          16 ",
+       "tallix: TALLIX.CFG ends before line 6 of 7 (error 62, step 16)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.content));
@@ -83,6 +113,7 @@ TEST(Startup, AShortConfigurationFileIsInputPastEndAtTheMissingLinesStep) {
     RunResult run = runTallix(folder, kNow);
     EXPECT_EQ(run.output, kStartRows + c.firstReportLine +
                               "\nVersion 1.4\nREPORT THIS INFO TO Velmora Co.\n");
+    EXPECT_EQ(run.errors, c.diagnostic);
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(folder.exists("TALLIX.DAT"));
   }
@@ -127,7 +158,8 @@ TEST(Startup, AScanRunShowsEachStepOnItsOwnLine) {
                             "Wildcat Log Activity Update Complete!\n"
                             "Thanks for using TALLIX from Velmora Co.\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, "tallix: cannot open ACTIVITY.2 in " + folder.path() +
+                            ": No such file or directory (error 53, step 55)\n");
 }
 
 TEST(Startup, MoreThan255LogsBeepAndEndTheRunAfterTheHeaderIsLoaded) {

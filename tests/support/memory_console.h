@@ -19,6 +19,9 @@ class MemoryConsole final : public Console {
   int column() const override { return column_; }
   void sound(int hertz, int clockTicks) override;
   bool animates() const override { return animates_; }
+  void diagnose(std::string_view line) override { diagnostics_.emplace_back(line); }
+  /// The lines given for standard error, in order.
+  const std::vector<std::string>& diagnostics() const { return diagnostics_; }
 
   /// Row `row` (from 1) as shown, 80 characters, blanks where nothing stands.
   std::string rowText(int row) const;
@@ -36,4 +39,5 @@ class MemoryConsole final : public Console {
   int column_ = 1;
   int sounds_ = 0;
   bool animates_;
+  std::vector<std::string> diagnostics_;
 };
