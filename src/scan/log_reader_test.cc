@@ -145,7 +145,7 @@ TEST_F(ScanNodeTest, NothingNewLeavesTheRecordUnwritten) {
       {log, end},
       {log, end + 100},           // beyond the end of a log that has not shrunk
       {log + "10:02 unfini", end},  // the host is still writing the line
-      {log + "\x1a" + "10:02 c\r\n", end},
+      {log + "\x1a\x1a", end},  // marks at the end
       {"", 0},
   };
   for (const auto& c : cases) {
@@ -201,8 +201,8 @@ TEST_F(ScanNodeTest, AnEmptyNewLogHasNothingToReadAndIsDetectedAgainNextTime) {
   EXPECT_EQ(stateBytes(), before);
 }
 
-TEST_F(ScanNodeTest, AnEndOfFileMarkStopsReadingAndKeepsThePositionOnIt) {
-  writeLog("10:00 a\r\n10:01 b\x1a" "10:02 c\r\n");
+TEST_F(ScanNodeTest, EndOfFileMarksStopReadingOnlyAtTheLogsEnd) {
+  writeLog("10:00 a\r\n10:01 b\x1a\x1a");
   storeAndLoad(recordWithCounts(0, 0));
 
   scan();
@@ -212,6 +212,12 @@ TEST_F(ScanNodeTest, AnEndOfFileMarkStopsReadingAndKeepsThePositionOnIt) {
   console.clear();
   scan();
   EXPECT_EQ(console.trimmedRows(), (Rows{kReading1, kNothing1}));
+
+  // The host wrote on: the marks were stray, and the new line is read.
+  appendLog("11:02 c\r\n");
+  scan();
+  EXPECT_EQ(totals.hour[11], 1);
+  EXPECT_EQ(storedRecord().readPosition, 28);
 }
 
 TEST_F(ScanNodeTest, ALineFeedWrittenAfterTheRunIsTheRestOfTheLineEnd) {

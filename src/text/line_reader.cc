@@ -56,10 +56,19 @@ bool LineReader::locateLine() {
     std::size_t length = end_ - searchFrom;
     const void* cr = std::memchr(base + searchFrom, kCarriageReturn, length);
     std::size_t crAt = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end_;
-    const void* mark = std::memchr(base + searchFrom, kEndOfFileMark, crAt - searchFrom);
-    if (mark) {
+    std::size_t markAt = 0;
+    const MarkSearch marks = findEndMark(searchFrom, crAt, markAt);
+    if (marks == MarkSearch::kNeedsMore) {
+      // The run of marks reaches what is buffered: what follows it decides.
+      const std::size_t fromBegin = markAt - begin_;
+      const bool more = fill();
+      searchFrom = begin_ + fromBegin;
+      if (more) continue;
+      markAt = searchFrom;
+    }
+    if (marks != MarkSearch::kNone) {
       // The mark ends the text; it stays unread for every later reader too.
-      lineEnd_ = nextBegin_ = static_cast<std::size_t>(static_cast<const char*>(mark) - base);
+      lineEnd_ = nextBegin_ = markAt;
       if (lineEnd_ == begin_) return false;
       located_ = true;
       return true;
@@ -96,6 +105,25 @@ bool LineReader::locateLine() {
   }
 }
 
+LineReader::MarkSearch LineReader::findEndMark(std::size_t from, std::size_t to,
+                                               std::size_t& markAt) const {
+  const char* base = buffer_.data();
+  while (from < to) {
+    const void* mark = std::memchr(base + from, kEndOfFileMark, to - from);
+    if (mark == nullptr) return MarkSearch::kNone;
+    markAt = static_cast<std::size_t>(static_cast<const char*>(mark) - base);
+    // In other files the first mark ends the text.
+    if (lastLine_ == LastLine::kDelivered) return MarkSearch::kEnd;
+    // In a log only marks that reach its end are the end: the host may write
+    // on after a stray one, which is then dropped from the text like NUL.
+    std::size_t runEnd = markAt;
+    while (runEnd < end_ && base[runEnd] == kEndOfFileMark) ++runEnd;
+    if (runEnd == end_) return fileDone_ ? MarkSearch::kEnd : MarkSearch::kNeedsMore;
+    from = runEnd;
+  }
+  return MarkSearch::kNone;
+}
+
 bool LineReader::atEnd() { return !locateLine(); }
 
 std::string_view LineReader::readLine() {
@@ -104,10 +132,14 @@ std::string_view LineReader::readLine() {
   const char* text = buffer_.data() + begin_;
   std::size_t length = lineEnd_ - begin_;
   begin_ = nextBegin_;
-  if (std::memchr(text, '\0', length) == nullptr) return std::string_view(text, length);
+  // A log's stray marks are dropped like NUL; elsewhere none is left in a line.
+  const bool hasNul = std::memchr(text, '\0', length) != nullptr;
+  const bool hasMark = lastLine_ == LastLine::kLeftUnread &&
+                       std::memchr(text, kEndOfFileMark, length) != nullptr;
+  if (!hasNul && !hasMark) return std::string_view(text, length);
   scratch_.clear();
   for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] != '\0') scratch_ += text[i];
+    if (text[i] != '\0' && text[i] != kEndOfFileMark) scratch_ += text[i];
   }
   return scratch_;
 }

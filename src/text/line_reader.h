@@ -11,7 +11,9 @@
 /// ends at a carriage return; a line feed right after it belongs to the line
 /// end. A line feed anywhere else, and a carriage return right after such a line
 /// feed, are text. NUL bytes are dropped. A Ctrl-Z byte (1A) ends the readable
-/// text and is never consumed. Lines have no length limit; memory is bounded
+/// text and is never consumed; in an activity log (kLeftUnread) only a run of
+/// them that reaches the log's end does so, and a 1A followed by any other
+/// byte is dropped like NUL, since the host may go on writing after it. Lines have no length limit; memory is bounded
 /// by the block size plus the longest line.
 class LineReader {
  public:
@@ -42,6 +44,12 @@ class LineReader {
   bool fill();
   /// Finds the next line from `begin_` and keeps its bounds; false when none.
   bool locateLine();
+
+  enum class MarkSearch { kNone, kEnd, kNeedsMore };
+  /// Looks for a 1A byte in [from, to) that ends the readable text; `markAt`
+  /// is its index (or, with kNeedsMore, that of a run of marks reaching the end
+  /// of what is buffered).
+  MarkSearch findEndMark(std::size_t from, std::size_t to, std::size_t& markAt) const;
 
   InputFile& file_;
   LastLine lastLine_;

@@ -48,8 +48,12 @@ TEST_F(LineReaderTest, SplitsLinesTheDosWay) {
       {"a\n\rb\r\n", {"a\n\rb"}, {"a\n\rb"}, 6},
       {"a\r\n\rb\r", {"a", "", "b"}, {"a", "", "b"}, 6},
       {std::string("a\0b\r\n", 5), {"ab"}, {"ab"}, 5},
-      {"a\r\nb\x1a" "c\r\n", {"a", "b"}, {"a", "b"}, 4},
-      {"\x1a" "a\r\n", {}, {}, 0},
+      // In a log only marks that reach its end end it; a stray one is dropped.
+      {"a\r\nb\x1a" "c\r\n", {"a", "b"}, {"a", "bc"}, 8},
+      {"\x1a" "a\r\n", {}, {"a"}, 4},
+      {"a\r\nb\x1a\x1a", {"a", "b"}, {"a", "b"}, 4},
+      {"a\r\n" + std::string(20, '\x1a'), {"a"}, {"a"}, 3},
+      {"a\r\n" + std::string(20, '\x1a') + "b\r\n", {"a"}, {"a", "b"}, 26},
       {"a\r\nunfinished", {"a", "unfinished"}, {"a"}, 3},
       {"\n", {"\n"}, {}, 0},
   };

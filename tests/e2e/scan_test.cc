@@ -202,19 +202,26 @@ TEST(Scan, AShorterLogIsANewLogReadFromItsFirstByte) {
                      {{9, 1}, {14, 2}, {15, 1}}));
 }
 
-TEST(Scan, AnEndOfFileMarkEndsTheLogForEveryLaterRun) {
+TEST(Scan, EndOfFileMarksEndALogOnlyAtItsEnd) {
   BbsFolder folder;
   configure(folder, "1");
   runTallix(folder, kPrepared);
-  folder.write(logName(1), kMarkConnects + "\x1a" + kJaneConnects);
+  // Marks at the end: the position stays on the first of them.
+  folder.write(logName(1), kMarkConnects + "\x1a\x1a");
   runTallix(folder, kFirstScan);
-  folder.append(logName(1), kCarlConnects);
+  EXPECT_EQ(nodeFields(folder.read("TALLIX.DAT"), 1).readPosition,
+            static_cast<std::int32_t>(kMarkConnects.size()) + 1);
 
+  // Once the host writes on after them they are stray bytes, dropped like NUL,
+  // and what follows is read: a stray mark never stops a node's statistics.
+  folder.append(logName(1), kCarlConnects + "\x1a" + kJaneConnects);
   RunResult run = runTallix(folder, kSecondScan);
 
-  EXPECT_EQ(scanLines(run), (Lines{reading(1), nothingNew(1)}));
-  NodeFields expected = readUpTo(kMarkConnects.size(), {{3, 1}}, {{1, 1}}, {{14, 1}});
-  expected.logLength = static_cast<std::int32_t>(kMarkConnects.size() + 1 + kJaneConnects.size());
+  EXPECT_EQ(scanLines(run), (Lines{reading(1), storing(1)}));
+  const std::size_t length = kMarkConnects.size() + 2 + kCarlConnects.size() + 1 +
+                             kJaneConnects.size();
+  NodeFields expected = readUpTo(length, {{3, 1}, {1, 1}, {9, 1}}, {{1, 1}, {2, 1}, {3, 1}},
+                                 {{14, 1}, {9, 1}, {15, 1}});
   EXPECT_EQ(nodeFields(folder.read("TALLIX.DAT"), 1), expected);
 }
 
