@@ -11,10 +11,16 @@
 #include "records/file_names.h"
 #include "report/console_lines.h"
 #include "scan/classifier.h"
+#include "text/limited_input_file.h"
 #include "text/line_reader.h"
 #include "state/state_file.h"
 
 namespace {
+
+/// Positions are stored as signed 32-bit numbers, 1-based: nothing is read
+/// past the last byte whose following position can still be stored, or it
+/// would be read, and counted, again.
+constexpr std::int64_t kReadableLimit = std::numeric_limits<std::int32_t>::max() - 1;
 
 /// The state file holds positions and lengths as signed 32-bit numbers; a log
 /// beyond them is held at the largest rather than wrapped into a negative.
@@ -73,7 +79,13 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
   // The node's table entry changes only once its log has been read to the end.
   NodePosition position = positions[node];
   const std::int32_t oldLength = position.logLength;
-  position.logLength = storedOffset(log->length());
+  const std::int64_t length = log->length();
+  position.logLength = storedOffset(length);
+  if (length > kReadableLimit) {
+    statusLine(console, "*** Log #", node, false);
+    printText(console, "is past 2 GiB: the rest waits for a /RB backup");
+    endLine(console);
+  }
 
   state.step = 57;
   // A new log is known only by being shorter than the last one.
@@ -85,7 +97,8 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
   state.step = 58;
   // Position p resumes at the byte p itself; 0 or less reads from the start.
   const std::int64_t start = position.readPosition >= 1 ? position.readPosition - 1 : 0;
-  LineReader reader(*log, start, LineReader::LastLine::kLeftUnread);
+  LimitedInputFile readable(*log, kReadableLimit);
+  LineReader reader(readable, start, LineReader::LastLine::kLeftUnread);
 
   state.step = 60;
   if (reader.atEnd()) {

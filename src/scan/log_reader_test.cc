@@ -363,6 +363,20 @@ TEST_F(ScanNodeTest, ALogThatCannotBeOpenedOrReadChangesNothing) {
   }
 }
 
+TEST_F(ScanNodeTest, ALogPastTwoGibibytesSaysSoAndKeepsAStorableLength) {
+  writeLog("10:00 a\r\n");
+  files.reportedLengths["ACTIVITY.1"] = std::int64_t{3} << 30;
+  storeAndLoad(recordWithCounts(0, 0));
+
+  scan();
+
+  EXPECT_EQ(console.trimmedRows(),
+            (Rows{kReading1, "         *** Log # 1 is past 2 GiB: the rest waits for a /RB backup",
+                  kStoring1}));
+  EXPECT_EQ(storedRecord().logLength, 2147483647);
+  EXPECT_EQ(storedRecord().readPosition, 10);
+}
+
 TEST_F(ScanNodeTest, ANodeCountPastWhatItsRecordHoldsJoinsTheTotalsAsStored) {
   std::string log;
   for (int i = 0; i < 5; ++i) log += "10:00 at 2400 bps on Mon, 01-02-95\r\n";

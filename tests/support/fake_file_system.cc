@@ -32,6 +32,9 @@ class FakeInputFile final : public InputFile {
 
   std::int64_t length() override {
     files_.operate(FileOperation::kLength, path_);
+    if (auto it = files_.reportedLengths.find(path_); it != files_.reportedLengths.end()) {
+      return it->second;
+    }
     return static_cast<std::int64_t>(bytes().size());
   }
   void seek(std::int64_t offset) override {

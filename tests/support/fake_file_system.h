@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +20,8 @@ class FakeFileSystem final : public FileSystem {
   std::set<std::string> folders;
   /// Paths that exist but are not regular files (a FIFO, a device).
   std::set<std::string> specialFiles;
+  /// Lengths that files report instead of their size (a log past 2 GiB).
+  std::map<std::string, std::int64_t> reportedLengths;
   /// Lock paths another process holds.
   std::set<std::string> heldElsewhere;
   /// Whether renames can refuse to replace in one call; when not, they go

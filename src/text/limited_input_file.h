@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files.h"
+
+/// A file read only up to a byte offset, as if it ended there: for logs longer
+/// than the positions the state file can hold, so that nothing is read that
+/// could not be stored (and so would be read, and counted, again).
+class LimitedInputFile final : public InputFile {
+ public:
+  LimitedInputFile(InputFile& file, std::int64_t limit) : file_(file), limit_(limit) {}
+
+  /// The whole file's length: the limit hides bytes from reading only.
+  std::int64_t length() override { return file_.length(); }
+  void seek(std::int64_t offset) override;
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  InputFile& file_;
+  std::int64_t limit_;
+  std::int64_t position_ = 0;
+};
