@@ -16,7 +16,15 @@ export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-run() { (cd "$1" && faketime -f "$when" "$tallix" >/dev/null 2>&1) || true; }
+# The fake clock's library itself, not the faketime command: the command
+# forks, and a kill must reach the run, not the wrapper around it.
+libfaketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime.so.1$' | head -n 1)
+[ -n "$libfaketime" ] || { echo "libfaketime not found" >&2; exit 1; }
+export FAKETIME="$when"
+
+# Becomes TALLIX, run in a folder: started with &, $! is TALLIX itself.
+start() { cd "$1" && LD_PRELOAD=$libfaketime exec "$tallix" >/dev/null 2>&1; }
+run() { (start "$1") || true; }
 
 # A BBS of three nodes whose logs take the program about a second.
 template=$work/template
@@ -45,19 +53,35 @@ run "$reference"
 took_ms=$(( ($(date +%s%N) - started) / 1000000 + 1 ))
 expected=$(sha256sum <"$reference/TALLIX.DAT")
 
+# What the host appends between a killed run and the next one, and what one
+# undisturbed run makes of the logs with it.
+appended=$'23:59 Late Caller connected at 2400 bps on Sat, 01-28-95\r\n23:59 * New user added\r\n'
+reference_appended=$work/reference-appended
+cp -r "$template" "$reference_appended"
+for node in 1 2 3; do printf '%s' "$appended" >>"$reference_appended/ACTIVITY.$node"; done
+run "$reference_appended"
+expected_appended=$(sha256sum <"$reference_appended/TALLIX.DAT")
+
 lost=0
 for trial in $(seq 1 "$trials"); do
   folder=$work/kill-$trial
   cp -r "$template" "$folder"
-  (cd "$folder" && exec faketime -f "$when" "$tallix" >/dev/null 2>&1) &
+  # Every other trial, the host appends to the logs before the next run.
+  appending=$((trial % 2))
+  start "$folder" &
   victim=$!
   # A random instant of the run, from the start to a little past its end.
   at_ms=$((RANDOM % (took_ms + took_ms / 10 + 1)))
   sleep "$((at_ms / 1000)).$(printf '%03d' $((at_ms % 1000)))"
   kill -9 "$victim" 2>/dev/null || true
   wait "$victim" 2>/dev/null || true
+  want=$expected
+  if [ "$appending" = 1 ]; then
+    for node in 1 2 3; do printf '%s' "$appended" >>"$folder/ACTIVITY.$node"; done
+    want=$expected_appended
+  fi
   run "$folder"
-  if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$expected" ]; then
+  if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$want" ]; then
     echo "kill trial $trial: TALLIX.DAT differs from one undisturbed run" >&2
     lost=$((lost + 1))
   fi
@@ -75,7 +99,7 @@ for round in $(seq 1 "$rounds"); do
   cp -r "$template" "$folder"
   pids=()
   for _ in 1 2 3 4 5 6 7 8; do
-    (cd "$folder" && exec faketime -f "$when" "$tallix" >/dev/null 2>&1) &
+    start "$folder" &
     pids+=($!)
   done
   wait "${pids[@]}" || true

@@ -12,20 +12,6 @@ std::string parentOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-const char* nameOf(FileOperation operation) {
-  switch (operation) {
-    case FileOperation::kOpen: return "open";
-    case FileOperation::kRead: return "read";
-    case FileOperation::kWrite: return "write";
-    case FileOperation::kRename: return "rename";
-    case FileOperation::kRemove: return "remove";
-    case FileOperation::kLength: return "length";
-    case FileOperation::kFlush: return "flush";
-    case FileOperation::kLock: return "lock";
-  }
-  return "?";
-}
-
 class FakeInputFile final : public InputFile {
  public:
   FakeInputFile(FakeFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
@@ -97,7 +83,7 @@ int FakeFileSystem::operationsMade(FileOperation operation) const {
 
 void FakeFileSystem::operate(FileOperation operation, const std::string& path) {
   ++counts_[operation];
-  journal_.push_back(std::string(nameOf(operation)) + " " + path);
+  journal_.push_back({operation, path});
   for (Failure& failure : failures_) {
     if (failure.operation != operation || failure.remaining <= 0) continue;
     if (path.find(failure.pathPart) == std::string::npos) continue;

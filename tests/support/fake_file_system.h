@@ -33,8 +33,13 @@ class FakeFileSystem final : public FileSystem {
   void failOn(FileOperation operation, int systemError, std::string pathPart = "", int nth = 1);
   /// How many operations of this kind were made so far.
   int operationsMade(FileOperation operation) const;
-  /// Every operation so far, in order, as "kind path".
-  const std::vector<std::string>& journal() const { return journal_; }
+  /// One operation as the fake saw it.
+  struct Operation {
+    FileOperation kind;
+    std::string path;
+  };
+  /// Every operation so far, in order.
+  const std::vector<Operation>& journal() const { return journal_; }
 
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   std::unique_ptr<InputFile> openLog(const std::string& path) override;
@@ -64,5 +69,5 @@ class FakeFileSystem final : public FileSystem {
   };
   std::vector<Failure> failures_;
   std::map<FileOperation, int> counts_;
-  std::vector<std::string> journal_;
+  std::vector<Operation> journal_;
 };

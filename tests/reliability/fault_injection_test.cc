@@ -1,0 +1,178 @@
+// Every file operation of a scan run and of each reset, failing once with each
+// system error the error table knows: the right report, TALLIX.DAT as it was
+// (or, for a log that could not be read, the other nodes' counts), and the next
+// run ends with exactly the counts of one run that met no failure.
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "run/run.h"
+#include "support/fake_clock.h"
+#include "support/fake_file_system.h"
+#include "support/memory_console.h"
+
+namespace {
+
+const std::string kConfig = "Fault BBS\r\nsysop\r\ndata/\r\nSTATS.BBS\r\n3\r\nCN1\r\nbak/\r\n";
+
+std::string logOf(int node) {
+  std::string log;
+  for (int i = 0; i < 40; ++i) {
+    log += std::to_string(10 + node) + ":0" + std::to_string(i % 10) +
+           " Caller connected at 14400 bps on Mon, 01-0" + std::to_string(node) + "-95\r\n";
+    log += std::to_string(10 + node) + ":30 * DOOR LORD opened\r\n";
+    log += "11:40 Signed off. Time Logged: 12 with 1 calls today\r\n";
+  }
+  return log;
+}
+
+/// A BBS of three nodes whose state file was prepared by a first run.
+FakeFileSystem preparedBbs() {
+  FakeFileSystem files;
+  files.folders = {"data", "bak"};
+  files.files["TALLIX.CFG"] = kConfig;
+  MemoryConsole console;
+  FakeClock clock;
+  Platform platform{console, clock, files};
+  runTallix("", platform);
+  for (int node = 1; node <= 3; ++node) files.files["data/ACTIVITY." + std::to_string(node)] = logOf(node);
+  return files;
+}
+
+struct Bbs {
+  FakeFileSystem files;
+  MemoryConsole console;
+};
+
+void runOn(Bbs& run, const std::string& commandTail) {
+  FakeClock clock;
+  clock.date = "03-16-1995";
+  Platform platform{run.console, clock, run.files};
+  runTallix(commandTail, platform);
+}
+
+/// The system errors whose codes the error table gives, one of each kind.
+const int kSystemErrors[] = {ENOENT, ENOTDIR, EACCES, EROFS, EISDIR, ENOSPC, EDQUOT, EMFILE,
+                             EIO,    ENXIO,   ELOOP,  EEXIST, EXDEV, ENOMEM, EINVAL};
+
+/// Which one of the operations of its kind on its path operation `index` is,
+/// counting from `first`, as the fake counts them.
+int occurrenceOf(const std::vector<FakeFileSystem::Operation>& journal, std::size_t first,
+                 std::size_t index) {
+  int count = 0;
+  for (std::size_t i = first; i <= index; ++i) {
+    if (journal[i].kind == journal[index].kind &&
+        journal[i].path.find(journal[index].path) != std::string::npos) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+std::string screenOf(const MemoryConsole& console) {
+  std::string screen;
+  for (const std::string& row : console.trimmedRows()) screen += row + "\n";
+  return screen;
+}
+
+/// The counts a state file holds: every node's position and counts, and the
+/// six counters. The date range and the start of the statistics follow the
+/// order in which lines are read, which a log read a run later changes.
+std::string countsIn(const std::string& file) {
+  std::string counts;
+  for (int node = 1; node <= 3; ++node) counts += file.substr(node * 132, 94);
+  return counts + file.substr(132 + 120, 12);
+}
+
+bool onALog(const std::string& path) { return path.find("ACTIVITY.") != std::string::npos; }
+
+struct Scenario {
+  const char* name;
+  std::string commandTail;
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+class FaultInjection : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) {
+  const Scenario& scenario = GetParam();
+  const FakeFileSystem prepared = preparedBbs();
+
+  // What one run that meets no failure leaves, and the operations it makes.
+  Bbs clean{prepared, MemoryConsole{}};
+  runOn(clean, scenario.commandTail);
+  const std::vector<FakeFileSystem::Operation> journal = clean.files.journal();
+  ASSERT_GT(journal.size(), prepared.journal().size());
+  const std::size_t first = prepared.journal().size();
+  Bbs settled{clean.files, MemoryConsole{}};
+  runOn(settled, "");  // the scan after it, which finds nothing new
+  const std::string expected = settled.files.files["data/TALLIX.DAT"];
+
+  const bool resets = !scenario.commandTail.empty();
+  int trials = 0;
+  for (std::size_t index = first; index < journal.size(); ++index) {
+    const FakeFileSystem::Operation& operation = journal[index];
+    for (int systemError : kSystemErrors) {
+      SCOPED_TRACE(std::to_string(index - first) + ": operation on " + operation.path +
+                   " failing with errno " + std::to_string(systemError));
+      Bbs failing{prepared, MemoryConsole{}};
+      failing.files.failOn(operation.kind, systemError, operation.path,
+                           occurrenceOf(journal, first, index));
+      runOn(failing, scenario.commandTail);
+      ++trials;
+
+      // The report names the code the table gives, on the screen and once on
+      // standard error.
+      const int code = errorCodeOf(systemError, operation.kind,
+                                   failing.files.folderExists(folderOf(operation.path)));
+      const std::string screen = screenOf(failing.console);
+      if (code == 53) {
+        EXPECT_NE(screen.find("NOT FOUND!"), std::string::npos) << screen;
+      } else {
+        EXPECT_NE(screen.find("Error # " + std::to_string(code) + " "), std::string::npos)
+            << screen;
+      }
+      EXPECT_EQ(failing.console.diagnostics().size(), 1u) << screen;
+
+      // Only a failing log lets a run go on: a scan stores the other nodes,
+      // a reset passes over a missing log. Anything else leaves the file.
+      const bool wentOn = onALog(operation.path) && (!resets || code == 53);
+      if (!wentOn) {
+        EXPECT_EQ(failing.files.files["data/TALLIX.DAT"], prepared.files.at("data/TALLIX.DAT"));
+      }
+
+      // Doing it again ends with exactly what one run without the failure left.
+      Bbs next{failing.files, MemoryConsole{}};
+      runOn(next, scenario.commandTail);
+      Bbs last{next.files, MemoryConsole{}};
+      runOn(last, "");
+      const std::string& final = last.files.files["data/TALLIX.DAT"];
+      if (wentOn && !resets) {
+        EXPECT_TRUE(countsIn(final) == countsIn(expected)) << "counts lost or doubled";
+      } else {
+        EXPECT_TRUE(final == expected) << "TALLIX.DAT differs from one run without the failure";
+      }
+    }
+  }
+  EXPECT_GT(trials, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultInjection,
+                         ::testing::Values(Scenario{"Scan", ""}, Scenario{"ExternalReset", "/RE"},
+                                           Scenario{"ResetWithBackup", "/RB"},
+                                           Scenario{"ResetWithDeletion", "/RD"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
