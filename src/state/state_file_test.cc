@@ -66,7 +66,7 @@ TEST_F(StateFileTest, InitialisingANewFileWritesTheHeaderAndBlankNodeRecords) {
   loadHeader(config, state, platform);
   initialiseStateFile(config, state, platform);
 
-  std::string node = std::string(94, '\0') + std::string(26, ' ') + std::string(12, '\0');
+  const std::string node = blankNodeBytes();
   std::string expected = kMarkerField + "03-15-1995" + "14:05:09" + "03-15-1995" + "14:05:09" +
                          std::string(12, '\0') + node + node;
   ASSERT_EQ(expected.size(), 396u);
