@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
+#include "support/expect_error.h"
 
 TEST(Calendar, DayNumbersCountConsecutiveDaysWithATwoDigitYearWindow) {
   struct Case {
@@ -62,19 +63,7 @@ TEST(Calendar, AMonthBelowOneIsAnIllegalValueAtTheCalculationsOwnStep) {
   } cases[] = {{"00-15-1995", 903}, {"  -15-1995", 903}, {"-1-15-1995", 903}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
-    try {
-      dayNumber(c.date);
-      FAIL() << "expected error 5";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.code, 5);
-      EXPECT_EQ(error.step, c.step);
-    }
+    EXPECT_TRUE(failsWith([&] { dayNumber(c.date); }, 5, c.step, RunState{}));
   }
-  try {
-    weekdayName("00-01-1995");
-    FAIL() << "expected error 5";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.code, 5);
-    EXPECT_EQ(error.step, 703);
-  }
+  EXPECT_TRUE(failsWith([] { weekdayName("00-01-1995"); }, 5, 703, RunState{}));
 }

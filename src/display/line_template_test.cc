@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
+#include "support/expect_error.h"
 
 namespace {
 
@@ -143,12 +144,8 @@ TEST(ApplyTemplate, AnItemOfTheWrongKindOrWithoutAFieldIsAnIllegalValue) {
   for (const TemplateCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.lineTemplate));
     std::string out;
-    try {
-      applyTemplate(out, c.lineTemplate, c.items, true);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.code, error_code::kIllegalValue);
-    }
+    EXPECT_TRUE(failsWith([&] { applyTemplate(out, c.lineTemplate, c.items, true); },
+                          error_code::kIllegalValue, 0, RunState{}));
   }
 }
 

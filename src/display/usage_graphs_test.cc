@@ -41,7 +41,7 @@ std::vector<std::string> graphRows(const RunTotals& totals, float percentage) {
   return linesOf(out);
 }
 
-TEST(GraphScale, OneRowStandsForATenthOfTheLargestCountRoundedAsTheHostDoes) {
+TEST(GraphScale, OneRowStandsForATenthOfTheLargestCountRoundedUpFromTwoTenths) {
   const struct {
     float largest;
     float scale;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "errors/error.h"
+#include "support/expect_error.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -74,12 +75,7 @@ TEST(FileLock, ALockFileThatCannotBeOpenedIsAnError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    try {
-      FileLock lock(c.path, Mode::kShared, 0ms);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.code, c.code);
-    }
+    EXPECT_TRUE(failsWith([&] { FileLock lock(c.path, Mode::kShared, 0ms); }, c.code, 0, RunState{}));
   }
 }
 

@@ -12,8 +12,8 @@
 /// the display file while they are open; runs of TALLIX keep out of each other's
 /// way through the lock on the data directory's TALLIX.LCK.
 
-/// What the program was doing when the system refused; it decides between
-/// codes where one system error means different things.
+/// What the program was doing when the operating system refused; it decides between
+/// codes where one operating-system error means different things.
 enum class FileOperation { kOpen, kRead, kWrite, kRename, kRemove, kLength, kFlush, kLock };
 
 /// The program's error code for a system error number (errno) met by

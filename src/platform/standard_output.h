@@ -10,5 +10,5 @@
 bool standardOutputIsTerminal();
 
 /// Writes `bytes` to standard output, unbuffered and unchanged. Throws `Error`
-/// when the system refuses (a full disk, a closed pipe).
+/// when the operating system refuses (a full disk, a closed pipe).
 void writeStandardOutput(std::string_view bytes);

@@ -76,8 +76,9 @@ bool isUsableNode(float nodeArg) {
   return nodeArg >= 1 && nodeArg <= kMaxNodes && std::floor(nodeArg) == nodeArg;
 }
 
-/// Run-sequence steps 15 to 20: the scan of every node in range, the display
-/// file and the common data.
+/// Run-sequence steps 15 to 20 (the order of the run, not the error steps that
+/// `state.step` holds for the report): the scan of every node in range, the
+/// display file and the common data.
 void scan(const Config& config, const CommandLine& commandLine, RunState& state,
           Platform& platform) {
   Console& console = platform.console;
@@ -190,7 +191,7 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   state.step = 38;
   if (commandLine.switchRD) return resetWithLogDeletion(config, state, platform);
   state.step = 39;
-  // A header the system wrote always has "-" in its date; anything else is a
+  // A header TALLIX wrote always has "-" in its date; anything else is a
   // new or damaged file, prepared now so that the statistics begin next run.
   // Whatever a damaged one held is kept aside first: it may be years of them.
   if (!headerIsValid(state)) {

@@ -113,19 +113,45 @@ TEST(ClassifyLine, TypicalLogLines) {
   for (const LineCase& c : cases) expectAdds(c);
 }
 
-TEST(ClassifyLine, EveryConnectSpeedCountsInItsClass) {
+TEST(ClassifyLine, ConnectLinesCountInTheClassOfTheirSpeed) {
+  // Connect lines as the host writes them, and the class 1 to 12 each one
+  // counts in; 0: a speed or a form that counts in none.
   const struct {
-    std::string speed;
+    std::string line;
     int speedClass;
-  } speeds[] = {
-      {"300", 1},    {"1200", 1},   {"2400", 2},   {"4800", 2},   {"7200", 3},
-      {"9600", 3},   {"12000", 4},  {"14400", 4},  {"16800", 5},  {"19200", 6},
-      {"21600", 7},  {"24000", 8},  {"26400", 9},  {"28800", 10}, {"31200", 11},
-      {"33600", 12}, {"38400", 12}, {"57600", 12}, {"115200", 12},
+  } lines[] = {
+      {"14:05 Ann connected at 300 bps on Mon, 01-02-95", 1},
+      {"14:05 Bob connected at 1200 bps on Mon, 01-02-95", 1},
+      {"14:05 Cy connected at 2400 bps on Mon, 01-02-95", 2},
+      {"14:05 X connected at 4800 bps on Mon, 01-02-95", 2},
+      {"14:05 Dee connected at 7200 bps on Mon, 01-02-95", 3},
+      {"14:05 Ed connected at 9600 bps on Mon, 01-02-95", 3},
+      {"14:05 Flo connected at 12000 bps on Mon, 01-02-95", 4},
+      {"14:05 Gus connected at 14400 bps on Mon, 01-02-95", 4},
+      {"14:05 Hal connected at 16800 bps on Mon, 01-02-95", 5},
+      {"14:05 Ida connected at 19200 bps on Mon, 01-02-95", 6},
+      {"14:05 Jo connected at 21600 bps on Mon, 01-02-95", 7},
+      {"14:05 Kim connected at 24000 bps on Mon, 01-02-95", 8},
+      {"14:05 Lou connected at 26400 bps on Mon, 01-02-95", 9},
+      {"14:05 Max connected at 28800 bps on Mon, 01-02-95", 10},
+      {"14:05 Ned connected at 31200 bps on Mon, 01-02-95", 11},
+      {"14:05 Oz connected at 33600 bps on Mon, 01-02-95", 12},
+      {"14:05 Pat connected at 38400 bps on Mon, 01-02-95", 12},
+      {"14:05 Quin connected at 57600 bps on Mon, 01-02-95", 12},
+      {"14:05 Rae connected at 115200 bps on Mon, 01-02-95", 12},
+      {"14:05 Sam connected at 64000 bps on Mon, 01-02-95", 0},
+      {"14:05 Tom connected at 56000 bps on Mon, 01-02-95", 0},
+      {"14:05 Uma connected at 110 bps on Mon, 01-02-95", 0},
+      {"14:05 Val connected at 230400 bps on Mon, 01-02-95", 0},
+      {"14:05 Wes connected 2400 bps on Mon, 01-02-95", 0},
+      {"14:05 Xi connected at 2400 baud on Mon, 01-02-95", 0},
   };
-  for (const auto& s : speeds) {
-    expectAdds({"Joe connected at " + s.speed + " bps on Sat, 03-04-95",
-                {.speedClasses = {s.speedClass}, .weekdays = {7}, .toDate = "Sat, 03-04-95"}});
+  for (const auto& l : lines) {
+    Counts adds{.weekdays = {2}, .hours = {14}, .toDate = kMonday};
+    if (l.speedClass > 0) adds.speedClasses = {l.speedClass};
+    // Without "bps on" the line is no connect line: no weekday and no date.
+    if (l.line.find("bps on") == std::string::npos) adds = {.hours = {14}};
+    expectAdds({l.line, adds});
   }
 }
 

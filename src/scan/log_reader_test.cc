@@ -11,6 +11,7 @@
 
 #include "errors/error.h"
 #include "state/record_codec.h"
+#include "support/console_lines.h"
 #include "support/expect_error.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_system.h"
@@ -21,10 +22,10 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-const std::string kReading1 = "         Reading Data for log  1";
-const std::string kStoring1 = "         Storing Updated File Info on LOG# 1";
-const std::string kNothing1 = "         No new Activity in Log #  1";
-const std::string kNewLog1 = "         *** Found NEW Activity Log for Node # 1";
+const std::string kReading1 = trimmed(readingLog(1));
+const std::string kStoring1 = trimmed(storingLog(1));
+const std::string kNothing1 = trimmed(nothingNewInLog(1));
+const std::string kNewLog1 = trimmed(foundNewLog(1));
 
 /// A node record whose counts show whether the scan added to them.
 NodeRecord recordWithCounts(std::int32_t logLength, std::int32_t readPosition) {
@@ -359,7 +360,7 @@ TEST_F(ScanNodeTest, ALogThatCannotBeOpenedOrReadChangesNothing) {
     EXPECT_EQ(totals.hour, before.hour);
     EXPECT_EQ(totals.doors, before.doors);
     EXPECT_EQ(stateBytes(), staged);
-    EXPECT_EQ(console.trimmedRow(1), "         Reading Data for log  2");
+    EXPECT_EQ(console.trimmedRow(1), trimmed(readingLog(2)));
   }
 }
 

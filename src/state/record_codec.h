@@ -21,7 +21,7 @@ struct HeaderRecord {
   std::string lastRunTime;
   std::string startDate;
   std::string startTime;
-  /// Bytes the system never writes itself: they go back as they were read.
+  /// Bytes TALLIX never writes itself: they go back as they were read.
   std::array<std::uint8_t, 12> tail{};
 };
 

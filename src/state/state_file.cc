@@ -47,7 +47,7 @@ void storeStagedFile(const RunState& state, Replacement& replacement) {
   replacement.commit();
 }
 
-/// The header as the system writes it when it starts the statistics anew;
+/// The header as TALLIX writes it when it starts the statistics anew;
 /// the tail stays as read.
 HeaderRecord stampedHeader(HeaderRecord header, std::string_view today, std::string_view now,
                            std::string_view startDate, std::string_view startTime) {

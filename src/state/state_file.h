@@ -19,7 +19,7 @@
 /// whose month reads 0 to now (steps 23 to 25).
 void loadHeader(const Config& config, RunState& state, Platform& platform);
 
-/// Whether the loaded header was written by the system ("-" at the third
+/// Whether the loaded header was written by TALLIX ("-" at the third
 /// character of `lastRunDate`).
 bool headerIsValid(const RunState& state);
 

@@ -66,7 +66,7 @@ TEST_F(StateFileTest, InitialisingANewFileWritesTheHeaderAndBlankNodeRecords) {
   loadHeader(config, state, platform);
   initialiseStateFile(config, state, platform);
 
-  std::string node = std::string(94, '\0') + std::string(26, ' ') + std::string(12, '\0');
+  const std::string node = blankNodeBytes();
   std::string expected = kMarkerField + "03-15-1995" + "14:05:09" + "03-15-1995" + "14:05:09" +
                          std::string(12, '\0') + node + node;
   ASSERT_EQ(expected.size(), 396u);
@@ -118,12 +118,12 @@ TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithout
     bool valid;
     std::string lastRunTime, startDate, startTime;
   } cases[] = {
-      {"written by the system",
+      {"written by TALLIX",
        headerBytes("03-15-1995", "12:00", "03-14-1995", "10:00:00"), true, "12:00   ",
        "03-14-1995", "10:00:00"},
       {"cut short inside the last-run time", (kMarkerField + "03-15-1995" + "10:"), true,
        std::string("10:\0\0\0\0\0", 8), "03-15-1995", "14:05:09"},
-      {"not this system's", std::string(132, 'x'), false, "xxxxxxxx", "03-15-1995", "14:05:09"},
+      {"not TALLIX's", std::string(132, 'x'), false, "xxxxxxxx", "03-15-1995", "14:05:09"},
       {"a start a day ahead", headerBytes("03-15-1995", "14:05:09", "03-16-1995", "14:05:09"),
        true, "14:05:09", "03-16-1995", "14:05:09"},
   };

@@ -36,6 +36,6 @@ struct StatsReport {
 /// the file does not hold read as zeros, as a run reads them), or over every
 /// node record the file holds (at most 255) when no count is given.
 /// Throws `StatsError` when the bytes are not a state file: not a whole number
-/// of 132-byte records, fewer than 2 records, or a header the system did not
+/// of 132-byte records, fewer than 2 records, or a header TALLIX did not
 /// write.
 StatsReport buildReport(std::string_view bytes, std::optional<int> nodeCount);

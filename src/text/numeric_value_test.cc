@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(NumericValue, ReadsTheNumberAtTheStartOfATextAsTheHostsBasicDid) {
+TEST(NumericValue, ReadsTheNumberAtTheStartOfATextSkippingBlanksWithinIt) {
   struct Case {
     const char* text;
     double value;

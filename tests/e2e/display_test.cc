@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/console_lines.h"
 #include "support/e2e.h"
 
 namespace {
@@ -56,9 +57,9 @@ TEST(Display, AScanRunShowsTheTotalsOfAllNodes) {
   RunResult run = runTallix(folder, kNow);
   std::vector<std::string> console = fromWritingLine(run);
   ASSERT_GE(console.size(), 3u);
-  EXPECT_EQ(console[0], "         *** Writing File:  STATS.BBS");
-  EXPECT_EQ(console[1], "         BBS Usage Percentage:  2.777778");
-  EXPECT_EQ(console[2], "         Updating Common Data...");
+  EXPECT_EQ(console[0], statusText("*** Writing File:  STATS.BBS"));
+  EXPECT_EQ(console[1], statusText("BBS Usage Percentage:  2.777778"));
+  EXPECT_EQ(console[2], statusText("Updating Common Data..."));
   EXPECT_EQ(folder.read("STATS.BBS"), fixture("display/e2e_scan.bbs"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
@@ -69,13 +70,10 @@ TEST(Display, AMissingDirectoryEndsTheRunAndStoresNothingOfIt) {
   prepare(folder, "NOWHERE/STATS.BBS");
   const std::string prepared = folder.read("TALLIX.DAT");
   RunResult failed = runTallix(folder, kNow);
-  EXPECT_EQ(fromWritingLine(failed), (std::vector<std::string>{
-                                         "         *** Writing File:  NOWHERE/STATS.BBS",
-                                         "         BBS Usage Percentage:  2.777778",
-                                         "An Error has occured.  Error # 76          89",
-                                         "Version 1.4",
-                                         "REPORT THIS INFO TO Velmora Co.",
-                                     }));
+  std::vector<std::string> expected = {statusText("*** Writing File:  NOWHERE/STATS.BBS"),
+                                        statusText("BBS Usage Percentage:  2.777778")};
+  for (const std::string& line : errorReport(76, 89)) expected.push_back(trimmed(line));
+  EXPECT_EQ(fromWritingLine(failed), expected);
   EXPECT_EQ(failed.status, 0);
   EXPECT_FALSE(folder.exists("NOWHERE"));
   EXPECT_EQ(folder.read("TALLIX.DAT"), prepared);

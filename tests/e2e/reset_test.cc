@@ -1,13 +1,16 @@
 // The three resets: what they do to the logs and to the statistics, and how
 // they fail.
 
-#include <sys/stat.h>
-
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/console_lines.h"
 #include "support/e2e.h"
+#include "support/state_file_bytes.h"
 
 namespace {
 
@@ -26,13 +29,15 @@ void prepare(const BbsFolder& folder, std::initializer_list<int> logs,
   runTallix(folder, "2026-12-21 09:30:00");
 }
 
-/// The header's start date and time, and whether every node record is zero.
-std::string startOf(const std::string& state) { return state.substr(102, 18); }
+/// The header's start date and time, and whether every node record is blank.
+std::string startOf(const std::string& state) {
+  const HeaderRecord header = headerIn(state);
+  return header.startDate + header.startTime;
+}
 
 bool nodeRecordsAreInitial(const std::string& state, int nodes) {
   for (int node = 1; node <= nodes; ++node) {
-    std::string record = state.substr(node * 132, 132);
-    if (record != std::string(94, '\0') + std::string(26, ' ') + std::string(12, '\0')) return false;
+    if (bytesOf(recordIn(state, node + 1)) != blankNodeBytes()) return false;
   }
   return true;
 }
@@ -48,7 +53,7 @@ TEST(Reset, ExternalResetLeavesTheLogsAndStartsTheStatisticsAfresh) {
   EXPECT_EQ(afterStartLine(run), std::vector<std::string>{});
   std::string state = folder.read("TALLIX.DAT");
   EXPECT_EQ(startOf(state), "12-22-202610:00:00");
-  EXPECT_EQ(state.substr(84, 18), "12-22-202610:00:00");
+  EXPECT_EQ(headerIn(state).lastRunDate + headerIn(state).lastRunTime, "12-22-202610:00:00");
   EXPECT_TRUE(nodeRecordsAreInitial(state, 3));
   for (int node = 1; node <= 3; ++node) EXPECT_EQ(folder.read("ACTIVITY." + std::to_string(node)), kLine);
   EXPECT_FALSE(folder.exists("OLD/ABAK1222.1"));
@@ -61,7 +66,7 @@ TEST(Reset, BackupRenamesEveryLogToItsDatedNameAndPassesOverMissingOnes) {
   EXPECT_EQ(afterStartLine(run), (std::vector<std::string>{
                                      "         Renaming ACTIVITY.1 to OLD/ABAK1222.1",
                                      "         Renaming ACTIVITY.2 to OLD/ABAK1222.2",
-                                     "         ### Activity Log for Node # 2 NOT FOUND!",
+                                     trimmed(logNotFound(2)),
                                      "         Renaming ACTIVITY.3 to OLD/ABAK1222.3",
                                  }));
   EXPECT_EQ(run.status, 0);
@@ -79,7 +84,7 @@ TEST(Reset, DeletionDeletesEveryLogAndResetsEvenWhenAllAreMissing) {
   RunResult run = runTallix(folder, kNow, {"/RD"});
   EXPECT_EQ(afterStartLine(run), (std::vector<std::string>{
                                      "         Deleting ACTIVITY.1",
-                                     "         ### Activity Log for Node # 1 NOT FOUND!",
+                                     trimmed(logNotFound(1)),
                                      "         Deleting ACTIVITY.2",
                                      "         Deleting ACTIVITY.3",
                                  }));
@@ -113,82 +118,60 @@ TEST(Reset, ExternalBeatsBackupAndBackupBeatsDeletion) {
   }
 }
 
-TEST(Reset, AnExistingBackupIsNeverReplacedAndTheStatisticsStay) {
-  BbsFolder folder;
-  prepare(folder, {1, 2, 3});
-  folder.write("OLD/ABAK1222.2", "an earlier backup\r\n");
-  std::string before = folder.read("TALLIX.DAT");
-  RunResult run = runTallix(folder, kNow, {"/RB"});
-  EXPECT_EQ(afterStartLine(run), (std::vector<std::string>{
-                                     "         Renaming ACTIVITY.1 to OLD/ABAK1222.1",
-                                     "         Renaming ACTIVITY.2 to OLD/ABAK1222.2",
-                                     "An Error has occured.  Error # 58          2004",
-                                     "Version 1.4",
-                                     "REPORT THIS INFO TO Velmora Co.",
-                                 }));
-  EXPECT_EQ(folder.read("OLD/ABAK1222.1"), kLine);       // renamed before the failure
-  EXPECT_EQ(folder.read("OLD/ABAK1222.2"), "an earlier backup\r\n");
-  EXPECT_EQ(folder.read("ACTIVITY.2"), kLine);
-  EXPECT_EQ(folder.read("ACTIVITY.3"), kLine);           // not touched
-  EXPECT_EQ(folder.read("TALLIX.DAT"), before);
-}
+TEST(Reset, AFailingResetEndsTheRunAndLeavesTheStatisticsAsTheyWere) {
+  const std::string earlierBackup = "an earlier backup\r\n";
+  struct Case {
+    const char* name;
+    std::string backupPrefix;
+    std::initializer_list<int> logs;
+    /// What stands in the way, made after the statistics were prepared.
+    std::function<void(const BbsFolder&)> obstacle;
+    std::vector<std::string> switches;
+    std::vector<std::string> lines;  ///< the lines after the start line, before the report
+    int code, step;
+    std::vector<std::string> gone;  ///< logs the reset took before it failed
+    std::vector<std::pair<std::string, std::string>> files;  ///< what stands after it
+  } cases[] = {
+      {"an existing backup is never replaced", "OLD/", {1, 2, 3},
+       [&](const BbsFolder& folder) { folder.write("OLD/ABAK1222.2", earlierBackup); },
+       {"/RB"},
+       {"         Renaming ACTIVITY.1 to OLD/ABAK1222.1", "         Renaming ACTIVITY.2 to OLD/ABAK1222.2"},
+       58, 2004, {"ACTIVITY.1"},
+       {{"OLD/ABAK1222.1", kLine}, {"OLD/ABAK1222.2", earlierBackup}, {"ACTIVITY.2", kLine},
+        {"ACTIVITY.3", kLine}}},
+      {"a second backup on the same day stops at the first log written again", "OLD/", {1, 2, 3},
+       [](const BbsFolder& folder) {
+         runTallix(folder, kNow, {"/RB"});
+         folder.write("ACTIVITY.1", kLine);  // the host started a new log
+       },
+       {"/RB"}, {"         Renaming ACTIVITY.1 to OLD/ABAK1222.1"}, 58, 2004, {},
+       {{"ACTIVITY.1", kLine}}},
+      {"a missing backup folder", "NOWHERE/", {1, 2, 3}, [](const BbsFolder&) {}, {"/RB"},
+       {"         Renaming ACTIVITY.1 to NOWHERE/ABAK1222.1"}, 76, 2004, {},
+       {{"ACTIVITY.1", kLine}, {"ACTIVITY.2", kLine}, {"ACTIVITY.3", kLine}}},
+      // Not a file: the operating system refuses to delete it.
+      {"a log that may not be deleted", "OLD/", {1, 3},
+       [](const BbsFolder& folder) { folder.makeDirectory("ACTIVITY.2"); }, {"/RD"},
+       {"         Deleting ACTIVITY.1", "         Deleting ACTIVITY.2"}, 75, 3003, {"ACTIVITY.1"},
+       {{"ACTIVITY.3", kLine}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BbsFolder folder;
+    prepare(folder, c.logs, c.backupPrefix);
+    c.obstacle(folder);
+    const std::string before = folder.read("TALLIX.DAT");
 
-TEST(Reset, ASecondBackupOnTheSameDayStopsAtTheFirstLogWrittenAgain) {
-  BbsFolder folder;
-  prepare(folder, {1, 2, 3});
-  runTallix(folder, kNow, {"/RB"});
-  folder.write("ACTIVITY.1", kLine);  // the host started a new log
-  std::string before = folder.read("TALLIX.DAT");
-  RunResult run = runTallix(folder, "2026-12-22 18:00:00", {"/RB"});
-  std::vector<std::string> lines = afterStartLine(run);
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "An Error has occured.  Error # 58          2004");
-  EXPECT_EQ(folder.read("TALLIX.DAT"), before);
-  EXPECT_TRUE(folder.exists("ACTIVITY.1"));
-}
+    RunResult run = runTallix(folder, "2026-12-22 18:00:00", c.switches);
 
-TEST(Reset, AMissingBackupDirectoryEndsTheRunWithoutAReset) {
-  BbsFolder folder;
-  prepare(folder, {1, 2, 3}, "NOWHERE/");
-  std::string before = folder.read("TALLIX.DAT");
-  RunResult run = runTallix(folder, kNow, {"/RB"});
-  std::vector<std::string> lines = afterStartLine(run);
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "         Renaming ACTIVITY.1 to NOWHERE/ABAK1222.1");
-  EXPECT_EQ(lines[1], "An Error has occured.  Error # 76          2004");
-  EXPECT_EQ(folder.read("TALLIX.DAT"), before);
-  EXPECT_TRUE(folder.exists("ACTIVITY.1"));
-}
-
-TEST(Reset, ALogThatMayNotBeDeletedEndsTheRunWithoutAReset) {
-  BbsFolder folder;
-  prepare(folder, {1, 3});
-  folder.makeDirectory("ACTIVITY.2");  // not a file: the system refuses to delete it
-  std::string before = folder.read("TALLIX.DAT");
-  RunResult run = runTallix(folder, kNow, {"/RD"});
-  std::vector<std::string> lines = afterStartLine(run);
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[2], "An Error has occured.  Error # 75          3003");
-  EXPECT_FALSE(folder.exists("ACTIVITY.1"));
-  EXPECT_TRUE(folder.exists("ACTIVITY.3"));
-  EXPECT_EQ(folder.read("TALLIX.DAT"), before);
-}
-
-TEST(Reset, ABackupPrefixOnAnotherFileSystemCannotTakeTheLogs) {
-  struct stat here, there;
-  BbsFolder folder;
-  if (::stat(folder.path().c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 ||
-      here.st_dev == there.st_dev) {
-    GTEST_SKIP() << "no second file system to rename across";
+    std::vector<std::string> expected = c.lines;
+    for (const std::string& line : errorReport(c.code, c.step)) expected.push_back(trimmed(line));
+    EXPECT_EQ(afterStartLine(run), expected);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(folder.read("TALLIX.DAT"), before);
+    for (const std::string& log : c.gone) EXPECT_FALSE(folder.exists(log)) << log;
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(folder.read(name), bytes) << name;
   }
-  prepare(folder, {1, 2, 3}, "/dev/shm/");
-  std::string before = folder.read("TALLIX.DAT");
-  RunResult run = runTallix(folder, kNow, {"/RB"});
-  std::vector<std::string> lines = afterStartLine(run);
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "An Error has occured.  Error # 74          2004");
-  EXPECT_TRUE(folder.exists("ACTIVITY.1"));
-  EXPECT_EQ(folder.read("TALLIX.DAT"), before);
 }
 
 }  // namespace

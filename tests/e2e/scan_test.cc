@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/console_lines.h"
 #include "support/e2e.h"
+#include "support/state_file_bytes.h"
 
 namespace {
 
@@ -34,28 +36,16 @@ const std::string kCarlConnects = "09:12:00 Carl Wu connected at 2400 bps on Tue
 const std::string kJaneConnects = "15:00:00 Jane Doe connected at 28800 bps on Wed, 01-04-95\r\n";
 const std::string kJaneSignsOff = "15:30:00 Signed off. Time Logged: 25 with 1 calls today\r\n";
 
-// ---- The state file, decoded field by field (little-endian, 132-byte records).
+// ---- The state file, read through the record codec
 
-std::int32_t int32At(const std::string& bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes.at(offset + i));
-  return static_cast<std::int32_t>(value);
-}
-
-int int16At(const std::string& bytes, std::size_t offset) {
-  auto value = static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes.at(offset)) |
-                                          static_cast<std::uint8_t>(bytes.at(offset + 1)) << 8);
-  return static_cast<std::int16_t>(value);
-}
-
-/// A node's record: positions and counts. Arrays are 0-based as in the file:
-/// speed class c at c - 1, Sunday at 0, the hour h at h.
+/// What a node's record says of its log: positions and counts. Arrays are
+/// 0-based as in the file: speed class c at c - 1, Sunday at 0, the hour h at h.
 struct NodeFields {
   std::int32_t logLength = 0;
   std::int32_t readPosition = 0;
-  std::array<int, 12> speed{};
-  std::array<int, 7> weekday{};
-  std::array<int, 24> hour{};
+  std::array<std::int16_t, 12> speed{};
+  std::array<std::int16_t, 7> weekday{};
+  std::array<std::int16_t, 24> hour{};
   bool operator==(const NodeFields&) const = default;
 };
 
@@ -66,14 +56,8 @@ void PrintTo(const NodeFields& node, std::ostream* out) {
 }
 
 NodeFields nodeFields(const std::string& state, int node) {
-  const std::size_t record = static_cast<std::size_t>(node) * 132;
-  NodeFields fields;
-  fields.logLength = int32At(state, record);
-  fields.readPosition = int32At(state, record + 4);
-  for (int i = 0; i < 12; ++i) fields.speed[i] = int16At(state, record + 8 + 2 * i);
-  for (int i = 0; i < 7; ++i) fields.weekday[i] = int16At(state, record + 32 + 2 * i);
-  for (int i = 0; i < 24; ++i) fields.hour[i] = int16At(state, record + 46 + 2 * i);
-  return fields;
+  const NodeRecord record = nodeIn(state, node);
+  return {record.logLength, record.readPosition, record.speed, record.weekday, record.hour};
 }
 
 /// The common totals in node 1's record.
@@ -90,9 +74,16 @@ void PrintTo(const CommonFields& common, std::ostream* out) {
 }
 
 CommonFields commonFields(const std::string& state) {
-  CommonFields fields{state.substr(132 + 94, 13), state.substr(132 + 107, 13), {}};
-  for (int i = 0; i < 6; ++i) fields.counters[i] = int16At(state, 132 + 120 + 2 * i);
-  return fields;
+  const CommonTotals common = nodeIn(state, 1).common;
+  return {common.fromDate, common.toDate,
+          {common.doors, common.newUsers, common.uploads, common.downloads, common.messages,
+           common.minutesLogged}};
+}
+
+/// The start of the statistics the header holds: date and time.
+std::string startOf(const std::string& state) {
+  const HeaderRecord header = headerIn(state);
+  return header.startDate + header.startTime;
 }
 
 /// A node's record after `lengthRead` bytes of its log were read, with the
@@ -102,9 +93,9 @@ NodeFields readUpTo(std::size_t lengthRead, std::vector<std::pair<int, int>> spe
   NodeFields fields;
   fields.logLength = static_cast<std::int32_t>(lengthRead);
   fields.readPosition = static_cast<std::int32_t>(lengthRead) + 1;
-  for (auto [i, count] : speed) fields.speed[i] = count;
-  for (auto [i, count] : weekday) fields.weekday[i] = count;
-  for (auto [i, count] : hour) fields.hour[i] = count;
+  for (auto [i, count] : speed) fields.speed[i] = static_cast<std::int16_t>(count);
+  for (auto [i, count] : weekday) fields.weekday[i] = static_cast<std::int16_t>(count);
+  for (auto [i, count] : hour) fields.hour[i] = static_cast<std::int16_t>(count);
   return fields;
 }
 
@@ -122,11 +113,9 @@ Lines scanLines(const RunResult& run) {
   return visibleLinesAfter(run.output, "Scanning", "*** Writing File:");
 }
 
-std::string reading(int node) { return "         Reading Data for log  " + std::to_string(node); }
-std::string storing(int node) {
-  return "         Storing Updated File Info on LOG# " + std::to_string(node);
-}
-std::string nothingNew(int node) { return "         No new Activity in Log #  " + std::to_string(node); }
+std::string reading(int node) { return trimmed(readingLog(node)); }
+std::string storing(int node) { return trimmed(storingLog(node)); }
+std::string nothingNew(int node) { return trimmed(nothingNewInLog(node)); }
 
 /// The number in the display file's TOTAL CALLS field.
 int displayedTotalCalls(const BbsFolder& folder) {
@@ -156,7 +145,7 @@ TEST(Scan, EachRunReadsWhatTheLogsGainedSinceTheLastOne) {
   EXPECT_EQ(nodeFields(state, 2), readUpTo(kCarlConnects.size(), {{1, 1}}, {{2, 1}}, {{9, 1}}));
   EXPECT_EQ(commonFields(state), (CommonFields{"Mon, 01-02-95", "Tue, 01-03-95", {1, 0, 0, 0, 0, 0}}));
   // The first connect line began the statistics at the start of its day.
-  EXPECT_EQ(state.substr(102, 18), "01-02-199500:00:00");
+  EXPECT_EQ(startOf(state), "01-02-199500:00:00");
 
   folder.append(logName(1), kJaneConnects + kJaneSignsOff);
   RunResult second = runTallix(folder, kSecondScan);
@@ -195,8 +184,7 @@ TEST(Scan, AShorterLogIsANewLogReadFromItsFirstByte) {
 
   RunResult run = runTallix(folder, kSecondScan);
 
-  EXPECT_EQ(scanLines(run), (Lines{reading(1), "         *** Found NEW Activity Log for Node # 1",
-                                   storing(1)}));
+  EXPECT_EQ(scanLines(run), (Lines{reading(1), trimmed(foundNewLog(1)), storing(1)}));
   EXPECT_EQ(nodeFields(folder.read("TALLIX.DAT"), 1),
             readUpTo(kCarlConnects.size(), {{1, 1}, {3, 1}, {9, 1}}, {{1, 1}, {2, 1}, {3, 1}},
                      {{9, 1}, {14, 2}, {15, 1}}));
@@ -235,7 +223,7 @@ TEST(Scan, AMissingLogIsReportedAndTheOtherNodesAreScanned) {
   RunResult run = runTallix(folder, kFirstScan);
 
   EXPECT_EQ(scanLines(run), (Lines{reading(1), storing(1), reading(2),
-                                   "         ### Activity Log for Node # 2 NOT FOUND!", reading(3),
+                                   logNotFound(2), reading(3),
                                    storing(3)}));
   EXPECT_EQ(run.status, 0);
   const std::string state = folder.read("TALLIX.DAT");
@@ -365,8 +353,8 @@ TEST(Scan, EveryLineTheHostWritesDuringTheRunsIsCountedOnce) {
   expected.logLength = static_cast<std::int32_t>(log.size());
   expected.readPosition = static_cast<std::int32_t>(log.size()) + 1;
   for (int i = 0; i < HostLog::kLines; ++i) {
-    expected.speed[HostLog::kClasses[i % 4] - 1] += 1;
-    expected.hour[i % 24] += 1;
+    ++expected.speed[HostLog::kClasses[i % 4] - 1];
+    ++expected.hour[i % 24];
   }
   expected.weekday[5] = HostLog::kLines;
   EXPECT_EQ(nodeFields(folder.read("TALLIX.DAT"), 1), expected);

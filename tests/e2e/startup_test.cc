@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/console_lines.h"
 #include "support/e2e.h"
+#include "support/state_file_bytes.h"
 
 namespace {
 
@@ -29,6 +31,13 @@ const std::string kUsage =
 const std::string kNow = "2026-12-22 10:00:00";
 const std::string kStartLine = "TALLIX Started on Tuesday, 12-22-2026 at 10:00:00\n";
 
+/// Lines as the plain stream writes them, each with its line end.
+std::string lines(const std::vector<std::string>& each) {
+  std::string text;
+  for (const std::string& line : each) text += line + "\n";
+  return text;
+}
+
 void writeConfig(const BbsFolder& folder, const std::string& logCount = "2") {
   folder.writeConfig("Test BBS", "", "STATS.BBS", logCount, "", "");
 }
@@ -50,7 +59,7 @@ TEST(Startup, TheUsageScreenNeedsNoConfigurationFile) {
 TEST(Startup, TheUsageRequestAsEleventhWordIsIgnored) {
   BbsFolder folder;
   RunResult run = runTallix(folder, kNow, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "/?"});
-  EXPECT_EQ(run.output, kStartRows + "         ### Activity Log for Node # 0 NOT FOUND!\n");
+  EXPECT_EQ(run.output, kStartRows + logNotFound(0) + "\n");
 }
 
 TEST(Startup, APercentSignInWordOneWarnsThatTheHostLeftTheNodeOut) {
@@ -62,7 +71,7 @@ TEST(Startup, APercentSignInWordOneWarnsThatTheHostLeftTheNodeOut) {
 TEST(Startup, AMissingConfigurationFileShowsNodeZeroNotFound) {
   BbsFolder folder;
   RunResult run = runTallix(folder, kNow);
-  EXPECT_EQ(run.output, kStartRows + "         ### Activity Log for Node # 0 NOT FOUND!\n");
+  EXPECT_EQ(run.output, kStartRows + logNotFound(0) + "\n");
   EXPECT_EQ(run.errors, "tallix: cannot open TALLIX.CFG in " + folder.path() +
                             ": No such file or directory (error 53, step 10)\n");
   EXPECT_EQ(run.status, 0);
@@ -95,15 +104,14 @@ TEST(Startup, UnixOptionsDoOnlyWhatTheySay) {
 TEST(Startup, AShortConfigurationFileIsInputPastEndAtTheMissingLinesStep) {
   struct Case {
     std::string content;
-    std::string firstReportLine;
+    int step;
     std::string diagnostic;
   } cases[] = {
-      {"", "An Error has occured.  Error # 62          11 ",
-       "tallix: TALLIX.CFG ends before line 1 of 7 (error 62, step 11)\n"},
-      {"BBS\r\nx\r\n\r\nSTATS.BBS\r\n2\r\n\r\n", "An Error has occured.  Error # 62          17 ",
+      {"", 11, "tallix: TALLIX.CFG ends before line 1 of 7 (error 62, step 11)\n"},
+      {"BBS\r\nx\r\n\r\nSTATS.BBS\r\n2\r\n\r\n", 17,
        "tallix: TALLIX.CFG ends before line 7 of 7 (error 62, step 17)\n"},
       // Line feeds alone end lines too: five lines, the sixth is missing.
-      {"BBS\nx\n\nSTATS.BBS\n2\n", "An Error has occured.  Error # 62          16 ",
+      {"BBS\nx\n\nSTATS.BBS\n2\n", 16,
        "tallix: TALLIX.CFG ends before line 6 of 7 (error 62, step 16)\n"},
   };
   for (const Case& c : cases) {
@@ -111,8 +119,7 @@ TEST(Startup, AShortConfigurationFileIsInputPastEndAtTheMissingLinesStep) {
     BbsFolder folder;
     folder.write("TALLIX.CFG", c.content);
     RunResult run = runTallix(folder, kNow);
-    EXPECT_EQ(run.output, kStartRows + c.firstReportLine +
-                              "\nVersion 1.4\nREPORT THIS INFO TO Velmora Co.\n");
+    EXPECT_EQ(run.output, kStartRows + lines(errorReport(62, c.step)));
     EXPECT_EQ(run.errors, c.diagnostic);
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(folder.exists("TALLIX.DAT"));
@@ -124,11 +131,8 @@ TEST(Startup, TheFirstRunOnlyPreparesTheStateFile) {
   writeConfig(folder);
   RunResult run = runTallix(folder, kNow);
   EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine);
-  std::string marker = "* * * Used By TALLIX. Do Not Delete or Modify! (Version 1.4) * * *";
-  std::string header = marker + std::string(18, ' ') + "12-22-202610:00:00" + "12-22-202610:00:00" +
-                       std::string(12, '\0');
-  std::string node = std::string(94, '\0') + std::string(26, ' ') + std::string(12, '\0');
-  EXPECT_EQ(folder.read("TALLIX.DAT"), header + node + node);
+  const std::string header = headerBytes("12-22-2026", "10:00:00", "12-22-2026", "10:00:00");
+  EXPECT_EQ(folder.read("TALLIX.DAT"), header + blankNodeBytes() + blankNodeBytes());
   EXPECT_FALSE(folder.exists("STATS.BBS"));
 }
 
@@ -140,29 +144,22 @@ TEST(Startup, AScanRunShowsEachStepOnItsOwnLine) {
                              "09:30 Ann Signed off. Time Logged: 30 with 1 calls today\r\n");
   folder.write("ACTIVITY.3", "09:40 Bob connected at 2400 bps on Tue, 12-22-26\r\n");
   RunResult run = runTallix(folder, kNow);
-  EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine +
-                            "\n"
-                            "Scanning 3 log(s)....\n"
-                            "         Reading Data for log  1 \n"
-                            "         Storing Updated File Info on LOG# 1 \n"
-                            "         Reading Data for log  2 \n"
-                            "         ### Activity Log for Node # 2 NOT FOUND!\n"
-                            "         Reading Data for log  3 \n"
-                            "         Storing Updated File Info on LOG# 3 \n"
-                            "         *** Writing File:  STATS.BBS\n"
-                            // 30 minutes of the 600 since midnight of the first call's day
-                            "         BBS Usage Percentage:  5 \n"
-                            "         Updating Common Data...\n"
-                            "\n"
-                            "\n"
-                            "Wildcat Log Activity Update Complete!\n"
-                            "Thanks for using TALLIX from Velmora Co.\n");
+  EXPECT_EQ(run.output,
+            kStartRows + "\n" + kStartLine +
+                lines({"", "Scanning 3 log(s)....", readingLog(1), storingLog(1), readingLog(2),
+                       logNotFound(2), readingLog(3), storingLog(3),
+                       statusText("*** Writing File:  STATS.BBS"),
+                       // 30 minutes of the 600 since midnight of the first call's day
+                       statusText("BBS Usage Percentage: ", 5), statusText("Updating Common Data..."),
+                       "", "", "Wildcat Log Activity Update Complete!",
+                       "Thanks for using TALLIX from Velmora Co."}));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "tallix: cannot open ACTIVITY.2 in " + folder.path() +
                             ": No such file or directory (error 53, step 55)\n");
 }
 
-TEST(Startup, MoreThan255LogsBeepAndEndTheRunAfterTheHeaderIsLoaded) {
+// The beep of this case is checked in src/run/run_test.cc: a plain pipe has none.
+TEST(Startup, MoreThan255LogsEndTheRunAfterTheHeaderIsLoaded) {
   for (std::string count : {"256", "300", "1E3"}) {
     SCOPED_TRACE(count);
     BbsFolder folder;
@@ -184,9 +181,7 @@ TEST(Startup, AStartDateWithAMonthBelowOneIsAnIllegalValueOfTheDayNumber) {
   header.replace(120, 12, std::string(12, '\0'));
   folder.write("TALLIX.DAT", header + std::string(132, '\0'));
   RunResult run = runTallix(folder, kNow);
-  EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine +
-                            "An Error has occured.  Error # 5           903 \n"
-                            "Version 1.4\nREPORT THIS INFO TO Velmora Co.\n");
+  EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine + lines(errorReport(5, 903)));
   EXPECT_EQ(folder.read("TALLIX.DAT"), header + std::string(132, '\0'));
 }
 
@@ -199,7 +194,7 @@ TEST(Startup, ANodeArgumentOutsideTheTablesIsRefusedBeforeAnythingIsRead) {
     std::string prepared = folder.read("TALLIX.DAT");
     RunResult run = runTallix(folder, "2026-12-22 11:00:00", {node});
     std::string value = node == "1E9" ? "1E+09" : node;
-    EXPECT_EQ(run.lines.back(), "         ### Invalid node number " + value + " ");
+    EXPECT_EQ(run.lines.back(), statusText("### Invalid node number " + value + " "));
     EXPECT_EQ(folder.read("TALLIX.DAT"), prepared);
     EXPECT_FALSE(folder.exists("STATS.BBS"));
   }

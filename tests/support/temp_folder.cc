@@ -16,10 +16,7 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-  // A test may take away the folder's permissions to make writes fail: give
-  // them back, or the folder could not go.
   std::error_code ignored;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path_, ignored);
 }
 
@@ -41,8 +38,6 @@ std::string TempFolder::read(const std::string& name) const {
 }
 
 bool TempFolder::exists(const std::string& name) const { return fs::exists(pathOf(name)); }
-
-void TempFolder::remove(const std::string& name) const { fs::remove(pathOf(name)); }
 
 void TempFolder::makeDirectory(const std::string& name) const {
   fs::create_directories(pathOf(name));

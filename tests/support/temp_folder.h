@@ -19,7 +19,6 @@ class TempFolder {
   /// The bytes of the file; a missing file reads as empty.
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
-  void remove(const std::string& name) const;
   void makeDirectory(const std::string& name) const;
 
  private:

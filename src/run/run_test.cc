@@ -1,0 +1,44 @@
+#include "run/run.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_clock.h"
+#include "support/fake_file_system.h"
+#include "support/memory_console.h"
+
+namespace {
+
+TEST(RunTallix, MoreThan255LogsBeepOnceAndEndTheRunAfterTheHeaderIsLoaded) {
+  FakeFileSystem files;
+  files.files["TALLIX.CFG"] = "Test BBS\r\n\r\n\r\nSTATS.BBS\r\n300\r\n\r\n\r\n";
+  FakeClock clock;
+  MemoryConsole console;
+  Platform platform{console, clock, files};
+
+  runTallix("", platform);
+
+  EXPECT_EQ(console.soundsMade(), 1);
+  const std::vector<std::string> rows = console.trimmedRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), "ERROR in Config.  Too Many Logs!");
+  // The header load created the state file, empty; nothing was scanned.
+  EXPECT_EQ(files.files["TALLIX.DAT"], "");
+  EXPECT_FALSE(files.files.contains("STATS.BBS"));
+}
+
+TEST(RunTallix, ARunWithinTheTablesMakesNoSound) {
+  FakeFileSystem files;
+  files.files["TALLIX.CFG"] = "Test BBS\r\n\r\n\r\nSTATS.BBS\r\n255\r\n\r\n\r\n";
+  FakeClock clock;
+  MemoryConsole console;
+  Platform platform{console, clock, files};
+
+  runTallix("", platform);
+
+  EXPECT_EQ(console.soundsMade(), 0);
+  EXPECT_EQ(files.files["TALLIX.DAT"].size(), 256u * 132);
+}
+
+}  // namespace
