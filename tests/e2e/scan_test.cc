@@ -349,15 +349,20 @@ TEST(Scan, EveryLineTheHostWritesDuringTheRunsIsCountedOnce) {
   ASSERT_EQ(folder.read(logName(1)), log);
   EXPECT_GT(runs, 3) << "too few runs met the writer";
 
+  // The length is the one the last run that read anything saw when it opened
+  // the log; lines the host wrote while that run read were read as well.
+  const NodeFields stored = nodeFields(folder.read("TALLIX.DAT"), 1);
+  EXPECT_GT(stored.logLength, 0);
+  EXPECT_LE(stored.logLength, static_cast<std::int32_t>(log.size()));
   NodeFields expected;
-  expected.logLength = static_cast<std::int32_t>(log.size());
+  expected.logLength = stored.logLength;
   expected.readPosition = static_cast<std::int32_t>(log.size()) + 1;
   for (int i = 0; i < HostLog::kLines; ++i) {
     ++expected.speed[HostLog::kClasses[i % 4] - 1];
     ++expected.hour[i % 24];
   }
   expected.weekday[5] = HostLog::kLines;
-  EXPECT_EQ(nodeFields(folder.read("TALLIX.DAT"), 1), expected);
+  EXPECT_EQ(stored, expected);
   EXPECT_EQ(displayedTotalCalls(folder), HostLog::kLines);
 }
 
