@@ -1,6 +1,7 @@
 #include "support/e2e.h"
 
 #include <fcntl.h>
+#include <glob.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,18 @@ std::vector<std::string> splitLines(const std::string& output) {
 
 }  // namespace
 
+std::string fakeClockLibrary() {
+  glob_t found{};
+  std::string library;
+  if (::glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 &&
+      found.gl_pathc > 0) {
+    library = found.gl_pathv[0];
+  }
+  ::globfree(&found);
+  if (library.empty()) throw std::runtime_error("libfaketime is not installed");
+  return library;
+}
+
 RunResult runTallix(const BbsFolder& folder, const std::string& when,
                     const std::vector<std::string>& arguments) {
   return runProgram(TALLIX_BINARY, folder, when, arguments);
@@ -41,7 +54,10 @@ RunResult runTallix(const BbsFolder& folder, const std::string& when,
 
 RunResult runProgram(const std::string& binary, const BbsFolder& folder, const std::string& when,
                      const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {"faketime", "-f", when, binary};
+  // The clock library of faketime, preloaded straight away: the faketime
+  // command would fork the program and share a semaphore between runs.
+  std::vector<std::string> words = {"env", "LD_PRELOAD=" + fakeClockLibrary(),
+                                    "FAKETIME=" + when, binary};
   words.insert(words.end(), arguments.begin(), arguments.end());
   return runCommand(folder, words);
 }
@@ -61,7 +77,7 @@ RunResult runCommand(const TempFolder& folder, const std::vector<std::string>& c
     if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
     ::setenv("TZ", "UTC", 1);
     ::unsetenv("TERM");
-    // faketime preloads its library ahead of the sanitizer runtime.
+    // The clock library is preloaded ahead of the sanitizer runtime.
     ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
     std::vector<std::string> words = command;
     std::vector<char*> argv;

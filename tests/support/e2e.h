@@ -29,6 +29,9 @@ struct RunResult {
 /// `folder`, as the program runs: time zone UTC, no TERM, standard input empty.
 RunResult runCommand(const TempFolder& folder, const std::vector<std::string>& words);
 
+/// The path of faketime's clock library, which the runs preload.
+std::string fakeClockLibrary();
+
 /// Runs the program in `folder` with the clock standing still at `when`
 /// ("YYYY-MM-DD hh:mm:ss", local time in UTC) and the given arguments.
 RunResult runTallix(const BbsFolder& folder, const std::string& when,
