@@ -203,12 +203,12 @@ TEST_F(ScanNodeTest, AnEmptyNewLogHasNothingToReadAndIsDetectedAgainNextTime) {
 }
 
 TEST_F(ScanNodeTest, EndOfFileMarksStopReadingOnlyAtTheLogsEnd) {
-  writeLog("10:00 a\r\n10:01 b\x1a\x1a");
+  writeLog("10:00 a\r\n10:01 b\r\n\x1a\x1a");
   storeAndLoad(recordWithCounts(0, 0));
 
   scan();
 
-  EXPECT_EQ(storedRecord().readPosition, 17);
+  EXPECT_EQ(storedRecord().readPosition, 19);
   EXPECT_EQ(totals.hour[10], 2);
   console.clear();
   scan();
@@ -218,7 +218,7 @@ TEST_F(ScanNodeTest, EndOfFileMarksStopReadingOnlyAtTheLogsEnd) {
   appendLog("11:02 c\r\n");
   scan();
   EXPECT_EQ(totals.hour[11], 1);
-  EXPECT_EQ(storedRecord().readPosition, 28);
+  EXPECT_EQ(storedRecord().readPosition, 30);
 }
 
 TEST_F(ScanNodeTest, ALineFeedWrittenAfterTheRunIsTheRestOfTheLineEnd) {

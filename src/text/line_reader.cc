@@ -70,6 +70,9 @@ bool LineReader::locateLine() {
       // The mark ends the text; it stays unread for every later reader too.
       lineEnd_ = nextBegin_ = markAt;
       if (lineEnd_ == begin_) return false;
+      // In a log, a line the marks cut short is unfinished: the host may
+      // write on after them, and the next run reads the line whole.
+      if (lastLine_ == LastLine::kLeftUnread) return false;
       located_ = true;
       return true;
     }

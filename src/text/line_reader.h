@@ -12,14 +12,15 @@
 /// end. A line feed anywhere else, and a carriage return right after such a line
 /// feed, are text. NUL bytes are dropped. A Ctrl-Z byte (1A) ends the readable
 /// text and is never consumed; in an activity log (kLeftUnread) only a run of
-/// them that reaches the log's end does so, and a 1A followed by any other
-/// byte is dropped like NUL, since the host may go on writing after it. Lines have no length limit; memory is bounded
+/// them that reaches the log's end does so (a line before them without its
+/// line end is unfinished, as at the end of the log), and a 1A followed by any
+/// other byte is dropped like NUL, since the host may go on writing after it. Lines have no length limit; memory is bounded
 /// by the block size plus the longest line.
 class LineReader {
  public:
   enum class LastLine {
     kDelivered,  ///< a last line without a line end is read whole (configuration)
-    kLeftUnread, ///< ... is left for a later run unless a 1A ends it (activity logs)
+    kLeftUnread, ///< ... is left for a later run (activity logs)
   };
 
   /// Reads `file` from the 0-based byte offset `start`, which must be the start

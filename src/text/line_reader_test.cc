@@ -51,7 +51,8 @@ TEST_F(LineReaderTest, SplitsLinesTheDosWay) {
       // In a log only marks that reach its end end it; a stray one is dropped.
       {"a\r\nb\x1a" "c\r\n", {"a", "b"}, {"a", "bc"}, 8},
       {"\x1a" "a\r\n", {}, {"a"}, 4},
-      {"a\r\nb\x1a\x1a", {"a", "b"}, {"a", "b"}, 4},
+      {"a\r\nb\x1a\x1a", {"a", "b"}, {"a"}, 3},  // marks cut the last line short
+      {"a\r\nb\r\n\x1a\x1a", {"a", "b"}, {"a", "b"}, 6},
       {"a\r\n" + std::string(20, '\x1a'), {"a"}, {"a"}, 3},
       {"a\r\n" + std::string(20, '\x1a') + "b\r\n", {"a"}, {"a", "b"}, 26},
       {"a\r\nunfinished", {"a", "unfinished"}, {"a"}, 3},
