@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// A model of how text lines are read, byte by byte the way the rules are put,
+/// with none of the reader's blocks and searches: the reader must agree with it.
+/// A line ends at a carriage return; a line feed right after it belongs to the
+/// line end. A line feed anywhere else is text, and so is a carriage return
+/// right after such a line feed. Dropped bytes count as bytes between others
+/// but are not part of any line.
+
+/// What a byte is to the reader, which may depend on the bytes around it.
+enum class ByteRole {
+  kText,
+  kDropped,  ///< not part of the line it stands in
+  kEnd,      ///< ends the readable text; it and everything after it stay unread
+};
+using ByteRoleRule = ByteRole (*)(std::string_view bytes, std::size_t at);
+
+/// NUL bytes are dropped, and the first 1A ends the readable text.
+inline ByteRole firstMarkEndsText(std::string_view bytes, std::size_t at) {
+  if (bytes[at] == '\0') return ByteRole::kDropped;
+  if (bytes[at] == '\x1a') return ByteRole::kEnd;
+  return ByteRole::kText;
+}
+
+struct ModelLines {
+  std::vector<std::string> lines;
+  std::size_t end = 0;  ///< the offset of the first byte left unread
+  /// The last line had no line end and was delivered because the end of the
+  /// readable text came right after it.
+  bool lastLineCutByEnd = false;
+};
+
+/// The lines of `bytes`. A last line without a line end is delivered when
+/// `deliverUnfinished`, and left unread otherwise unless the end of the
+/// readable text ends it.
+inline ModelLines modelLines(std::string_view bytes, ByteRoleRule roleOf, bool deliverUnfinished) {
+  ModelLines model;
+  std::string line;
+  std::size_t lineStart = 0;
+  bool afterLineEnd = false;      // the byte before is a carriage return that ended a line
+  bool afterTextLineFeed = false; // the byte before is a line feed that is text
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const ByteRole role = roleOf(bytes, at);
+    if (role == ByteRole::kEnd) {
+      if (at > lineStart) {
+        model.lines.push_back(line);
+        model.lastLineCutByEnd = true;
+      }
+      model.end = at;
+      return model;
+    }
+    const char c = bytes[at];
+    const bool feedOfLineEnd = afterLineEnd && c == '\n';
+    const bool carriageReturnIsText = afterTextLineFeed;
+    afterLineEnd = afterTextLineFeed = false;
+    if (feedOfLineEnd) {
+      lineStart = at + 1;
+    } else if (role == ByteRole::kDropped) {
+      continue;
+    } else if (c == '\r' && !carriageReturnIsText) {
+      model.lines.push_back(line);
+      line.clear();
+      lineStart = at + 1;
+      afterLineEnd = true;
+    } else {
+      afterTextLineFeed = c == '\n';
+      line += c;
+    }
+  }
+  if (lineStart < bytes.size() && deliverUnfinished) {
+    model.lines.push_back(line);
+    model.end = bytes.size();
+  } else {
+    model.end = lineStart;
+  }
+  return model;
+}

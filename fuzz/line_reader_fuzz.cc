@@ -1,0 +1,118 @@
+// The line reader against the line model, in blocks of any size, and a log read
+// in two runs (the host appended between them) against the same log read in one.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors/error.h"
+#include "fuzz_support.h"
+#include "line_model.h"
+#include "platform/files.h"
+#include "support/fake_file_system.h"
+#include "text/line_reader.h"
+
+namespace {
+
+using LastLine = LineReader::LastLine;
+
+// ---- The 1A rule of the activity logs ------------------------------------
+// The host may go on writing after a stray 1A, so in a log only a run of 1A
+// bytes that reaches the end of the bytes ends the readable text (at the first
+// of them); any other 1A is dropped like NUL.
+ByteRole logByteRole(std::string_view bytes, std::size_t at) {
+  if (bytes[at] != '\x1a') return firstMarkEndsText(bytes, at);
+  const bool runReachesEnd = bytes.find_first_not_of('\x1a', at) == std::string_view::npos;
+  return runReachesEnd ? ByteRole::kEnd : ByteRole::kDropped;
+}
+// ---------------------------------------------------------------------------
+
+ByteRoleRule ruleOf(LastLine lastLine) {
+  return lastLine == LastLine::kLeftUnread ? logByteRole : firstMarkEndsText;
+}
+
+/// Every line the reader delivers from `start` on, and where it stops.
+ModelLines readAll(std::string_view bytes, std::int64_t start, LastLine lastLine,
+                   std::size_t blockSize) {
+  FakeFileSystem files;
+  files.files["LINES.TXT"] = std::string(bytes);
+  const std::unique_ptr<InputFile> file = lastLine == LastLine::kLeftUnread
+                                              ? files.openLog("LINES.TXT")
+                                              : files.openForReading("LINES.TXT");
+  LineReader reader(*file, start, lastLine, blockSize);
+  ModelLines read;
+  while (!reader.atEnd()) read.lines.emplace_back(reader.readLine());
+  read.end = static_cast<std::size_t>(reader.offset());
+  bool failedPastEnd = false;
+  try {
+    reader.readLine();
+  } catch (const Error& error) {
+    failedPastEnd = error.code == error_code::kInputPastEnd;
+  }
+  require(failedPastEnd, "a read past the last line fails with 62");
+  return read;
+}
+
+bool sameLines(const ModelLines& a, const ModelLines& b) {
+  return a.lines == b.lines && a.end == b.end;
+}
+
+/// The one case where two runs do not give what one run gives. A last line
+/// without a line end right before a run of 1A bytes that ends the log is
+/// delivered whole, and the position stays on the first mark. When the host
+/// writes on behind the marks, they turn out to be stray ones and the line
+/// goes on: one run reads it as one line, but two runs read its first part in
+/// the first run and the rest as a line of its own in the second. Here the
+/// two parts joined must be the line one run reads, and nothing else may differ.
+void checkLineCutByMarks(const ModelLines& firstRun, const ModelLines& twoRuns,
+                         const ModelLines& oneRun) {
+  const std::size_t cutLine = firstRun.lines.size() - 1;
+  if (twoRuns.lines.size() == firstRun.lines.size()) {
+    // The rest of the line has no line end yet: one run leaves it all unread.
+    require(std::vector(firstRun.lines.begin(), firstRun.lines.end() - 1) == oneRun.lines &&
+                oneRun.end < firstRun.end && twoRuns.end == firstRun.end,
+            "a line cut by marks the host wrote past is left unread by one run");
+    return;
+  }
+  ModelLines joined = twoRuns;
+  joined.lines[cutLine] += joined.lines[cutLine + 1];
+  joined.lines.erase(joined.lines.begin() + static_cast<std::ptrdiff_t>(cutLine) + 1);
+  require(sameLines(joined, oneRun),
+          "a line cut by marks the host wrote past is the two runs' parts joined");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  const std::size_t blockSize = input.ConsumeIntegralInRange<std::size_t>(1, 80);
+  const std::size_t otherBlockSize = input.ConsumeIntegralInRange<std::size_t>(1, 80);
+  const std::size_t cutChoice = input.ConsumeIntegral<std::uint16_t>();
+  const std::string bytes = input.ConsumeRemainingBytesAsString();
+
+  for (LastLine lastLine : {LastLine::kDelivered, LastLine::kLeftUnread}) {
+    const ModelLines model =
+        modelLines(bytes, ruleOf(lastLine), lastLine == LastLine::kDelivered);
+    require(sameLines(readAll(bytes, 0, lastLine, blockSize), model),
+            "the reader delivers the lines of the model");
+  }
+
+  // The next run starts where the last one stopped, on the log as it is now.
+  const std::size_t cut = cutChoice % (bytes.size() + 1);
+  const ModelLines oneRun = readAll(bytes, 0, LastLine::kLeftUnread, blockSize);
+  const ModelLines firstRun =
+      readAll(std::string_view(bytes).substr(0, cut), 0, LastLine::kLeftUnread, otherBlockSize);
+  ModelLines twoRuns = readAll(bytes, static_cast<std::int64_t>(firstRun.end),
+                               LastLine::kLeftUnread, otherBlockSize);
+  twoRuns.lines.insert(twoRuns.lines.begin(), firstRun.lines.begin(), firstRun.lines.end());
+  if (sameLines(twoRuns, oneRun)) return 0;
+  const bool cutByMarks =
+      modelLines(std::string_view(bytes).substr(0, cut), logByteRole, false).lastLineCutByEnd;
+  require(cutByMarks, "a log read in two runs gives what one run gives");
+  checkLineCutByMarks(firstRun, twoRuns, oneRun);
+  return 0;
+}
