@@ -30,14 +30,11 @@ inline ByteRole firstMarkEndsText(std::string_view bytes, std::size_t at) {
 struct ModelLines {
   std::vector<std::string> lines;
   std::size_t end = 0;  ///< the offset of the first byte left unread
-  /// The last line had no line end and was delivered because the end of the
-  /// readable text came right after it.
-  bool lastLineCutByEnd = false;
 };
 
-/// The lines of `bytes`. A last line without a line end is delivered when
-/// `deliverUnfinished`, and left unread otherwise unless the end of the
-/// readable text ends it.
+/// The lines of `bytes`. A last line without a line end, whether the bytes or
+/// the readable text end after it, is delivered when `deliverUnfinished`, and
+/// left unread otherwise.
 inline ModelLines modelLines(std::string_view bytes, ByteRoleRule roleOf, bool deliverUnfinished) {
   ModelLines model;
   std::string line;
@@ -47,11 +44,12 @@ inline ModelLines modelLines(std::string_view bytes, ByteRoleRule roleOf, bool d
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const ByteRole role = roleOf(bytes, at);
     if (role == ByteRole::kEnd) {
-      if (at > lineStart) {
+      if (at > lineStart && deliverUnfinished) {
         model.lines.push_back(line);
-        model.lastLineCutByEnd = true;
+        model.end = at;
+      } else {
+        model.end = at > lineStart ? lineStart : at;
       }
-      model.end = at;
       return model;
     }
     const char c = bytes[at];

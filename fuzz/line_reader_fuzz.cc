@@ -61,30 +61,6 @@ bool sameLines(const ModelLines& a, const ModelLines& b) {
   return a.lines == b.lines && a.end == b.end;
 }
 
-/// The one case where two runs do not give what one run gives. A last line
-/// without a line end right before a run of 1A bytes that ends the log is
-/// delivered whole, and the position stays on the first mark. When the host
-/// writes on behind the marks, they turn out to be stray ones and the line
-/// goes on: one run reads it as one line, but two runs read its first part in
-/// the first run and the rest as a line of its own in the second. Here the
-/// two parts joined must be the line one run reads, and nothing else may differ.
-void checkLineCutByMarks(const ModelLines& firstRun, const ModelLines& twoRuns,
-                         const ModelLines& oneRun) {
-  const std::size_t cutLine = firstRun.lines.size() - 1;
-  if (twoRuns.lines.size() == firstRun.lines.size()) {
-    // The rest of the line has no line end yet: one run leaves it all unread.
-    require(std::vector(firstRun.lines.begin(), firstRun.lines.end() - 1) == oneRun.lines &&
-                oneRun.end < firstRun.end && twoRuns.end == firstRun.end,
-            "a line cut by marks the host wrote past is left unread by one run");
-    return;
-  }
-  ModelLines joined = twoRuns;
-  joined.lines[cutLine] += joined.lines[cutLine + 1];
-  joined.lines.erase(joined.lines.begin() + static_cast<std::ptrdiff_t>(cutLine) + 1);
-  require(sameLines(joined, oneRun),
-          "a line cut by marks the host wrote past is the two runs' parts joined");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,10 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ModelLines twoRuns = readAll(bytes, static_cast<std::int64_t>(firstRun.end),
                                LastLine::kLeftUnread, otherBlockSize);
   twoRuns.lines.insert(twoRuns.lines.begin(), firstRun.lines.begin(), firstRun.lines.end());
-  if (sameLines(twoRuns, oneRun)) return 0;
-  const bool cutByMarks =
-      modelLines(std::string_view(bytes).substr(0, cut), logByteRole, false).lastLineCutByEnd;
-  require(cutByMarks, "a log read in two runs gives what one run gives");
-  checkLineCutByMarks(firstRun, twoRuns, oneRun);
+  require(sameLines(twoRuns, oneRun), "a log read in two runs gives what one run gives");
   return 0;
 }
