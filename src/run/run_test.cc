@@ -41,4 +41,32 @@ TEST(RunTallix, ARunWithinTheTablesMakesNoSound) {
   EXPECT_EQ(files.files["TALLIX.DAT"].size(), 256u * 132);
 }
 
+TEST(RunTallix, ARunThatCannotHaveTheLockDoesNothing) {
+  FakeFileSystem files;
+  files.files["TALLIX.CFG"] = "Test BBS\r\n\r\n\r\nSTATS.BBS\r\n1\r\n\r\n\r\n";
+  files.files["ACTIVITY.1"] = "10:05 X connected at 2400 bps on Mon, 01-02-95\r\n";
+  files.files["TALLIX.DAT"] = "what the other run left";
+  files.heldElsewhere.insert("TALLIX.LCK");
+  FakeClock clock;
+  MemoryConsole console;
+  Platform platform{console, clock, files};
+
+  runTallix("", platform);
+
+  EXPECT_EQ(console.trimmedRows().back(),
+            "         *** TALLIX.DAT is in use by another run; nothing was done");
+  EXPECT_EQ(files.files["TALLIX.DAT"], "what the other run left");
+  EXPECT_FALSE(files.files.contains("STATS.BBS"));
+}
+
+TEST(RunTallix, TheUsageScreenTakesNoLock) {
+  FakeFileSystem files;
+  FakeClock clock;
+  MemoryConsole console;
+  Platform platform{console, clock, files};
+  runTallix("/?", platform);
+  EXPECT_EQ(files.operationsMade(FileOperation::kLock), 0);
+  EXPECT_TRUE(files.journal().empty());
+}
+
 }  // namespace

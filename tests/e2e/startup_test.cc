@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "support/console_lines.h"
@@ -183,6 +186,72 @@ TEST(Startup, AStartDateWithAMonthBelowOneIsAnIllegalValueOfTheDayNumber) {
   RunResult run = runTallix(folder, kNow);
   EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine + lines(errorReport(5, 903)));
   EXPECT_EQ(folder.read("TALLIX.DAT"), header + std::string(132, '\0'));
+}
+
+TEST(Startup, ADamagedStartDateNeverBlocksAReset) {
+  BbsFolder folder;
+  writeConfig(folder, "1");
+  std::string header(132, ' ');
+  header.replace(84, 36, "12-21-202612:00:00-1-01-199500:00:00");
+  header.replace(120, 12, std::string(12, '\0'));
+  folder.write("TALLIX.DAT", header + std::string(132, '\0'));
+  RunResult run = runTallix(folder, kNow, {"/RE"});
+  EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine);
+  EXPECT_EQ(folder.read("TALLIX.DAT"),
+            headerBytes("12-22-2026", "10:00:00", "12-22-2026", "10:00:00") + blankNodeBytes());
+}
+
+TEST(Startup, AnInvalidStateFileIsKeptBeforeItIsInitialised) {
+  BbsFolder folder;
+  writeConfig(folder);
+  const std::string damaged(300, 'x');
+  const std::string initialised =
+      headerBytes("12-22-2026", "10:00:00", "12-22-2026", "10:00:00", std::string(12, 'x')) +
+      blankNodeBytes() + blankNodeBytes();
+  for (const std::string kept : {"TALLIX.DAT.invalid", "TALLIX.DAT.invalid.2"}) {
+    SCOPED_TRACE(kept);
+    folder.write("TALLIX.DAT", damaged);
+    RunResult run = runTallix(folder, kNow);
+    EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine +
+                              "         *** TALLIX.DAT was not valid; kept as " + kept + "\n");
+    EXPECT_EQ(folder.read(kept), damaged);
+    EXPECT_EQ(folder.read("TALLIX.DAT"), initialised);
+  }
+  // A file of nothing but zeros holds no statistics: it is initialised as it is.
+  folder.write("TALLIX.DAT", std::string(264, '\0'));
+  RunResult run = runTallix(folder, kNow);
+  EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine);
+  EXPECT_FALSE(folder.exists("TALLIX.DAT.invalid.3"));
+}
+
+TEST(Startup, AReaderThatGoesAwayDoesNotStopTheRun) {
+  BbsFolder folder;
+  writeConfig(folder, "1");
+  runTallix(folder, kNow);
+  folder.write("ACTIVITY.1", "10:05 X connected at 2400 bps on Mon, 01-02-95\r\n");
+  const std::string prepared = folder.read("TALLIX.DAT");
+  // Standard output is a pipe whose reader is gone before the run begins:
+  // every write to it fails (and would raise SIGPIPE).
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int ends[2];
+    if (::pipe(ends) != 0 || ::chdir(folder.path().c_str()) != 0) ::_exit(126);
+    ::close(ends[0]);
+    ::dup2(ends[1], STDOUT_FILENO);
+    const std::string preload = "LD_PRELOAD=" + fakeClockLibrary();
+    const std::string clock = "FAKETIME=" + kNow;
+    ::execlp("env", "env", preload.c_str(), clock.c_str(), "TZ=UTC",
+             "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0", TALLIX_BINARY,
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(folder.read("TALLIX.DAT"), prepared);
+  EXPECT_TRUE(folder.exists("STATS.BBS"));
 }
 
 TEST(Startup, ANodeArgumentOutsideTheTablesIsRefusedBeforeAnythingIsRead) {
