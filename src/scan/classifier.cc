@@ -203,7 +203,15 @@ constexpr double kSingleLimit =
 void addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& totals) {
   const std::size_t begin = timeLogged + kMinutesOffset;
   // A line without " with " after the minutes still has them: up to its end.
-  const std::size_t with = line.find(kWith, begin);
+  // Looked for by its rare "w" rather than by its blanks.
+  std::size_t with = std::string_view::npos;
+  for (std::size_t w = line.find('w', begin + 1); w != std::string_view::npos;
+       w = line.find('w', w + 1)) {
+    if (line.compare(w - 1, kWith.size(), kWith) == 0) {
+      with = w - 1;
+      break;
+    }
+  }
   const std::size_t end = with == std::string_view::npos ? line.size() : with;
   const std::string_view minutes = line.substr(begin, end - begin);
   // Most minutes are blanks and a few digits: read so without building a text.

@@ -18,6 +18,7 @@
 #include "scan/block_classifier.h"
 #include "scan/classifier.h"
 #include "scan/log_reader.h"
+#include "scan/text_marks.h"
 #include "support/log_generator.h"
 #include "support/temp_folder.h"
 
@@ -76,6 +77,30 @@ void BM_ClassifyTypicalBlock(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
 }
 BENCHMARK(BM_ClassifyTypicalBlock);
+
+/// The vector pass alone over the same lines, in each kernel this processor
+/// runs: what choosing one at run time gains.
+void BM_MarkTypicalBlock(benchmark::State& state) {
+  const auto kernel = static_cast<MarkKernel>(state.range(0));
+  if (!kernelAvailable(kernel)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  std::string block;
+  for (const std::string& line : typicalLines()) block += line + "\r\n";
+  const std::size_t words = block.size() / kWordBytes - 1;
+  std::vector<WordMarks> marks(words);
+  for (auto _ : state) {
+    markWords(kernel, block.data(), words, marks.data());
+    benchmark::DoNotOptimize(marks.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * words * kWordBytes));
+}
+BENCHMARK(BM_MarkTypicalBlock)
+    ->ArgName("kernel")
+    ->Arg(static_cast<int>(MarkKernel::kScalar))
+    ->Arg(static_cast<int>(MarkKernel::kSse2))
+    ->Arg(static_cast<int>(MarkKernel::kAvx2));
 
 /// A line of text that holds none of the texts: the per-byte cost alone.
 void BM_ClassifyLongPlainLine(benchmark::State& state) {
@@ -158,6 +183,23 @@ void BM_ReadAndClassifyLog(benchmark::State& state) {
   state.counters["calls"] = static_cast<double>(connectLines);
 }
 BENCHMARK(BM_ReadAndClassifyLog)->Unit(benchmark::kMillisecond);
+
+/// The same the way a scan goes: plain lines a block at a time.
+void BM_ReadAndClassifyLogInBlocks(benchmark::State& state) {
+  const GeneratedLog& log = GeneratedLog::instance();
+  const LocalLogonClasses logons = localLogonClassesOf(configWithOptions("1"));
+  for (auto _ : state) {
+    RunTotals totals;
+    NodeTallies tallies;
+    const std::unique_ptr<InputFile> file = PosixFileSystem().openLog(log.path());
+    LineReader reader(*file, 0, LineReader::LastLine::kLeftUnread);
+    int step = 0;
+    while (!reader.atEnd()) classifyNextLines(reader, logons, totals, tallies, step);
+    benchmark::DoNotOptimize(totals);
+  }
+  state.SetBytesProcessed(state.iterations() * log.size());
+}
+BENCHMARK(BM_ReadAndClassifyLogInBlocks)->Unit(benchmark::kMillisecond);
 
 /// The whole of a node's scan: the reader, the classifier, the console lines
 /// and the stored record.

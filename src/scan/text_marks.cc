@@ -7,34 +7,26 @@
 
 namespace {
 
-/// Byte tables of the fingerprints: bit t of kTables[j][c] says that byte j of
-/// text t's fingerprint is c. One text per bit makes the three lookups exact.
-struct FingerprintTables {
-  std::array<std::array<std::uint8_t, 256>, kFingerprintLength> bytes{};
-  /// The same split by the byte's low and high four bits, for byte shuffles.
+/// The fingerprints' bytes split by their low and high four bits, for byte
+/// shuffles: bit t of `low[j][n]` says that byte j of text t's fingerprint has
+/// the low half n.
+struct HalfTables {
   std::array<std::array<std::uint8_t, 16>, kFingerprintLength> low{};
   std::array<std::array<std::uint8_t, 16>, kFingerprintLength> high{};
 };
 
-constexpr FingerprintTables makeTables() {
-  FingerprintTables tables;
+constexpr HalfTables kTables = [] {
+  HalfTables tables;
   for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
     for (std::size_t j = 0; j < kFingerprintLength; ++j) {
       const auto c = static_cast<unsigned char>(kLineTexts[t][kFingerprintAt[t] + j]);
       const auto bit = static_cast<std::uint8_t>(1u << t);
-      tables.bytes[j][c] |= bit;
       tables.low[j][c & 15] |= bit;
       tables.high[j][c >> 4] |= bit;
     }
   }
   return tables;
-}
-
-constexpr FingerprintTables kTables = makeTables();
-
-std::uint8_t byteTable(std::size_t j, char c) {
-  return kTables.bytes[j][static_cast<unsigned char>(c)];
-}
+}();
 
 void markWordsScalar(const char* bytes, std::size_t words, WordMarks* marks) {
   for (std::size_t w = 0; w < words; ++w, bytes += kWordBytes) {
@@ -131,10 +123,6 @@ __attribute__((target("avx2"))) void markWordsAvx2(const char* bytes, std::size_
 #endif
 
 }  // namespace
-
-std::uint8_t fingerprintTexts(char a, char b, char c) {
-  return byteTable(0, a) & byteTable(1, b) & byteTable(2, c);
-}
 
 bool kernelAvailable(MarkKernel kernel) {
   switch (kernel) {

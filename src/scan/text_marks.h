@@ -45,6 +45,24 @@ MarkKernel fastestKernel();
 /// must be available.
 void markWords(MarkKernel kernel, const char* bytes, std::size_t words, WordMarks* marks);
 
+/// Byte tables of the fingerprints: bit t of `kFingerprintBytes[j][c]` says
+/// that byte j of text t's fingerprint is c. One text per bit makes the three
+/// lookups exact.
+inline constexpr auto kFingerprintBytes = [] {
+  std::array<std::array<std::uint8_t, 256>, kFingerprintLength> bytes{};
+  for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
+    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+      bytes[j][static_cast<unsigned char>(kLineTexts[t][kFingerprintAt[t] + j])] |=
+          static_cast<std::uint8_t>(1u << t);
+    }
+  }
+  return bytes;
+}();
+
 /// The texts (bit t: `kLineTexts[t]`) whose fingerprint is the three bytes
 /// `a`, `b`, `c`.
-std::uint8_t fingerprintTexts(char a, char b, char c);
+inline std::uint8_t fingerprintTexts(char a, char b, char c) {
+  return kFingerprintBytes[0][static_cast<unsigned char>(a)] &
+         kFingerprintBytes[1][static_cast<unsigned char>(b)] &
+         kFingerprintBytes[2][static_cast<unsigned char>(c)];
+}
