@@ -8,8 +8,8 @@
 /// The scan's progress spinner, turned once per line read: each turn writes
 /// the next of "|\-/" in the cursor's column and leaves the cursor one column
 /// to the left (not past column 1), so that it eats a message that stays on
-/// its line from the end. A terminal is drawn on once for every few thousand
-/// turns: turns not yet drawn are drawn then, and always by `draw()` and when
+/// its line from the end. A terminal is drawn on once every 65536 turns:
+/// turns not yet drawn are drawn then, and always by `draw()` and when
 /// the spinner goes, leaving the screen as if every turn had been drawn on its
 /// own.
 class Spinner {

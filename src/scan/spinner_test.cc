@@ -66,7 +66,7 @@ TEST(SpinnerTest, DrawsOnlyOnceManyTurnsWait) {
   Spinner spinner(state, console);
   spinner.turn(10);
   EXPECT_EQ(console.trimmedRow(1), "");
-  spinner.turn(4096 - 10);  // 4096 turns: from column 1 only the last shows
+  spinner.turn(65536 - 10);  // 65536 turns: from column 1 only the last shows
   EXPECT_EQ(console.trimmedRow(1), "/");
 }
 
