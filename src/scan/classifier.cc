@@ -1,5 +1,7 @@
 #include "scan/classifier.h"
+#include "scan/line_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -51,14 +53,14 @@ void forEachAnchor(std::string_view line, char anchor, Visit visit) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr Needle kConnectMark{"bps on", 0};
-constexpr Needle kDoor{"* DOOR ", 0};
-constexpr Needle kNewUser{"* New user added", 0};
-constexpr Needle kTimeLogged{"Time Logged: ", 5};
-constexpr Needle kUpload{"UPLOADED in", 2};
-constexpr Needle kLocalLogon{"on locally,", 3};
-constexpr Needle kDownload{"downloaded from", 4};
-constexpr Needle kMessage{"message left", 8};
+constexpr Needle kConnectMark{kLineTexts[kConnectMarkText], 0};
+constexpr Needle kDoor{kLineTexts[kDoorText], 0};
+constexpr Needle kNewUser{kLineTexts[kNewUserText], 0};
+constexpr Needle kTimeLogged{kLineTexts[kTimeLoggedText], 5};
+constexpr Needle kUpload{kLineTexts[kUploadText], 2};
+constexpr Needle kLocalLogon{kLineTexts[kLocalLogonText], 3};
+constexpr Needle kDownload{kLineTexts[kDownloadText], 4};
+constexpr Needle kMessage{kLineTexts[kMessageText], 8};
 
 // The connect texts are "at <digits> bps on"; one table of the digits serves
 // the look backward from each "bps on".
@@ -73,6 +75,19 @@ constexpr std::array<ConnectSpeed, 19> kConnectSpeeds{{
     {"33600", 12}, {"38400", 12}, {"57600", 12}, {"115200", 12},
 }};
 constexpr std::size_t kLongestSpeed = 6;
+
+/// The number a text of digits stands for.
+constexpr std::uint32_t wholeNumber(std::string_view digits) {
+  std::uint32_t value = 0;
+  for (char c : digits) value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  return value;
+}
+
+constexpr std::array<std::uint32_t, kConnectSpeeds.size()> kConnectSpeedValues = [] {
+  std::array<std::uint32_t, kConnectSpeeds.size()> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = wholeNumber(kConnectSpeeds[i].digits);
+  return values;
+}();
 constexpr std::string_view kAt = "at ";
 
 /// The weekday texts are "bps on <day>, "; index 0 is Sunday.
@@ -80,22 +95,6 @@ constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed",
                                                     "Thu", "Fri", "Sat"};
 
 constexpr std::size_t kDateFieldLength = 13;
-
-/// The texts a line contains, gathered in one pass.
-struct LineTexts {
-  std::uint32_t speeds = 0;    ///< bit i: the connect text of kConnectSpeeds[i]
-  std::uint32_t weekdays = 0;  ///< bit d: the weekday text of kWeekdays[d]
-  /// Where the text after the first "bps on " begins, or npos.
-  std::size_t dateField = std::string_view::npos;
-  /// Where the first "Time Logged: " begins, or npos.
-  std::size_t timeLogged = std::string_view::npos;
-  bool localLogon = false;
-  bool door = false;
-  bool newUser = false;
-  bool upload = false;
-  bool download = false;
-  bool message = false;
-};
 
 /// The connect text ending with the "bps on" at `mark`: "at ", digits, blank.
 int connectSpeedBefore(std::string_view line, std::size_t mark) {
@@ -110,9 +109,12 @@ int connectSpeedBefore(std::string_view line, std::size_t mark) {
   if (digitsBegin < kAt.size() || line.substr(digitsBegin - kAt.size(), kAt.size()) != kAt) {
     return -1;
   }
-  const std::string_view digits = line.substr(digitsBegin, digitsEnd - digitsBegin);
-  for (std::size_t i = 0; i < kConnectSpeeds.size(); ++i) {
-    if (kConnectSpeeds[i].digits == digits) return static_cast<int>(i);
+  // The digits as a number: no entry begins with a zero, so equal numbers are
+  // equal texts.
+  if (digitsBegin == digitsEnd || line[digitsBegin] == '0') return -1;
+  const std::uint32_t value = wholeNumber(line.substr(digitsBegin, digitsEnd - digitsBegin));
+  for (std::size_t i = 0; i < kConnectSpeedValues.size(); ++i) {
+    if (kConnectSpeedValues[i] == value) return static_cast<int>(i);
   }
   return -1;
 }
@@ -127,6 +129,8 @@ int weekdayAfter(std::string_view line, std::size_t mark) {
   return -1;
 }
 
+}  // namespace
+
 void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found) {
   if (int speed = connectSpeedBefore(line, mark); speed >= 0) found.speeds |= 1u << speed;
   if (int day = weekdayAfter(line, mark); day >= 0) found.weekdays |= 1u << day;
@@ -135,6 +139,8 @@ void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found) 
     found.dateField = after + 1;
   }
 }
+
+namespace {
 
 LineTexts textsOf(std::string_view line) {
   LineTexts found;
@@ -173,12 +179,12 @@ bool beganWithAWeekday(const std::string& fromDate) {
 
 /// Characters 1 to 12 decide whether the line's time stamp counts as activity.
 void countHour(std::string_view line, RunTotals& totals, NodeTallies& tallies) {
-  if (line.size() < 3 || line[2] != ':') return;
-  if (characters(line, 6, 6) == "Signed" || characters(line, 6, 5) == "EVENT" ||
-      characters(line, 6, 3) == "Off") {
+  if (line.size() < 3 || line[2] != ':' || !isDigit(line[0]) || !isDigit(line[1])) return;
+  if (line.size() > 6 && (line[6] == 'S' || line[6] == 'E' || line[6] == 'O') &&
+      (characters(line, 6, 6) == "Signed" || characters(line, 6, 5) == "EVENT" ||
+       characters(line, 6, 3) == "Off")) {
     return;
   }
-  if (!isDigit(line[0]) || !isDigit(line[1])) return;
   const int hour = (line[0] - '0') * 10 + (line[1] - '0');
   if (hour > 23) return;
   totals.hour[hour] += 1;
@@ -197,9 +203,25 @@ constexpr double kSingleLimit =
 void addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& totals) {
   const std::size_t begin = timeLogged + kMinutesOffset;
   // A line without " with " after the minutes still has them: up to its end.
-  const std::size_t with = line.find(kWith, begin);
+  // Looked for by its rare "w" rather than by its blanks.
+  std::size_t with = std::string_view::npos;
+  for (std::size_t w = line.find('w', begin + 1); w != std::string_view::npos;
+       w = line.find('w', w + 1)) {
+    if (line.compare(w - 1, kWith.size(), kWith) == 0) {
+      with = w - 1;
+      break;
+    }
+  }
   const std::size_t end = with == std::string_view::npos ? line.size() : with;
-  const double value = numericValue(line.substr(begin, end - begin));
+  const std::string_view minutes = line.substr(begin, end - begin);
+  // Most minutes are blanks and a few digits: read so without building a text.
+  std::size_t digitsBegin = 0;
+  while (digitsBegin < minutes.size() && minutes[digitsBegin] == ' ') ++digitsBegin;
+  const std::size_t digits = minutes.size() - digitsBegin;
+  const bool plain = digits > 0 && digits <= 9 &&
+                     std::all_of(minutes.begin() + static_cast<std::ptrdiff_t>(digitsBegin),
+                                 minutes.end(), isDigit);
+  const double value = plain ? wholeNumber(minutes.substr(digitsBegin)) : numericValue(minutes);
   if (!(std::fabs(value) < kSingleLimit)) return;
   const float sum = totals.minutesLogged + static_cast<float>(value);
   // Minutes no single can hold are no measure of anything: they add nothing.
@@ -214,7 +236,11 @@ LocalLogonClasses localLogonClassesOf(const Config& config) {
 
 bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
                   RunTotals& totals, NodeTallies& tallies) {
-  const LineTexts found = textsOf(line);
+  return addLineTexts(line, textsOf(line), localLogons, totals, tallies);
+}
+
+bool addLineTexts(std::string_view line, const LineTexts& found,
+                  const LocalLogonClasses& localLogons, RunTotals& totals, NodeTallies& tallies) {
   const bool isConnectLine = found.dateField != std::string_view::npos;
   const std::string_view dateField =
       isConnectLine ? characters(line, found.dateField, kDateFieldLength) : std::string_view{};

@@ -10,7 +10,9 @@
 #include "platform/files.h"
 #include "records/file_names.h"
 #include "report/console_lines.h"
+#include "scan/block_classifier.h"
 #include "scan/classifier.h"
+#include "scan/spinner.h"
 #include "text/limited_input_file.h"
 #include "text/line_reader.h"
 #include "state/state_file.h"
@@ -27,20 +29,6 @@ constexpr std::int64_t kReadableLimit = std::numeric_limits<std::int32_t>::max()
 std::int32_t storedOffset(std::int64_t value) {
   return static_cast<std::int32_t>(
       std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
-}
-
-/// Turns the spinner once in the cursor's column and leaves the cursor one
-/// column to the left, so that it eats a message that stays on its line from
-/// the end.
-void turnSpinner(RunState& state, Console& console) {
-  static constexpr std::string_view kSpinner = "|\\-/";
-  state.spinnerIndex = state.spinnerIndex % 4 + 1;
-  if (!console.animates()) return;
-  const int row = console.row();
-  const int column = console.column();
-  console.moveTo(row, column);
-  console.write(kSpinner.substr(state.spinnerIndex - 1, 1));
-  console.moveTo(row, std::max(column - 1, 1));
 }
 
 }  // namespace
@@ -118,16 +106,18 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
     state.step = 64;
     return !reader.atEnd();
   };
+  Spinner spinner(state, console);
   while (anotherLine()) {
-    const std::string_view line = reader.readLine();
+    const ClassifiedLines done =
+        classifyNextLines(reader, localLogons, scanned, tallies, state.step);
     position.readPosition = storedOffset(reader.offset() + 1);
-    state.step = 65;
-    if (classifyLine(line, localLogons, scanned, tallies)) {
+    if (done.beganDateRange) {
       state.step = 66;
       if (std::string date = startDateOf(scanned.fromDate); !date.empty()) startDate = date;
     }
-    turnSpinner(state, console);
+    spinner.turn(done.lines);
   }
+  spinner.draw();
   state.errorPhase = ErrorPhase::kNone;
 
   state.step = 70;

@@ -15,8 +15,11 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "support/memory_console.h"
+#include "scan/block_classifier.h"
 #include "scan/classifier.h"
 #include "scan/log_reader.h"
+#include "scan/text_marks.h"
+#include "support/log_generator.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -28,83 +31,6 @@ Config configWithOptions(const std::string& options) {
 }
 
 namespace fs = std::filesystem;
-
-/// A plain 64-bit linear congruential generator, so that a log of the same
-/// bytes can be made by any tool that wants to compare its own speed.
-class Lcg {
- public:
-  std::uint32_t next() {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state_ >> 33);
-  }
-  std::uint32_t below(std::uint32_t n) { return next() % n; }
-
- private:
-  std::uint64_t state_ = 1995;
-};
-
-std::string twoDigits(unsigned value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-         static_cast<char>('0' + value % 10);
-}
-
-constexpr std::array<std::string_view, 8> kNames{
-    "Mark Smith", "Jane Doe", "Bob Jones", "Alice Wong",
-    "Tom Baker", "Sue Storm", "Ed Norton", "Kim Lee"};
-constexpr std::array<std::string_view, 10> kSpeeds{
-    "2400", "9600", "14400", "14400", "16800", "19200", "28800", "28800", "33600", "115200"};
-constexpr std::array<std::string_view, 7> kDays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<std::string_view, 4> kDoors{"LORD", "TW2002", "BRE", "USURPER"};
-
-/// Writes activity-log lines of one caller session after another, with a
-/// clock that runs on through the days of 1995.
-class LogGenerator {
- public:
-  /// Appends one session (a connect or local logon, some activity, the
-  /// sign-off) to `out`.
-  void session(std::string& out) {
-    const std::string_view name = kNames[random_.below(kNames.size())];
-    if (random_.below(10) == 0) {
-      line(out, std::string(name) + " on locally, " + dateField());
-    } else {
-      const std::string_view speed = kSpeeds[random_.below(kSpeeds.size())];
-      line(out, std::string(name) + " connected at " + std::string(speed) + " bps on " + dateField());
-    }
-    for (std::uint32_t n = random_.below(6); n > 0; --n) {
-      const std::string number = std::to_string(random_.below(500));
-      switch (random_.below(6)) {
-        case 0: line(out, "* DOOR " + std::string(kDoors[random_.below(kDoors.size())]) + " opened"); break;
-        case 1: line(out, "FILE" + number + ".ZIP UPLOADED in " + number + " seconds"); break;
-        case 2: line(out, "GAME" + number + ".ZIP downloaded from area 3"); break;
-        case 3: line(out, "message left for " + std::string(kNames[random_.below(kNames.size())])); break;
-        case 4: line(out, "* New user added: " + std::string(name)); break;
-        default: line(out, "read " + number + " messages in conference 1"); break;
-      }
-    }
-    const std::string minutes = std::to_string(random_.below(90) + 1);
-    const std::string calls = std::to_string(random_.below(5) + 1);
-    line(out, "Signed off. Time Logged: " + minutes + " with " + calls + " calls today");
-    line(out, "Off line");
-  }
-
- private:
-  void line(std::string& out, const std::string& text) {
-    seconds_ += random_.below(90) + 1;
-    const unsigned ofDay = seconds_ % 86400;
-    out += twoDigits(ofDay / 3600) + ":" + twoDigits(ofDay / 60 % 60) + ":" + twoDigits(ofDay % 60) +
-           " " + text + "\r\n";
-  }
-
-  std::string dateField() {
-    const unsigned day = seconds_ / 86400;
-    // Months of 28 days keep the dates simple; 1995 began on a Sunday.
-    return std::string(kDays[day % 7]) + ", " + twoDigits(day / 28 % 12 + 1) + "-" +
-           twoDigits(day % 28 + 1) + "-95";
-  }
-
-  Lcg random_;
-  unsigned seconds_ = 0;
-};
 
 std::vector<std::string> typicalLines() {
   std::string text;
@@ -134,6 +60,47 @@ void BM_ClassifyTypicalLines(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
 }
 BENCHMARK(BM_ClassifyTypicalLines);
+
+/// The same lines as one block, classified the fast way.
+void BM_ClassifyTypicalBlock(benchmark::State& state) {
+  std::string block;
+  for (const std::string& line : typicalLines()) block += line + "\r\n";
+  const LocalLogonClasses logons = localLogonClassesOf(configWithOptions("1"));
+  for (auto _ : state) {
+    RunTotals totals;
+    NodeTallies tallies;
+    for (std::string_view rest = block; !rest.empty();) {
+      rest.remove_prefix(classifyLines(rest, logons, totals, tallies).bytes);
+    }
+    benchmark::DoNotOptimize(totals);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
+}
+BENCHMARK(BM_ClassifyTypicalBlock);
+
+/// The vector pass alone over the same lines, in each kernel this processor
+/// runs: what choosing one at run time gains.
+void BM_MarkTypicalBlock(benchmark::State& state) {
+  const auto kernel = static_cast<MarkKernel>(state.range(0));
+  if (!kernelAvailable(kernel)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  std::string block;
+  for (const std::string& line : typicalLines()) block += line + "\r\n";
+  const std::size_t words = block.size() / kWordBytes - 1;
+  std::vector<WordMarks> marks(words);
+  for (auto _ : state) {
+    markWords(kernel, block.data(), words, marks.data());
+    benchmark::DoNotOptimize(marks.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * words * kWordBytes));
+}
+BENCHMARK(BM_MarkTypicalBlock)
+    ->ArgName("kernel")
+    ->Arg(static_cast<int>(MarkKernel::kScalar))
+    ->Arg(static_cast<int>(MarkKernel::kSse2))
+    ->Arg(static_cast<int>(MarkKernel::kAvx2));
 
 /// A line of text that holds none of the texts: the per-byte cost alone.
 void BM_ClassifyLongPlainLine(benchmark::State& state) {
@@ -216,6 +183,23 @@ void BM_ReadAndClassifyLog(benchmark::State& state) {
   state.counters["calls"] = static_cast<double>(connectLines);
 }
 BENCHMARK(BM_ReadAndClassifyLog)->Unit(benchmark::kMillisecond);
+
+/// The same the way a scan goes: plain lines a block at a time.
+void BM_ReadAndClassifyLogInBlocks(benchmark::State& state) {
+  const GeneratedLog& log = GeneratedLog::instance();
+  const LocalLogonClasses logons = localLogonClassesOf(configWithOptions("1"));
+  for (auto _ : state) {
+    RunTotals totals;
+    NodeTallies tallies;
+    const std::unique_ptr<InputFile> file = PosixFileSystem().openLog(log.path());
+    LineReader reader(*file, 0, LineReader::LastLine::kLeftUnread);
+    int step = 0;
+    while (!reader.atEnd()) classifyNextLines(reader, logons, totals, tallies, step);
+    benchmark::DoNotOptimize(totals);
+  }
+  state.SetBytesProcessed(state.iterations() * log.size());
+}
+BENCHMARK(BM_ReadAndClassifyLogInBlocks)->Unit(benchmark::kMillisecond);
 
 /// The whole of a node's scan: the reader, the classifier, the console lines
 /// and the stored record.

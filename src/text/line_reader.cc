@@ -1,6 +1,11 @@
 #include "text/line_reader.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "errors/error.h"
 
@@ -8,6 +13,49 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFileMark = '\x1a';
+constexpr std::size_t kPage = 4096;
+
+/// Whether `byte` after `previous` needs one of the rules of `readLine()`
+/// beyond the plain line end: NUL, a 1A byte (dropped, or the end), or a line
+/// feed that is text.
+bool needsReadLine(char previous, char byte) {
+  return byte == '\0' || byte == kEndOfFileMark ||
+         (byte == kLineFeed && previous != kCarriageReturn);
+}
+
+/// The first byte in [begin, end) that needs `readLine()`, or end; the byte
+/// before `begin` counts as no carriage return. One pass, 16 bytes a step.
+const char* firstNeedingReadLine(const char* begin, const char* end) {
+  const char* at = begin;
+  char previous = '\0';
+#if defined(__SSE2__)
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i mark = _mm_set1_epi8(kEndOfFileMark);
+  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
+  const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
+  if (end - at > 16) {
+    previous = *at;
+    if (needsReadLine('\0', *at)) return at;
+    ++at;
+    for (; end - at >= 16; at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+      const __m128i special = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, mark)),
+          _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturn),
+                           _mm_cmpeq_epi8(bytes, lineFeed)));
+      if (const int found = _mm_movemask_epi8(special); found != 0) {
+        return at + __builtin_ctz(static_cast<unsigned>(found));
+      }
+    }
+    previous = at[-1];
+  }
+#endif
+  for (; at < end; previous = *at++) {
+    if (needsReadLine(previous, *at)) return at;
+  }
+  return end;
+}
 }  // namespace
 
 LineReader::LineReader(InputFile& file, std::int64_t start, LastLine lastLine,
@@ -24,21 +72,60 @@ LineReader::LineReader(InputFile& file, std::int64_t start, LastLine lastLine,
 
 bool LineReader::fill() {
   if (fileDone_) return false;
-  if (begin_ > 0) {
-    // Keep only what is not consumed; the line being looked for stays whole.
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    bufferStart_ += static_cast<std::int64_t>(begin_);
-    end_ -= begin_;
-    begin_ = 0;
+  // What is not consumed moves to just before the next page boundary, where
+  // the read begins; the line being looked for stays whole.
+  const std::size_t kept = end_ - begin_;
+  const std::size_t readAt = (kept + kPage - 1) / kPage * kPage;
+  if (capacity_ < readAt + blockSize_) {
+    std::unique_ptr<char[]> grown(new char[readAt + blockSize_ + kPage]);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(grown.get()) % kPage;
+    char* aligned = grown.get() + (misalignment == 0 ? 0 : kPage - misalignment);
+    if (kept > 0) std::memcpy(aligned + readAt - kept, buffer_ + begin_, kept);
+    storage_ = std::move(grown);
+    buffer_ = aligned;
+    capacity_ = readAt + blockSize_;
+  } else if (kept > 0) {
+    std::memmove(buffer_ + readAt - kept, buffer_ + begin_, kept);
   }
-  if (buffer_.size() < end_ + blockSize_) buffer_.resize(end_ + blockSize_);
-  std::size_t got = file_.read(buffer_.data() + end_, blockSize_);
+  bufferStart_ += static_cast<std::int64_t>(begin_) - static_cast<std::int64_t>(readAt - kept);
+  begin_ = readAt - kept;
+  end_ = readAt;
+  std::size_t got = file_.read(buffer_ + end_, blockSize_);
   if (got == 0) {
     fileDone_ = true;
     return false;
   }
   end_ += got;
   return true;
+}
+
+std::string_view LineReader::plainLines() {
+  if (located_) {
+    // The line found ahead is found again when asked, and so is whether its
+    // carriage return still waits for a line feed.
+    located_ = false;
+    afterCarriageReturn_ = false;
+  }
+  if (afterCarriageReturn_) {
+    if (begin_ == end_ && !fill()) return {};
+    if (buffer_[begin_] == kLineFeed) ++begin_;
+    afterCarriageReturn_ = false;
+  }
+  if (begin_ == end_ && !fill()) return {};
+  const char* const begin = buffer_ + begin_;
+  const char* const special = firstNeedingReadLine(begin, buffer_ + end_);
+  const void* lastEnd = memrchr(begin, kCarriageReturn, static_cast<std::size_t>(special - begin));
+  if (lastEnd == nullptr) return {};
+  std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lastEnd) - begin) + 1;
+  if (begin_ + length < end_ && begin[length] == kLineFeed) ++length;
+  return std::string_view(begin, length);
+}
+
+void LineReader::consume(std::size_t bytes) {
+  if (bytes == 0) return;
+  begin_ += bytes;
+  // A carriage return at the end of what was read may still get its line feed.
+  afterCarriageReturn_ = begin_ == end_ && buffer_[begin_ - 1] == kCarriageReturn;
 }
 
 bool LineReader::locateLine() {
@@ -52,7 +139,7 @@ bool LineReader::locateLine() {
 
   std::size_t searchFrom = begin_;
   for (;;) {
-    const char* base = buffer_.data();
+    const char* base = buffer_;
     std::size_t length = end_ - searchFrom;
     const void* cr = std::memchr(base + searchFrom, kCarriageReturn, length);
     std::size_t crAt = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end_;
@@ -110,7 +197,7 @@ bool LineReader::locateLine() {
 
 LineReader::MarkSearch LineReader::findEndMark(std::size_t from, std::size_t to,
                                                std::size_t& markAt) const {
-  const char* base = buffer_.data();
+  const char* base = buffer_;
   while (from < to) {
     const void* mark = std::memchr(base + from, kEndOfFileMark, to - from);
     if (mark == nullptr) return MarkSearch::kNone;
@@ -132,7 +219,7 @@ bool LineReader::atEnd() { return !locateLine(); }
 std::string_view LineReader::readLine() {
   if (!locateLine()) throw Error{error_code::kInputPastEnd};
   located_ = false;
-  const char* text = buffer_.data() + begin_;
+  const char* text = buffer_ + begin_;
   std::size_t length = lineEnd_ - begin_;
   begin_ = nextBegin_;
   // A log's stray marks are dropped like NUL; elsewhere none is left in a line.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/files.h"
 
@@ -39,6 +39,17 @@ class LineReader {
   /// The 0-based offset of the first byte not yet consumed.
   std::int64_t offset() const { return bufferStart_ + static_cast<std::int64_t>(begin_); }
 
+  /// The fast way through a log: the buffered whole lines from the next one on
+  /// that need none of the special rules (no NUL, no 1A, no line feed but the
+  /// one right after a carriage return), so that every carriage return in them
+  /// ends a line and one line feed right after it belongs to that line end.
+  /// Ends at a line end. Empty when the next line needs `readLine()`. Nothing
+  /// is consumed: `consume` the bytes of the lines used; valid until then.
+  std::string_view plainLines();
+  /// Consumes the first `bytes` of what `plainLines()` gave, which end at a
+  /// line end of it.
+  void consume(std::size_t bytes);
+
 
  private:
   /// Reads another block behind what is buffered; false at the end of the file.
@@ -55,7 +66,12 @@ class LineReader {
   InputFile& file_;
   LastLine lastLine_;
   std::size_t blockSize_;
-  std::vector<char> buffer_;
+  /// The buffer, reads landing on page boundaries (the system copies to an
+  /// aligned destination several times faster); what a read carries over stays
+  /// right before the read's destination.
+  std::unique_ptr<char[]> storage_;
+  std::size_t capacity_ = 0;
+  char* buffer_ = nullptr;
   std::size_t begin_ = 0;  ///< first unconsumed byte in buffer_
   std::size_t end_ = 0;    ///< end of the bytes buffered
   std::int64_t bufferStart_ = 0;  ///< file offset of buffer_[0]

@@ -1,6 +1,8 @@
 #include "text/line_reader.h"
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,15 +17,43 @@ class LineReaderTest : public ::testing::Test {
  protected:
   void write(const std::string& bytes) { files_.files[path_] = bytes; }
 
-  /// Every line the reader delivers, read in blocks of `blockSize`.
+  /// Every line the reader delivers, read in blocks of `blockSize`. Read a
+  /// second time taking the plain lines a block at a time wherever the reader
+  /// offers them, which must give the same lines and the same end.
   std::vector<std::string> lines(const std::string& bytes, LineReader::LastLine lastLine,
                                  std::size_t blockSize, std::int64_t* endOffset = nullptr) {
     write(bytes);
+    std::vector<std::string> result;
+    std::int64_t end = 0;
+    {
+      const auto file = files_.openForReading(path_);
+      LineReader reader(*file, 0, lastLine, blockSize);
+      while (!reader.atEnd()) result.emplace_back(reader.readLine());
+      end = reader.offset();
+    }
     const auto file = files_.openForReading(path_);
     LineReader reader(*file, 0, lastLine, blockSize);
-    std::vector<std::string> result;
-    while (!reader.atEnd()) result.emplace_back(reader.readLine());
-    if (endOffset) *endOffset = reader.offset();
+    std::vector<std::string> plainWay;
+    while (!reader.atEnd()) {
+      const std::string_view block = reader.plainLines();
+      if (block.empty()) {
+        plainWay.emplace_back(reader.readLine());
+        continue;
+      }
+      // In plain lines every CR ends a line, with the LF after it.
+      for (std::size_t at = 0; at < block.size();) {
+        const std::size_t lineEnd = block.find('\r', at);
+        EXPECT_NE(lineEnd, std::string_view::npos) << "plain lines end at a line end";
+        if (lineEnd == std::string_view::npos) break;
+        plainWay.emplace_back(block.substr(at, lineEnd - at));
+        at = lineEnd + 1;
+        if (at < block.size() && block[at] == '\n') ++at;
+      }
+      reader.consume(block.size());
+    }
+    EXPECT_EQ(plainWay, result) << "taking plain lines";
+    EXPECT_EQ(reader.offset(), end) << "taking plain lines";
+    if (endOffset) *endOffset = end;
     return result;
   }
 
@@ -103,6 +133,24 @@ TEST_F(LineReaderTest, ALineFeedAfterTheCarriageReturnBeforeTheStartIsPartOfThat
   const auto third = files_.openForReading(path_);
   LineReader afterText(*third, 3, LineReader::LastLine::kLeftUnread);
   EXPECT_EQ(afterText.readLine(), "\nc");
+}
+
+TEST_F(LineReaderTest, EveryMixOfLineEndsNulAndMarksAtEveryBlockEnd) {
+  // Random texts of the bytes that the rules are about, read in blocks of
+  // sizes that put every byte at a block end somewhere.
+  std::mt19937 random(1995);
+  const std::string alphabet("ab\r\r\r\n\n\0\x1a", 9);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const std::size_t length = random() % 120;
+    for (std::size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+    if (round % 10 == 0) bytes += "\x1a\x1a";
+    for (std::size_t block : {16, 17, 23, 64}) {
+      SCOPED_TRACE(testing::PrintToString(bytes) + " in blocks of " + std::to_string(block));
+      lines(bytes, LineReader::LastLine::kLeftUnread, block);
+      lines(bytes, LineReader::LastLine::kDelivered, block);
+    }
+  }
 }
 
 TEST_F(LineReaderTest, ReadingWhenNothingIsLeftFailsWithInputPastEnd) {

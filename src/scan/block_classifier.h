@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "records/records.h"
+#include "scan/classifier.h"
+#include "text/line_reader.h"
+
+/// How far `classifyLines` went.
+struct ClassifiedLines {
+  std::size_t bytes = 0;  ///< the bytes of the lines classified, line ends included
+  std::size_t lines = 0;
+  /// The last line classified began the date range (as `classifyLine` says).
+  bool beganDateRange = false;
+};
+
+/// Classifies the lines of a block of bytes as `classifyLine` would one by
+/// one, in order, with all texts found in one pass over the block. A line
+/// ends at each carriage return, and one line feed right after it belongs to
+/// its end; any other byte is text. What follows the last carriage return is
+/// not read. Stops after a line that began the date range, so that the caller
+/// stamps the start date before going on.
+ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& localLogons,
+                              RunTotals& totals, NodeTallies& tallies);
+
+/// Reads and classifies what comes next in `reader`, which is not at its end:
+/// the plain lines it has buffered a block at a time, or else the one line that
+/// needs its special rules. `step` is 64 while the log is read and 65 while
+/// lines are classified.
+ClassifiedLines classifyNextLines(LineReader& reader, const LocalLogonClasses& localLogons,
+                                  RunTotals& totals, NodeTallies& tallies, int& step);

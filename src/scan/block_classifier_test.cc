@@ -1,0 +1,211 @@
+#include "scan/block_classifier.h"
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scan/classifier.h"
+#include "support/fake_file_system.h"
+#include "support/log_generator.h"
+#include "text/line_reader.h"
+
+namespace {
+
+/// Everything a classification changes, for comparing two of them.
+struct Outcome {
+  RunTotals totals;
+  NodeTallies tallies;
+  std::vector<std::size_t> linesBeginningDateRange;  ///< 0-based line numbers
+  std::size_t lines = 0;
+};
+
+void expectSame(const Outcome& fast, const Outcome& plain) {
+  EXPECT_EQ(fast.lines, plain.lines);
+  EXPECT_EQ(fast.linesBeginningDateRange, plain.linesBeginningDateRange);
+  EXPECT_EQ(fast.totals.speed, plain.totals.speed);
+  EXPECT_EQ(fast.totals.weekday, plain.totals.weekday);
+  EXPECT_EQ(fast.totals.hour, plain.totals.hour);
+  // The same sums in the same order: equal to the last bit.
+  EXPECT_EQ(fast.totals.minutesLogged, plain.totals.minutesLogged);
+  EXPECT_EQ(fast.totals.doors, plain.totals.doors);
+  EXPECT_EQ(fast.totals.newUsers, plain.totals.newUsers);
+  EXPECT_EQ(fast.totals.uploads, plain.totals.uploads);
+  EXPECT_EQ(fast.totals.downloads, plain.totals.downloads);
+  EXPECT_EQ(fast.totals.messages, plain.totals.messages);
+  EXPECT_EQ(fast.totals.fromDate, plain.totals.fromDate);
+  EXPECT_EQ(fast.totals.toDate, plain.totals.toDate);
+  EXPECT_EQ(fast.tallies.speed, plain.tallies.speed);
+  EXPECT_EQ(fast.tallies.weekday, plain.tallies.weekday);
+  EXPECT_EQ(fast.tallies.hour, plain.tallies.hour);
+}
+
+/// The plain classifier on each line: every CR ends one, with an LF after it.
+Outcome classifiedOneByOne(std::string_view bytes, const LocalLogonClasses& logons,
+                           const std::string& fromDate) {
+  Outcome outcome;
+  outcome.totals.fromDate = fromDate;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = bytes.find('\r', at);
+    if (end == std::string_view::npos) break;
+    if (classifyLine(bytes.substr(at, end - at), logons, outcome.totals, outcome.tallies)) {
+      outcome.linesBeginningDateRange.push_back(outcome.lines);
+    }
+    ++outcome.lines;
+    at = end + 1;
+    if (at < bytes.size() && bytes[at] == '\n') ++at;
+  }
+  return outcome;
+}
+
+/// `classifyLines` over the bytes cut into pieces at `cuts` (none between a
+/// CR and its LF), each piece with what the one before left unread.
+Outcome classifiedInBlocks(std::string_view bytes, const std::vector<std::size_t>& cuts,
+                           const LocalLogonClasses& logons, const std::string& fromDate) {
+  Outcome outcome;
+  outcome.totals.fromDate = fromDate;
+  std::size_t begin = 0;
+  for (std::size_t cut : cuts) {
+    for (;;) {
+      const ClassifiedLines done =
+          classifyLines(bytes.substr(begin, cut - begin), logons, outcome.totals, outcome.tallies);
+      outcome.lines += done.lines;
+      if (done.beganDateRange) outcome.linesBeginningDateRange.push_back(outcome.lines - 1);
+      begin += done.bytes;
+      if (!done.beganDateRange) break;
+    }
+  }
+  return outcome;
+}
+
+/// Lines of generated sessions, and lines of random pieces of the texts,
+/// with every byte the line rules are about.
+std::string mixedLog(std::mt19937& random, std::size_t lines) {
+  static const std::vector<std::string> pieces = {
+      "bps on ", "bps on", "at ", "14400 ", "300 ", "115200 ", "1200", " ", "Mon, ", "Sat, ",
+      "Sun,", "01-02-95", "Time Logged: ", " with ", "12", " 3.5 ", "E", "-", "* DOOR ",
+      "* New user added", "UPLOADED in", "on locally,", "downloaded from", "message left",
+      "Signed", "EVENT", "Off", "14:", "23:", "24:", "7:", "xx", std::string(1, '\0'), "\x1a",
+      "\n", "\t", "ÿ", "bps o", "Time Logged:", "* DOO"};
+  LogGenerator generator(random());
+  std::string log;
+  for (std::size_t line = 0; line < lines; ++line) {
+    if (random() % 3 == 0) {
+      std::string session;
+      generator.session(session);
+      log += session;
+      continue;
+    }
+    for (unsigned n = random() % 12; n > 0; --n) log += pieces[random() % pieces.size()];
+    log += random() % 4 == 0 ? "\r" : "\r\n";
+  }
+  return log;
+}
+
+TEST(ClassifyLinesTest, GivesWhatThePlainClassifierGivesLineByLine) {
+  std::mt19937 random(1995);
+  const LocalLogonClasses logonTables[] = {{}, {true, false, true}, {false, true, false}};
+  // Blank (after a reset), a weekday's date (kept), a text that gives way.
+  const std::string fromDates[] = {std::string(13, ' '), "Mon, 01-02-95", "x"};
+  for (int round = 0; round < 60; ++round) {
+    const std::string log = mixedLog(random, round % 2 ? 200 : 700);
+    std::vector<std::size_t> cuts;
+    // Pieces of up to 9000 bytes, past the classifier's own passes of 4096.
+    for (std::size_t cut = 0; cut < log.size(); cut += random() % (round % 2 ? 300 : 9000)) {
+      if (cut > 0 && log[cut - 1] == '\r' && log[cut] == '\n') continue;
+      cuts.push_back(cut);
+    }
+    cuts.push_back(log.size());
+    const LocalLogonClasses& logons = logonTables[round % 3];
+    const std::string& fromDate = fromDates[round % 3];
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectSame(classifiedInBlocks(log, cuts, logons, fromDate),
+               classifiedOneByOne(log, logons, fromDate));
+  }
+}
+
+TEST(ClassifyLinesTest, ReadsNothingAfterTheLastCarriageReturn) {
+  RunTotals totals;
+  NodeTallies tallies;
+  const ClassifiedLines done =
+      classifyLines("14:00 * DOOR \r\n\r14:00 * DOOR ", {}, totals, tallies);
+  EXPECT_EQ(done.lines, 2u);
+  EXPECT_EQ(done.bytes, 16u);
+  EXPECT_EQ(totals.doors, 1);
+  EXPECT_EQ(totals.hour[14], 1);
+  EXPECT_EQ(classifyLines("no line end", {}, totals, tallies).bytes, 0u);
+}
+
+/// The log read and classified as a scan reads it, and as the plain reader and
+/// classifier read it line by line: the same results, the same end.
+class ReadAndClassifyTest : public ::testing::Test {
+ protected:
+  void expectSameWays(const std::string& log, std::size_t blockSize,
+                      const LocalLogonClasses& logons = {true, false, true}) {
+    files_.files["ACTIVITY.1"] = log;
+    Outcome plain;
+    plain.totals.fromDate = "x";
+    const auto plainFile = files_.openLog("ACTIVITY.1");
+    LineReader plainReader(*plainFile, 0, LineReader::LastLine::kLeftUnread, blockSize);
+    while (!plainReader.atEnd()) {
+      if (classifyLine(plainReader.readLine(), logons, plain.totals, plain.tallies)) {
+        plain.linesBeginningDateRange.push_back(plain.lines);
+      }
+      ++plain.lines;
+    }
+
+    Outcome fast;
+    fast.totals.fromDate = "x";
+    const auto fastFile = files_.openLog("ACTIVITY.1");
+    LineReader fastReader(*fastFile, 0, LineReader::LastLine::kLeftUnread, blockSize);
+    int step = 0;
+    while (!fastReader.atEnd()) {
+      const ClassifiedLines done =
+          classifyNextLines(fastReader, logons, fast.totals, fast.tallies, step);
+      fast.lines += done.lines;
+      if (done.beganDateRange) fast.linesBeginningDateRange.push_back(fast.lines - 1);
+      EXPECT_EQ(step, 65);
+    }
+    expectSame(fast, plain);
+    EXPECT_EQ(fastReader.offset(), plainReader.offset());
+  }
+
+  FakeFileSystem files_;
+};
+
+TEST_F(ReadAndClassifyTest, EveryOddByteAtEveryPlaceOfABlockReadsAsTheLineReaderReadsIt) {
+  std::string base;
+  LogGenerator generator(7);
+  while (base.size() < 200) generator.session(base);
+  const std::string anomalies[] = {
+      std::string(1, '\0'), "\n", "\n\r", "\r", "\x1a", "\x1a\x1a", "\r\r\n",
+      "\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a"};
+  for (const std::string& anomaly : anomalies) {
+    for (std::size_t at = 0; at <= base.size(); ++at) {
+      std::string log = base;
+      log.insert(at, anomaly);
+      SCOPED_TRACE(testing::PrintToString(anomaly) + " at " + std::to_string(at));
+      expectSameWays(log, 64);
+      // The same bytes ending the log: a run of 1A there ends what is read.
+      expectSameWays(log.substr(0, at + anomaly.size()), 64);
+    }
+  }
+}
+
+TEST_F(ReadAndClassifyTest, RandomLogsWithEveryOddByteInBlocksOfEverySize) {
+  std::mt19937 random(1996);
+  for (int round = 0; round < 40; ++round) {
+    std::string log = mixedLog(random, 300);
+    // Now and then a line longer than a block, and marks at the end.
+    if (round % 4 == 0) log.insert(random() % log.size(), std::string(9000, 'L') + "\r\n");
+    if (round % 5 == 0) log += "\x1a\x1a";
+    for (std::size_t blockSize : {16, 61, 4099, 65536}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", blocks of " + std::to_string(blockSize));
+      expectSameWays(log, blockSize);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "records/records.h"
+#include "scan/classifier.h"
+
+// What the two ways of finding a line's texts share: the plain one of
+// `classifyLine` and the block-wise one of `classifyLines`. Both gather the
+// same `LineTexts` and hand them to `addLineTexts`.
+
+/// The texts that may stand anywhere in a line, in the order of `kLineTexts`.
+enum LineText : unsigned {
+  kConnectMarkText,
+  kDoorText,
+  kNewUserText,
+  kTimeLoggedText,
+  kUploadText,
+  kLocalLogonText,
+  kDownloadText,
+  kMessageText,
+};
+inline constexpr std::array<std::string_view, 8> kLineTexts{
+    "bps on",      "* DOOR ",     "* New user added", "Time Logged: ",
+    "UPLOADED in", "on locally,", "downloaded from",  "message left"};
+
+/// The texts a line contains, gathered in one pass.
+struct LineTexts {
+  std::uint32_t speeds = 0;    ///< bit i: the i-th connect text ("at 300 bps on" first)
+  std::uint32_t weekdays = 0;  ///< bit d: the weekday text of day d (0: Sunday)
+  /// Where the text after the first "bps on " begins, or npos.
+  std::size_t dateField = std::string_view::npos;
+  /// Where the first "Time Logged: " begins, or npos.
+  std::size_t timeLogged = std::string_view::npos;
+  bool localLogon = false;
+  bool door = false;
+  bool newUser = false;
+  bool upload = false;
+  bool download = false;
+  bool message = false;
+};
+
+/// Notes the connect text and the weekday text around the "bps on" at index
+/// `mark` of `line`, and the date field after the first one. Called for every
+/// "bps on" of the line, in order.
+void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found);
+
+/// Adds what `line`, holding the texts `found`, contributes; the result is
+/// that of `classifyLine`.
+bool addLineTexts(std::string_view line, const LineTexts& found,
+                  const LocalLogonClasses& localLogons, RunTotals& totals, NodeTallies& tallies);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+
+#include "platform/console.h"
+#include "records/records.h"
+
+/// The scan's progress spinner, turned once per line read: each turn writes
+/// the next of "|\-/" in the cursor's column and leaves the cursor one column
+/// to the left (not past column 1), so that it eats a message that stays on
+/// its line from the end. A terminal is drawn on once every 65536 turns:
+/// turns not yet drawn are drawn then, and always by `draw()` and when
+/// the spinner goes, leaving the screen as if every turn had been drawn on its
+/// own.
+class Spinner {
+ public:
+  Spinner(RunState& state, Console& console) : state_(state), console_(console) {}
+  ~Spinner() { draw(); }
+  Spinner(const Spinner&) = delete;
+  Spinner& operator=(const Spinner&) = delete;
+
+  /// Turns the spinner once for each of `lines` lines.
+  void turn(std::size_t lines = 1);
+  /// Draws the turns not drawn yet.
+  void draw();
+
+ private:
+  RunState& state_;
+  Console& console_;
+  std::size_t undrawn_ = 0;
+};

@@ -1,0 +1,90 @@
+#include "scan/spinner.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "support/memory_console.h"
+
+namespace {
+
+const std::string kMessage = "         *** Found NEW Activity Log for Node # 1 ";
+
+/// A screen with the message on row 1 and the cursor at `column` of it.
+void prepare(MemoryConsole& console, int column) {
+  console.write(kMessage);
+  console.moveTo(1, column);
+}
+
+/// The screen as it looks with every turn drawn on its own, the way the
+/// spinner always worked: the next character, then one column to the left.
+void turnOneByOne(MemoryConsole& console, int& index, std::size_t turns) {
+  static constexpr std::string_view kCharacters = "|\\-/";
+  for (std::size_t turn = 0; turn < turns; ++turn) {
+    index = index % 4 + 1;
+    const int column = console.column();
+    console.write(kCharacters.substr(index - 1, 1));
+    console.moveTo(1, std::max(column - 1, 1));
+  }
+}
+
+TEST(SpinnerTest, TurnsDrawnLaterLeaveTheScreenAsTurnsDrawnOneByOne) {
+  for (int column : {1, 2, 5, 49, 80}) {
+    for (std::size_t turns : {1, 3, 4, 5, 48, 49, 50, 200, 5000, 9001}) {
+      for (int startIndex : {0, 3}) {
+        SCOPED_TRACE("column " + std::to_string(column) + ", " + std::to_string(turns) +
+                     " turns from index " + std::to_string(startIndex));
+        MemoryConsole expected;
+        prepare(expected, column);
+        int expectedIndex = startIndex;
+        turnOneByOne(expected, expectedIndex, turns);
+
+        // The turns come in batches, as blocks of lines would; the big ones
+        // are drawn on the way.
+        MemoryConsole console;
+        prepare(console, column);
+        RunState state;
+        state.spinnerIndex = startIndex;
+        Spinner spinner(state, console);
+        spinner.turn(turns / 3);
+        spinner.turn(1);
+        spinner.turn(turns - turns / 3 - 1);
+        spinner.draw();
+        EXPECT_EQ(console.rowText(1), expected.rowText(1));
+        EXPECT_EQ(console.column(), expected.column());
+        EXPECT_EQ(state.spinnerIndex, expectedIndex);
+      }
+    }
+  }
+}
+
+TEST(SpinnerTest, DrawsOnlyOnceManyTurnsWait) {
+  MemoryConsole console;
+  RunState state;
+  Spinner spinner(state, console);
+  spinner.turn(10);
+  EXPECT_EQ(console.trimmedRow(1), "");
+  spinner.turn(65536 - 10);  // 65536 turns: from column 1 only the last shows
+  EXPECT_EQ(console.trimmedRow(1), "/");
+}
+
+TEST(SpinnerTest, GoingDrawsWhatWaitsAndAConsoleThatCannotAnimateOnlyCounts) {
+  MemoryConsole console;
+  MemoryConsole plain(false);
+  RunState state;
+  RunState plainState;
+  {
+    Spinner spinner(state, console);
+    Spinner plainSpinner(plainState, plain);
+    spinner.turn(7);
+    plainSpinner.turn(7);
+  }
+  EXPECT_EQ(console.trimmedRow(1), "-");
+  EXPECT_EQ(state.spinnerIndex, 3);
+  EXPECT_EQ(plainState.spinnerIndex, 3);
+  EXPECT_EQ(plain.trimmedRow(1), "");
+}
+
+}  // namespace
