@@ -4,6 +4,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "fuzz_support.h"
 #include "records/records.h"
+#include "scan/block_classifier.h"
 #include "scan/classifier.h"
 
 namespace {
@@ -35,6 +37,33 @@ Outcome afterClassifyLine(const Case& given) {
   outcome.beganDateRange =
       classifyLine(given.line, given.localLogons, outcome.totals, outcome.tallies);
   return outcome;
+}
+
+/// The same case through the block classifier of the scan's fast path: the
+/// line as a block of its own, ended by CR LF.
+Outcome afterClassifyLines(const Case& given) {
+  Outcome outcome{given.totals, given.tallies};
+  const std::string block = given.line + "\r\n";
+  const ClassifiedLines done =
+      classifyLines(block, given.localLogons, outcome.totals, outcome.tallies);
+  require(done.lines == 1 && done.bytes == block.size(), "the block classifier takes the line");
+  outcome.beganDateRange = done.beganDateRange;
+  return outcome;
+}
+
+/// Two outcomes alike to the bit: the counts, the minutes in single precision,
+/// the dates.
+bool sameOutcome(const Outcome& a, const Outcome& b) {
+  const RunTotals& x = a.totals;
+  const RunTotals& y = b.totals;
+  return x.speed == y.speed && x.weekday == y.weekday && x.hour == y.hour &&
+         std::bit_cast<std::uint32_t>(x.minutesLogged) ==
+             std::bit_cast<std::uint32_t>(y.minutesLogged) &&
+         x.doors == y.doors && x.newUsers == y.newUsers && x.uploads == y.uploads &&
+         x.downloads == y.downloads && x.messages == y.messages && x.fromDate == y.fromDate &&
+         x.toDate == y.toDate && a.tallies.speed == b.tallies.speed &&
+         a.tallies.weekday == b.tallies.weekday && a.tallies.hour == b.tallies.hour &&
+         a.beganDateRange == b.beganDateRange;
 }
 
 bool contains(std::string_view line, std::string_view text) {
@@ -151,6 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (input.remaining_bytes() > 0) {
     given.line = input.ConsumeRandomLengthString(300);
     const Outcome byLine = afterClassifyLine(given);
+    // A carriage return would end the block's line early: such lines are the
+    // line reader's to split, not the classifiers'.
+    if (given.line.find('\r') == std::string::npos) {
+      require(sameOutcome(byLine, afterClassifyLines(given)),
+              "the block classifier counts a line as the plain classifier does");
+    }
     checkCounts(given, byLine);
     checkDateRange(given, byLine);
     given.totals = byLine.totals;
