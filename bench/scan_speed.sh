@@ -42,7 +42,8 @@ hyperfine --style basic -N --output pipe --warmup 2 --runs 10 --export-csv "$wor
   -n tallix --prepare "$fresh" "$tallix" \
   -n grep --prepare true "grep -c -F -f $texts $log" \
   -n wc --prepare true "wc -l $log" \
-  -n tallix-terminal --prepare "$fresh" "env TERM=xterm script -qec $tallix /dev/null"
+  -n tallix-terminal --prepare "$fresh" "env TERM=xterm script -qec $tallix /dev/null" \
+  -n tallix-piped-in-script --prepare "$fresh" "env TERM=xterm script -qec '$tallix | cat' /dev/null"
 
 # Medians: the machine may be busy with other work now and then.
 mean() { awk -F, -v name="$1" '$1 == name { print $4 }' "$work/scan.csv"; }
@@ -50,8 +51,10 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 echo
 printf 'scan / grep -c -F -f:  %s  (goal: at most 0.40)\n' "$(ratio "$(mean tallix)" "$(mean grep)")"
 printf 'scan / wc -l:          %s\n' "$(ratio "$(mean tallix)" "$(mean wc)")"
-printf 'terminal / piped:      %s  (goal: at most 1.05)\n' \
-  "$(ratio "$(mean tallix-terminal)" "$(mean tallix)")"
+# The terminal run goes through script and its pseudo-terminal; the fair
+# baseline is the same run under script with its output piped.
+printf 'terminal / piped:      %s  (goal: at most 1.05; both under script)\n' \
+  "$(ratio "$(mean tallix-terminal)" "$(mean tallix-piped-in-script)")"
 printf 'scan speed:            %s MB/s\n' "$(awk -v s="$(mean tallix)" -v mb="$log_mb" 'BEGIN { printf "%.0f", mb / s }')"
 
 # Peak resident memory (KiB) of a full scan and of a run with nothing new.
