@@ -91,6 +91,8 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   char tail[kPassBytes + kFingerprintLength - 1];
   std::size_t lineBegin = 0;
   LineTexts texts;
+  // The block's counts are added to the totals once, when it is done.
+  LineCounts counts;
   for (std::size_t passBegin = 0; passBegin < size; passBegin += kPassBytes) {
     const std::size_t left = size - passBegin;
     std::size_t words = kWordsPerPass;
@@ -117,9 +119,10 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
-        const bool began = addLineTexts(line, texts, localLogons, totals, tallies);
+        const bool began = addLineTexts(line, texts, localLogons, totals, counts);
         texts = LineTexts{};
         if (began || lineBegin >= size) {
+          addCounts(counts, totals, tallies);
           done.beganDateRange = began;
           done.bytes = lineBegin;
           return done;
@@ -129,6 +132,7 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
       forEachBit(candidates, note);
     }
   }
+  addCounts(counts, totals, tallies);
   done.bytes = lineBegin;
   return done;
 }

@@ -165,10 +165,7 @@ LineTexts textsOf(std::string_view line) {
   return found;
 }
 
-void addOne(RunTotals& totals, NodeTallies& tallies, int speedClass) {
-  totals.speed[speedClass - 1] += 1;
-  tallies.speed[speedClass - 1] += 1;
-}
+void addOne(LineCounts& counts, int speedClass) { ++counts.speed[speedClass - 1]; }
 
 /// A date range whose start is a weekday's date stays; blanks (after a reset)
 /// or any other text give way to the next connect line.
@@ -177,18 +174,29 @@ bool beganWithAWeekday(const std::string& fromDate) {
   return std::string_view("SMTWF").find(fromDate.front()) != std::string_view::npos;
 }
 
-/// Characters 1 to 12 decide whether the line's time stamp counts as activity.
-void countHour(std::string_view line, RunTotals& totals, NodeTallies& tallies) {
-  if (line.size() < 3 || line[2] != ':' || !isDigit(line[0]) || !isDigit(line[1])) return;
-  if (line.size() > 6 && (line[6] == 'S' || line[6] == 'E' || line[6] == 'O') &&
-      (characters(line, 6, 6) == "Signed" || characters(line, 6, 5) == "EVENT" ||
-       characters(line, 6, 3) == "Off")) {
-    return;
+/// Whether the text from character 7 on makes the line's time stamp no
+/// activity; `line` holds at least 12 characters. The three compares are
+/// joined without branches: the kinds of lines come in no order to predict.
+bool endsActivity(std::string_view line) {
+  const char* text = line.data() + 6;
+  return (std::memcmp(text, "Signed", 6) == 0) | (std::memcmp(text, "EVENT", 5) == 0) |
+         (std::memcmp(text, "Off", 3) == 0);
+}
+
+/// Characters 1 to 12 decide whether the line's time stamp counts as activity:
+/// the hour it counts in, or `kNoActivityHour`.
+std::size_t activityHour(std::string_view line) {
+  if (line.size() < 3 || line[2] != ':' || !isDigit(line[0]) || !isDigit(line[1])) {
+    return kNoActivityHour;
   }
-  const int hour = (line[0] - '0') * 10 + (line[1] - '0');
-  if (hour > 23) return;
-  totals.hour[hour] += 1;
-  tallies.hour[hour] += 1;
+  if (line.size() >= 12 ? endsActivity(line)
+                        : line.size() > 6 && (characters(line, 6, 6) == "Signed" ||
+                                              characters(line, 6, 5) == "EVENT" ||
+                                              characters(line, 6, 3) == "Off")) {
+    return kNoActivityHour;
+  }
+  const auto hour = static_cast<std::size_t>((line[0] - '0') * 10 + (line[1] - '0'));
+  return hour > 23 ? kNoActivityHour : hour;
 }
 
 constexpr std::string_view kWith = " with ";
@@ -236,11 +244,14 @@ LocalLogonClasses localLogonClassesOf(const Config& config) {
 
 bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
                   RunTotals& totals, NodeTallies& tallies) {
-  return addLineTexts(line, textsOf(line), localLogons, totals, tallies);
+  LineCounts counts;
+  const bool beganDateRange = addLineTexts(line, textsOf(line), localLogons, totals, counts);
+  addCounts(counts, totals, tallies);
+  return beganDateRange;
 }
 
 bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, NodeTallies& tallies) {
+                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
   const bool isConnectLine = found.dateField != std::string_view::npos;
   const std::string_view dateField =
       isConnectLine ? characters(line, found.dateField, kDateFieldLength) : std::string_view{};
@@ -252,29 +263,27 @@ bool addLineTexts(std::string_view line, const LineTexts& found,
   }
 
   for (std::uint32_t texts = found.speeds; texts != 0; texts &= texts - 1) {
-    addOne(totals, tallies, kConnectSpeeds[std::countr_zero(texts)].speedClass);
+    addOne(counts, kConnectSpeeds[std::countr_zero(texts)].speedClass);
   }
 
   if (found.localLogon) {
-    if (localLogons.class2) addOne(totals, tallies, 2);
-    if (localLogons.class4) addOne(totals, tallies, 4);
-    if (localLogons.class10) addOne(totals, tallies, 10);
+    if (localLogons.class2) addOne(counts, 2);
+    if (localLogons.class4) addOne(counts, 4);
+    if (localLogons.class10) addOne(counts, 10);
   }
 
   for (std::uint32_t days = found.weekdays; days != 0; days &= days - 1) {
-    const int day = std::countr_zero(days);
-    totals.weekday[day] += 1;
-    tallies.weekday[day] += 1;
+    ++counts.weekday[static_cast<std::size_t>(std::countr_zero(days))];
   }
 
-  countHour(line, totals, tallies);
+  ++counts.hour[activityHour(line)];
   if (found.timeLogged != std::string_view::npos) addMinutes(line, found.timeLogged, totals);
 
-  if (found.door) totals.doors += 1;
-  if (found.newUser) totals.newUsers += 1;
-  if (found.upload) totals.uploads += 1;
-  if (found.download) totals.downloads += 1;
-  if (found.message) totals.messages += 1;
+  counts.doors += found.door;
+  counts.newUsers += found.newUser;
+  counts.uploads += found.upload;
+  counts.downloads += found.download;
+  counts.messages += found.message;
 
   if (isConnectLine) totals.toDate = dateField;
   return beganDateRange;

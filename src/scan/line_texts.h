@@ -7,6 +7,7 @@
 
 #include "records/records.h"
 #include "scan/classifier.h"
+#include "scan/line_counts.h"
 
 // What the two ways of finding a line's texts share: the plain one of
 // `classifyLine` and the block-wise one of `classifyLines`. Both gather the
@@ -48,7 +49,8 @@ struct LineTexts {
 /// "bps on" of the line, in order.
 void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found);
 
-/// Adds what `line`, holding the texts `found`, contributes; the result is
-/// that of `classifyLine`.
+/// Adds what `line`, holding the texts `found`, contributes: its minutes and
+/// date range to `totals`, its counts to `counts` (for `addCounts`). The
+/// result is that of `classifyLine`.
 bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, NodeTallies& tallies);
+                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts);
