@@ -90,9 +90,45 @@ constexpr std::array<std::uint32_t, kConnectSpeeds.size()> kConnectSpeedValues =
 }();
 constexpr std::string_view kAt = "at ";
 
+/// An index of `keys` by their remainder of `divisor`, which no two share: a
+/// lookup and one compare in place of a search, whose branches the order of
+/// the lines would keep mispredicting. -1 marks the remainders of no key.
+template <std::size_t Divisor, std::size_t N>
+constexpr std::array<std::int8_t, Divisor> indexByRemainder(const std::array<std::uint32_t, N>& keys) {
+  std::array<std::int8_t, Divisor> index{};
+  index.fill(-1);
+  for (std::size_t i = 0; i < N; ++i) {
+    if (index[keys[i] % Divisor] >= 0) throw "two keys share a remainder";
+    index[keys[i] % Divisor] = static_cast<std::int8_t>(i);
+  }
+  return index;
+}
+
+/// The index of `key` in `keys` through `index`, or -1.
+template <std::size_t Divisor, std::size_t N>
+int lookUp(std::uint32_t key, const std::array<std::int8_t, Divisor>& index,
+           const std::array<std::uint32_t, N>& keys) {
+  const int i = index[key % Divisor];
+  return i >= 0 && keys[static_cast<std::size_t>(i)] == key ? i : -1;
+}
+
+constexpr auto kConnectSpeedIndex = indexByRemainder<49>(kConnectSpeedValues);
+
 /// The weekday texts are "bps on <day>, "; index 0 is Sunday.
 constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed",
                                                     "Thu", "Fri", "Sat"};
+
+/// Each weekday text's three letters as one number, the first letter lowest.
+constexpr std::uint32_t threeLetters(std::string_view text) {
+  return static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[1]) << 8 |
+         static_cast<unsigned char>(text[2]) << 16;
+}
+constexpr std::array<std::uint32_t, kWeekdays.size()> kWeekdayKeys = [] {
+  std::array<std::uint32_t, kWeekdays.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = threeLetters(kWeekdays[i]);
+  return keys;
+}();
+constexpr auto kWeekdayIndex = indexByRemainder<14>(kWeekdayKeys);
 
 constexpr std::size_t kDateFieldLength = 13;
 
@@ -113,20 +149,14 @@ int connectSpeedBefore(std::string_view line, std::size_t mark) {
   // equal texts.
   if (digitsBegin == digitsEnd || line[digitsBegin] == '0') return -1;
   const std::uint32_t value = wholeNumber(line.substr(digitsBegin, digitsEnd - digitsBegin));
-  for (std::size_t i = 0; i < kConnectSpeedValues.size(); ++i) {
-    if (kConnectSpeedValues[i] == value) return static_cast<int>(i);
-  }
-  return -1;
+  return lookUp(value, kConnectSpeedIndex, kConnectSpeedValues);
 }
 
 /// The weekday text that begins with the "bps on" at `mark`: " Ddd, " follows.
 int weekdayAfter(std::string_view line, std::size_t mark) {
   const std::string_view rest = characters(line, mark + kConnectMark.text.size(), 6);
   if (rest.size() < 6 || rest[0] != ' ' || rest[4] != ',' || rest[5] != ' ') return -1;
-  for (std::size_t i = 0; i < kWeekdays.size(); ++i) {
-    if (rest.substr(1, 3) == kWeekdays[i]) return static_cast<int>(i);
-  }
-  return -1;
+  return lookUp(threeLetters(rest.substr(1, 3)), kWeekdayIndex, kWeekdayKeys);
 }
 
 }  // namespace
