@@ -57,28 +57,9 @@ bool textAt(std::string_view block, std::size_t begin, unsigned t) {
   return block.substr(begin).starts_with(kLineTexts[t]);
 }
 
-/// What a line's candidates found, gathered without a branch where the texts'
-/// places do not matter: bit t stands for `kLineTexts[t]`.
-struct FoundTexts {
-  LineTexts placed;       ///< the connect texts and "Time Logged: ", by place
-  std::uint32_t anywhere = 0;
-};
-
-/// The texts whose place in the line matters, noted in full.
+/// The texts whose place in the line matters, noted in full; the others are
+/// gathered as bits without a branch.
 constexpr std::uint32_t kPlacedTexts = 1u << kConnectMarkText | 1u << kTimeLoggedText;
-
-/// The whole `LineTexts` of what `found` holds.
-LineTexts lineTextsOf(const FoundTexts& found) {
-  LineTexts texts = found.placed;
-  auto has = [&](LineText text) { return (found.anywhere >> text & 1) != 0; };
-  texts.door = has(kDoorText);
-  texts.newUser = has(kNewUserText);
-  texts.upload = has(kUploadText);
-  texts.localLogon = has(kLocalLogonText);
-  texts.download = has(kDownloadText);
-  texts.message = has(kMessageText);
-  return texts;
-}
 
 /// Each fingerprint stands for its own text alone.
 static_assert([] {
@@ -97,7 +78,7 @@ static_assert([] {
 /// in the block from the line's beginning on lies within the line; the same
 /// holds for what `noteConnectMark` looks for after its mark.
 void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at,
-                   FoundTexts& found) {
+                   LineTexts& found) {
   if (at + kFingerprintLength > block.size()) return;
   const unsigned texts = fingerprintTexts(block[at], block[at + 1], block[at + 2]);
   if (texts == 0) return;
@@ -113,9 +94,9 @@ void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at
   if (!present) return;
   const std::size_t inLine = begin - lineBegin;
   if (t == kConnectMarkText) {
-    noteConnectMark(block.substr(lineBegin), inLine, found.placed);
-  } else if (found.placed.timeLogged == std::string_view::npos) {
-    found.placed.timeLogged = inLine;
+    noteConnectMark(block.substr(lineBegin), inLine, found);
+  } else if (found.timeLogged == std::string_view::npos) {
+    found.timeLogged = inLine;
   }
 }
 
@@ -141,7 +122,7 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   constexpr std::size_t kPassBytes = kWordsPerPass * kWordBytes;
   char tail[kPassBytes + kFingerprintLength - 1];
   std::size_t lineBegin = 0;
-  FoundTexts texts;
+  LineTexts texts;
   // The block's counts are added to the totals once, when it is done.
   LineCounts counts;
   for (std::size_t passBegin = 0; passBegin < size; passBegin += kPassBytes) {
@@ -170,8 +151,8 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
-        const bool began = addLineTexts(line, lineTextsOf(texts), localLogons, totals, counts);
-        texts = FoundTexts{};
+        const bool began = addLineTexts(line, texts, localLogons, totals, counts);
+        texts = LineTexts{};
         if (began || lineBegin >= size) {
           addCounts(counts, totals, tallies);
           done.beganDateRange = began;

@@ -178,19 +178,19 @@ LineTexts textsOf(std::string_view line) {
     if (occursAt(line, at, kConnectMark)) noteConnectMark(line, at, found);
   });
   forEachAnchor(line, '*', [&](std::size_t at) {
-    found.door = found.door || occursAt(line, at, kDoor);
-    found.newUser = found.newUser || occursAt(line, at, kNewUser);
+    found.anywhere |= std::uint32_t{occursAt(line, at, kDoor)} << kDoorText;
+    found.anywhere |= std::uint32_t{occursAt(line, at, kNewUser)} << kNewUserText;
   });
   forEachAnchor(line, 'L', [&](std::size_t at) {
     if (found.timeLogged == std::string_view::npos && occursAt(line, at, kTimeLogged)) {
       found.timeLogged = at - kTimeLogged.anchor;
     }
-    found.upload = found.upload || occursAt(line, at, kUpload);
+    found.anywhere |= std::uint32_t{occursAt(line, at, kUpload)} << kUploadText;
   });
   forEachAnchor(line, 'l', [&](std::size_t at) {
-    found.localLogon = found.localLogon || occursAt(line, at, kLocalLogon);
-    found.download = found.download || occursAt(line, at, kDownload);
-    found.message = found.message || occursAt(line, at, kMessage);
+    found.anywhere |= std::uint32_t{occursAt(line, at, kLocalLogon)} << kLocalLogonText;
+    found.anywhere |= std::uint32_t{occursAt(line, at, kDownload)} << kDownloadText;
+    found.anywhere |= std::uint32_t{occursAt(line, at, kMessage)} << kMessageText;
   });
   return found;
 }
@@ -321,7 +321,7 @@ bool addLineTexts(std::string_view line, const LineTexts& found,
     addOne(counts, kConnectSpeeds[std::countr_zero(texts)].speedClass);
   }
 
-  if (found.localLogon) {
+  if (holds(found, kLocalLogonText)) {
     if (localLogons.class2) addOne(counts, 2);
     if (localLogons.class4) addOne(counts, 4);
     if (localLogons.class10) addOne(counts, 10);
@@ -334,11 +334,11 @@ bool addLineTexts(std::string_view line, const LineTexts& found,
   ++counts.hour[activityHour(line)];
   if (found.timeLogged != std::string_view::npos) addMinutes(line, found.timeLogged, totals);
 
-  counts.doors += found.door;
-  counts.newUsers += found.newUser;
-  counts.uploads += found.upload;
-  counts.downloads += found.download;
-  counts.messages += found.message;
+  counts.doors += holds(found, kDoorText);
+  counts.newUsers += holds(found, kNewUserText);
+  counts.uploads += holds(found, kUploadText);
+  counts.downloads += holds(found, kDownloadText);
+  counts.messages += holds(found, kMessageText);
 
   if (isConnectLine) totals.toDate = dateField;
   return beganDateRange;

@@ -36,13 +36,15 @@ struct LineTexts {
   std::size_t dateField = std::string_view::npos;
   /// Where the first "Time Logged: " begins, or npos.
   std::size_t timeLogged = std::string_view::npos;
-  bool localLogon = false;
-  bool door = false;
-  bool newUser = false;
-  bool upload = false;
-  bool download = false;
-  bool message = false;
+  /// Bit t: the line holds `kLineTexts[t]`, for the texts whose place in it
+  /// does not matter (door, new user, upload, local logon, download, message).
+  std::uint32_t anywhere = 0;
 };
+
+/// Whether `texts` notes `text` in `LineTexts::anywhere`: 0 or 1, to add.
+inline std::uint32_t holds(const LineTexts& texts, LineText text) {
+  return texts.anywhere >> text & 1;
+}
 
 /// Notes the connect text and the weekday text around the "bps on" at index
 /// `mark` of `line`, and the date field after the first one. Called for every
