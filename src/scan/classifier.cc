@@ -235,22 +235,22 @@ std::size_t activityHourOfShortLine(std::string_view line) {
   return hour > 23 ? kNoActivityHour : hour;
 }
 
-/// The same for any line: from 12 characters on, with two loads and compares
+/// The same for any line: from 12 characters on, with one load and compares
 /// joined without branches, since the kinds of lines come in no order that a
 /// branch could predict.
 std::size_t activityHour(std::string_view line) {
   if (line.size() < 12) return activityHourOfShortLine(line);
-  const std::uint64_t stamp = eightBytes(line.data());
   const std::uint64_t text = eightBytes(line.data() + 4) >> 16;  // characters 7 to 12
   const unsigned tens = static_cast<unsigned char>(line[0]) - unsigned{'0'};
   const unsigned ones = static_cast<unsigned char>(line[1]) - unsigned{'0'};
   const std::size_t hour = tens * 10 + ones;
-  const bool counts = ((stamp >> 16 & 0xFF) == ':') & (tens <= 9) & (ones <= 9) & (hour <= 23) &
-                      (text != littleEndian("Signed", 6)) &
-                      ((text & 0xFF'FFFF'FFFF) != littleEndian("EVENT", 5)) &
-                      ((text & 0xFF'FFFF) != littleEndian("Off", 3));
+  // Joined with & on whole numbers, where && would branch on each.
+  const unsigned counts = unsigned{line[2] == ':'} & (tens <= 9) & (ones <= 9) & (hour <= 23) &
+                          (text != littleEndian("Signed", 6)) &
+                          ((text & 0xFF'FFFF'FFFF) != littleEndian("EVENT", 5)) &
+                          ((text & 0xFF'FFFF) != littleEndian("Off", 3));
   // Chosen by a mask: a conditional here comes out as a branch.
-  const std::size_t countsMask = std::size_t{0} - counts;
+  const std::size_t countsMask = std::size_t{0} - std::size_t{counts};
   return (hour & countsMask) | (kNoActivityHour & ~countsMask);
 }
 
