@@ -49,7 +49,8 @@ bool textAt(std::string_view block, std::size_t begin, unsigned t) {
 #if defined(__SSE2__)
   if (block.size() - begin >= kPatternBytes) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + begin));
-    const __m128i text = _mm_load_si128(reinterpret_cast<const __m128i*>(kPatterns.bytes[t].data()));
+    const __m128i text =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kPatterns.bytes[t].data()));
     const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, text)));
     return (same & kPatterns.lengthMasks[t]) == kPatterns.lengthMasks[t];
   }
@@ -66,7 +67,8 @@ static_assert([] {
   for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
     unsigned texts = ~0u;
     for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-      texts &= kFingerprintBytes[j][static_cast<unsigned char>(kLineTexts[t][kFingerprintAt[t] + j])];
+      const auto byte = static_cast<unsigned char>(kLineTexts[t][kFingerprintAt[t] + j]);
+      texts &= kFingerprintBytes[j][byte];
     }
     if (texts != 1u << t) return false;
   }

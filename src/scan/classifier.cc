@@ -94,7 +94,8 @@ constexpr std::string_view kAt = "at ";
 /// lookup and one compare in place of a search, whose branches the order of
 /// the lines would keep mispredicting. -1 marks the remainders of no key.
 template <std::size_t Divisor, std::size_t N>
-constexpr std::array<std::int8_t, Divisor> indexByRemainder(const std::array<std::uint32_t, N>& keys) {
+constexpr std::array<std::int8_t, Divisor> indexByRemainder(
+    const std::array<std::uint32_t, N>& keys) {
   std::array<std::int8_t, Divisor> index{};
   index.fill(-1);
   for (std::size_t i = 0; i < N; ++i) {

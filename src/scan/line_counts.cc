@@ -27,7 +27,13 @@ template <std::size_t N, std::size_t M>
 void addEach(std::array<std::uint32_t, M>& counts, std::array<float, N>& totals,
              std::array<float, N>& tallies) {
   static_assert(N <= M);
+  // A single line's counts are mostly none: skipped here, they cost little,
+  // a whole array at once where it has none.
+  std::uint32_t any = 0;
+  for (std::size_t i = 0; i < N; ++i) any |= counts[i];
+  if (any == 0) return;
   for (std::size_t i = 0; i < N; ++i) {
+    if (counts[i] == 0) continue;
     addOnes(totals[i], counts[i]);
     addOnes(tallies[i], counts[i]);
   }
