@@ -24,7 +24,7 @@ void addOnes(float& total, std::uint32_t count) {
 namespace {
 
 template <std::size_t N, std::size_t M>
-void addEach(std::array<std::uint32_t, M>& counts, std::array<float, N>& totals,
+void addEach(const std::array<std::uint32_t, M>& counts, std::array<float, N>& totals,
              std::array<float, N>& tallies) {
   static_assert(N <= M);
   // A single line's counts are mostly none: skipped here, they cost little,
@@ -41,7 +41,7 @@ void addEach(std::array<std::uint32_t, M>& counts, std::array<float, N>& totals,
 
 }  // namespace
 
-void addCounts(LineCounts& counts, RunTotals& totals, NodeTallies& tallies) {
+void addCounts(const LineCounts& counts, RunTotals& totals, NodeTallies& tallies) {
   addEach(counts.speed, totals.speed, tallies.speed);
   addEach(counts.weekday, totals.weekday, tallies.weekday);
   addEach(counts.hour, totals.hour, tallies.hour);
@@ -50,5 +50,4 @@ void addCounts(LineCounts& counts, RunTotals& totals, NodeTallies& tallies) {
   addOnes(totals.uploads, counts.uploads);
   addOnes(totals.downloads, counts.downloads);
   addOnes(totals.messages, counts.messages);
-  counts = LineCounts{};
 }

@@ -30,5 +30,5 @@ struct LineCounts {
 /// Adds `count` ones to `total` with the result of adding them one at a time.
 void addOnes(float& total, std::uint32_t count);
 
-/// Adds what `counts` gathered to `totals` and `tallies`, and clears it.
-void addCounts(LineCounts& counts, RunTotals& totals, NodeTallies& tallies);
+/// Adds what `counts` gathered to `totals` and `tallies`.
+void addCounts(const LineCounts& counts, RunTotals& totals, NodeTallies& tallies);

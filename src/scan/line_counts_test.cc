@@ -36,7 +36,7 @@ TEST(AddOnesTest, GivesWhatAddingOneAtATimeGives) {
   EXPECT_TRUE(std::isnan(notANumber));
 }
 
-TEST(AddCountsTest, AddsEachCountToItsTotalAndTallyAndClears) {
+TEST(AddCountsTest, AddsEachCountToItsTotalAndTally) {
   LineCounts counts;
   counts.speed[11] = 2;
   counts.weekday[0] = 3;
@@ -68,8 +68,6 @@ TEST(AddCountsTest, AddsEachCountToItsTotalAndTallyAndClears) {
   float sum = 0;
   for (float hour : totals.hour) sum += hour;
   EXPECT_EQ(sum, 16777216.0f);  // the lines of no activity count nowhere
-  EXPECT_EQ(counts.hour[kNoActivityHour], 0u);
-  EXPECT_EQ(counts.messages, 0u);
 }
 
 }  // namespace
