@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "scan/line_texts.h"
 #include "scan/text_marks.h"
 
@@ -19,53 +23,83 @@ namespace {
 /// Words marked in one go: small enough to stay in the first-level cache.
 constexpr std::size_t kWordsPerPass = 64;
 
-/// Whether text `T` begins at `begin` of the block (known to lie at or after
-/// the line's beginning); a comparison of known length, which the compiler
-/// writes out in place.
-template <unsigned T>
-bool textAt(std::string_view block, std::size_t begin) {
-  constexpr std::string_view kText = kLineTexts[T];
-  return block.size() - begin >= kText.size() &&
-         std::memcmp(block.data() + begin, kText.data(), kText.size()) == 0;
+/// The texts laid out for one 16-byte compare each: their bytes, and a mask
+/// of the compare's bits that their length covers.
+constexpr std::size_t kPatternBytes = 16;
+struct TextPatterns {
+  alignas(16) std::array<std::array<char, kPatternBytes>, kLineTexts.size()> bytes{};
+  std::array<std::uint32_t, kLineTexts.size()> lengthMasks{};
+};
+constexpr TextPatterns kPatterns = [] {
+  TextPatterns patterns;
+  for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
+    for (std::size_t i = 0; i < kLineTexts[t].size(); ++i) patterns.bytes[t][i] = kLineTexts[t][i];
+    patterns.lengthMasks[t] = (1u << kLineTexts[t].size()) - 1;
+  }
+  return patterns;
+}();
+static_assert(std::ranges::all_of(kLineTexts, [](std::string_view text) {
+  return text.size() <= kPatternBytes;
+}));
+
+/// Whether text `t` begins at `begin` of the block. The same code for every
+/// text: which text a candidate stands for follows no order a branch could
+/// predict.
+bool textAt(std::string_view block, std::size_t begin, unsigned t) {
+#if defined(__SSE2__)
+  if (block.size() - begin >= kPatternBytes) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + begin));
+    const __m128i text =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kPatterns.bytes[t].data()));
+    const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, text)));
+    return (same & kPatterns.lengthMasks[t]) == kPatterns.lengthMasks[t];
+  }
+#endif
+  return block.substr(begin).starts_with(kLineTexts[t]);
 }
 
-/// Notes text `T` if its fingerprint at `at` is the text's, in the line
+/// The texts whose place in the line matters, noted in full; the others are
+/// gathered as bits without a branch.
+constexpr std::uint32_t kPlacedTexts = 1u << kConnectMarkText | 1u << kTimeLoggedText;
+
+/// Each fingerprint stands for its own text alone.
+static_assert([] {
+  for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
+    unsigned texts = ~0u;
+    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+      const auto byte = static_cast<unsigned char>(kLineTexts[t][kFingerprintAt[t] + j]);
+      texts &= kFingerprintBytes[j][byte];
+    }
+    if (texts != 1u << t) return false;
+  }
+  return true;
+}());
+
+/// Notes the text whose fingerprint begins at `at` of the block, in the line
 /// beginning at `lineBegin`. A text holds no carriage return, so a text found
 /// in the block from the line's beginning on lies within the line; the same
 /// holds for what `noteConnectMark` looks for after its mark.
-template <unsigned T>
-void noteText(std::string_view block, std::size_t lineBegin, std::size_t at, LineTexts& texts) {
-  if (at < lineBegin + kFingerprintAt[T]) return;
-  const std::size_t begin = at - kFingerprintAt[T];
-  if (!textAt<T>(block, begin)) return;
-  const std::size_t inLine = begin - lineBegin;
-  if constexpr (T == kConnectMarkText) {
-    noteConnectMark(block.substr(lineBegin), inLine, texts);
-  } else if constexpr (T == kTimeLoggedText) {
-    if (texts.timeLogged == std::string_view::npos) texts.timeLogged = inLine;
-  } else if constexpr (T == kDoorText) {
-    texts.door = true;
-  } else if constexpr (T == kNewUserText) {
-    texts.newUser = true;
-  } else if constexpr (T == kUploadText) {
-    texts.upload = true;
-  } else if constexpr (T == kLocalLogonText) {
-    texts.localLogon = true;
-  } else if constexpr (T == kDownloadText) {
-    texts.download = true;
-  } else {
-    texts.message = true;
-  }
-}
-
-/// Notes the texts whose fingerprint begins at `at` of the block.
 void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at,
-                   LineTexts& texts) {
+                   LineTexts& found) {
   if (at + kFingerprintLength > block.size()) return;
-  const unsigned found = fingerprintTexts(block[at], block[at + 1], block[at + 2]);
-  [&]<unsigned... T>(std::integer_sequence<unsigned, T...>) {
-    ((found & (1u << T) ? noteText<T>(block, lineBegin, at, texts) : void()), ...);
-  }(std::make_integer_sequence<unsigned, kLineTexts.size()>());
+  const unsigned texts = fingerprintTexts(block[at], block[at + 1], block[at + 2]);
+  if (texts == 0) return;
+  // No two texts share a fingerprint: one bit at most.
+  const auto t = static_cast<unsigned>(std::countr_zero(texts));
+  if (at < lineBegin + kFingerprintAt[t]) return;
+  const std::size_t begin = at - kFingerprintAt[t];
+  const bool present = textAt(block, begin, t);
+  if ((kPlacedTexts >> t & 1) == 0) {
+    found.anywhere |= std::uint32_t{present} << t;
+    return;
+  }
+  if (!present) return;
+  const std::size_t inLine = begin - lineBegin;
+  if (t == kConnectMarkText) {
+    noteConnectMark(block.substr(lineBegin), inLine, found);
+  } else if (found.timeLogged == std::string_view::npos) {
+    found.timeLogged = inLine;
+  }
 }
 
 /// Calls `visit` with the index of each bit of `bits`, lowest first.
@@ -91,6 +125,8 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   char tail[kPassBytes + kFingerprintLength - 1];
   std::size_t lineBegin = 0;
   LineTexts texts;
+  // The block's counts are added to the totals once, when it is done.
+  LineCounts counts;
   for (std::size_t passBegin = 0; passBegin < size; passBegin += kPassBytes) {
     const std::size_t left = size - passBegin;
     std::size_t words = kWordsPerPass;
@@ -117,9 +153,10 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
-        const bool began = addLineTexts(line, texts, localLogons, totals, tallies);
+        const bool began = addLineTexts(line, texts, localLogons, totals, counts);
         texts = LineTexts{};
         if (began || lineBegin >= size) {
+          addCounts(counts, totals, tallies);
           done.beganDateRange = began;
           done.bytes = lineBegin;
           return done;
@@ -129,6 +166,7 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
       forEachBit(candidates, note);
     }
   }
+  addCounts(counts, totals, tallies);
   done.bytes = lineBegin;
   return done;
 }

@@ -44,9 +44,8 @@ void expectSame(const Outcome& fast, const Outcome& plain) {
 
 /// The plain classifier on each line: every CR ends one, with an LF after it.
 Outcome classifiedOneByOne(std::string_view bytes, const LocalLogonClasses& logons,
-                           const std::string& fromDate) {
-  Outcome outcome;
-  outcome.totals.fromDate = fromDate;
+                           const Outcome& start) {
+  Outcome outcome = start;
   for (std::size_t at = 0;;) {
     const std::size_t end = bytes.find('\r', at);
     if (end == std::string_view::npos) break;
@@ -63,9 +62,8 @@ Outcome classifiedOneByOne(std::string_view bytes, const LocalLogonClasses& logo
 /// `classifyLines` over the bytes cut into pieces at `cuts` (none between a
 /// CR and its LF), each piece with what the one before left unread.
 Outcome classifiedInBlocks(std::string_view bytes, const std::vector<std::size_t>& cuts,
-                           const LocalLogonClasses& logons, const std::string& fromDate) {
-  Outcome outcome;
-  outcome.totals.fromDate = fromDate;
+                           const LocalLogonClasses& logons, const Outcome& start) {
+  Outcome outcome = start;
   std::size_t begin = 0;
   for (std::size_t cut : cuts) {
     for (;;) {
@@ -119,10 +117,39 @@ TEST(ClassifyLinesTest, GivesWhatThePlainClassifierGivesLineByLine) {
     }
     cuts.push_back(log.size());
     const LocalLogonClasses& logons = logonTables[round % 3];
-    const std::string& fromDate = fromDates[round % 3];
+    Outcome start;
+    start.totals.fromDate = fromDates[round % 3];
     SCOPED_TRACE("round " + std::to_string(round));
-    expectSame(classifiedInBlocks(log, cuts, logons, fromDate),
-               classifiedOneByOne(log, logons, fromDate));
+    expectSame(classifiedInBlocks(log, cuts, logons, start),
+               classifiedOneByOne(log, logons, start));
+  }
+}
+
+// A block adds its counts at once: they must come out as the lines' ones
+// added one at a time, also where a single no longer holds every whole number.
+TEST(ClassifyLinesTest, CountsNearTheLastExactWholeSingleAsLineByLine) {
+  std::mt19937 random(2024);
+  const float nearLimit[] = {16777000.0f, 16777215.0f, 16777216.0f, 16777218.0f, 2.5f};
+  for (int round = 0; round < 10; ++round) {
+    const std::string log = mixedLog(random, 2000);
+    Outcome start;
+    start.totals.fromDate = "x";
+    auto fill = [&](auto& values) {
+      for (float& value : values) value = nearLimit[random() % std::size(nearLimit)];
+    };
+    fill(start.totals.speed);
+    fill(start.totals.weekday);
+    fill(start.totals.hour);
+    fill(start.tallies.speed);
+    fill(start.tallies.weekday);
+    fill(start.tallies.hour);
+    for (float* total : {&start.totals.doors, &start.totals.newUsers, &start.totals.uploads,
+                         &start.totals.downloads, &start.totals.messages}) {
+      *total = nearLimit[random() % std::size(nearLimit)];
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectSame(classifiedInBlocks(log, {log.size()}, {true, true, true}, start),
+               classifiedOneByOne(log, {true, true, true}, start));
   }
 }
 

@@ -90,9 +90,46 @@ constexpr std::array<std::uint32_t, kConnectSpeeds.size()> kConnectSpeedValues =
 }();
 constexpr std::string_view kAt = "at ";
 
+/// An index of `keys` by their remainder of `divisor`, which no two share: a
+/// lookup and one compare in place of a search, whose branches the order of
+/// the lines would keep mispredicting. -1 marks the remainders of no key.
+template <std::size_t Divisor, std::size_t N>
+constexpr std::array<std::int8_t, Divisor> indexByRemainder(
+    const std::array<std::uint32_t, N>& keys) {
+  std::array<std::int8_t, Divisor> index{};
+  index.fill(-1);
+  for (std::size_t i = 0; i < N; ++i) {
+    if (index[keys[i] % Divisor] >= 0) throw "two keys share a remainder";
+    index[keys[i] % Divisor] = static_cast<std::int8_t>(i);
+  }
+  return index;
+}
+
+/// The index of `key` in `keys` through `index`, or -1.
+template <std::size_t Divisor, std::size_t N>
+int lookUp(std::uint32_t key, const std::array<std::int8_t, Divisor>& index,
+           const std::array<std::uint32_t, N>& keys) {
+  const int i = index[key % Divisor];
+  return i >= 0 && keys[static_cast<std::size_t>(i)] == key ? i : -1;
+}
+
+constexpr auto kConnectSpeedIndex = indexByRemainder<49>(kConnectSpeedValues);
+
 /// The weekday texts are "bps on <day>, "; index 0 is Sunday.
 constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed",
                                                     "Thu", "Fri", "Sat"};
+
+/// Each weekday text's three letters as one number, the first letter lowest.
+constexpr std::uint32_t threeLetters(std::string_view text) {
+  return static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[1]) << 8 |
+         static_cast<unsigned char>(text[2]) << 16;
+}
+constexpr std::array<std::uint32_t, kWeekdays.size()> kWeekdayKeys = [] {
+  std::array<std::uint32_t, kWeekdays.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = threeLetters(kWeekdays[i]);
+  return keys;
+}();
+constexpr auto kWeekdayIndex = indexByRemainder<14>(kWeekdayKeys);
 
 constexpr std::size_t kDateFieldLength = 13;
 
@@ -113,20 +150,14 @@ int connectSpeedBefore(std::string_view line, std::size_t mark) {
   // equal texts.
   if (digitsBegin == digitsEnd || line[digitsBegin] == '0') return -1;
   const std::uint32_t value = wholeNumber(line.substr(digitsBegin, digitsEnd - digitsBegin));
-  for (std::size_t i = 0; i < kConnectSpeedValues.size(); ++i) {
-    if (kConnectSpeedValues[i] == value) return static_cast<int>(i);
-  }
-  return -1;
+  return lookUp(value, kConnectSpeedIndex, kConnectSpeedValues);
 }
 
 /// The weekday text that begins with the "bps on" at `mark`: " Ddd, " follows.
 int weekdayAfter(std::string_view line, std::size_t mark) {
   const std::string_view rest = characters(line, mark + kConnectMark.text.size(), 6);
   if (rest.size() < 6 || rest[0] != ' ' || rest[4] != ',' || rest[5] != ' ') return -1;
-  for (std::size_t i = 0; i < kWeekdays.size(); ++i) {
-    if (rest.substr(1, 3) == kWeekdays[i]) return static_cast<int>(i);
-  }
-  return -1;
+  return lookUp(threeLetters(rest.substr(1, 3)), kWeekdayIndex, kWeekdayKeys);
 }
 
 }  // namespace
@@ -148,27 +179,24 @@ LineTexts textsOf(std::string_view line) {
     if (occursAt(line, at, kConnectMark)) noteConnectMark(line, at, found);
   });
   forEachAnchor(line, '*', [&](std::size_t at) {
-    found.door = found.door || occursAt(line, at, kDoor);
-    found.newUser = found.newUser || occursAt(line, at, kNewUser);
+    found.anywhere |= std::uint32_t{occursAt(line, at, kDoor)} << kDoorText;
+    found.anywhere |= std::uint32_t{occursAt(line, at, kNewUser)} << kNewUserText;
   });
   forEachAnchor(line, 'L', [&](std::size_t at) {
     if (found.timeLogged == std::string_view::npos && occursAt(line, at, kTimeLogged)) {
       found.timeLogged = at - kTimeLogged.anchor;
     }
-    found.upload = found.upload || occursAt(line, at, kUpload);
+    found.anywhere |= std::uint32_t{occursAt(line, at, kUpload)} << kUploadText;
   });
   forEachAnchor(line, 'l', [&](std::size_t at) {
-    found.localLogon = found.localLogon || occursAt(line, at, kLocalLogon);
-    found.download = found.download || occursAt(line, at, kDownload);
-    found.message = found.message || occursAt(line, at, kMessage);
+    found.anywhere |= std::uint32_t{occursAt(line, at, kLocalLogon)} << kLocalLogonText;
+    found.anywhere |= std::uint32_t{occursAt(line, at, kDownload)} << kDownloadText;
+    found.anywhere |= std::uint32_t{occursAt(line, at, kMessage)} << kMessageText;
   });
   return found;
 }
 
-void addOne(RunTotals& totals, NodeTallies& tallies, int speedClass) {
-  totals.speed[speedClass - 1] += 1;
-  tallies.speed[speedClass - 1] += 1;
-}
+void addOne(LineCounts& counts, int speedClass) { ++counts.speed[speedClass - 1]; }
 
 /// A date range whose start is a weekday's date stays; blanks (after a reset)
 /// or any other text give way to the next connect line.
@@ -177,18 +205,54 @@ bool beganWithAWeekday(const std::string& fromDate) {
   return std::string_view("SMTWF").find(fromDate.front()) != std::string_view::npos;
 }
 
-/// Characters 1 to 12 decide whether the line's time stamp counts as activity.
-void countHour(std::string_view line, RunTotals& totals, NodeTallies& tallies) {
-  if (line.size() < 3 || line[2] != ':' || !isDigit(line[0]) || !isDigit(line[1])) return;
-  if (line.size() > 6 && (line[6] == 'S' || line[6] == 'E' || line[6] == 'O') &&
-      (characters(line, 6, 6) == "Signed" || characters(line, 6, 5) == "EVENT" ||
-       characters(line, 6, 3) == "Off")) {
-    return;
+/// The first `length` bytes of `text` as a number, the first byte lowest.
+constexpr std::uint64_t littleEndian(std::string_view text, std::size_t length) {
+  std::uint64_t value = 0;
+  for (std::size_t i = length; i > 0; --i) {
+    value = value << 8 | static_cast<unsigned char>(text[i - 1]);
   }
-  const int hour = (line[0] - '0') * 10 + (line[1] - '0');
-  if (hour > 23) return;
-  totals.hour[hour] += 1;
-  tallies.hour[hour] += 1;
+  return value;
+}
+
+/// The eight bytes at `bytes` as a number, the first byte lowest.
+std::uint64_t eightBytes(const char* bytes) {
+  std::uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return value;
+}
+
+/// Characters 1 to 12 decide whether the line's time stamp counts as activity:
+/// the hour it counts in, or `kNoActivityHour`.
+std::size_t activityHourOfShortLine(std::string_view line) {
+  if (line.size() < 3 || line[2] != ':' || !isDigit(line[0]) || !isDigit(line[1])) {
+    return kNoActivityHour;
+  }
+  if (line.size() > 6 && (characters(line, 6, 6) == "Signed" ||
+                          characters(line, 6, 5) == "EVENT" || characters(line, 6, 3) == "Off")) {
+    return kNoActivityHour;
+  }
+  const auto hour = static_cast<std::size_t>((line[0] - '0') * 10 + (line[1] - '0'));
+  return hour > 23 ? kNoActivityHour : hour;
+}
+
+/// The same for any line: from 12 characters on, with one load and compares
+/// joined without branches, since the kinds of lines come in no order that a
+/// branch could predict.
+std::size_t activityHour(std::string_view line) {
+  if (line.size() < 12) return activityHourOfShortLine(line);
+  const std::uint64_t text = eightBytes(line.data() + 4) >> 16;  // characters 7 to 12
+  const unsigned tens = static_cast<unsigned char>(line[0]) - unsigned{'0'};
+  const unsigned ones = static_cast<unsigned char>(line[1]) - unsigned{'0'};
+  const std::size_t hour = tens * 10 + ones;
+  // Joined with & on whole numbers, where && would branch on each.
+  const unsigned counts = unsigned{line[2] == ':'} & (tens <= 9) & (ones <= 9) & (hour <= 23) &
+                          (text != littleEndian("Signed", 6)) &
+                          ((text & 0xFF'FFFF'FFFF) != littleEndian("EVENT", 5)) &
+                          ((text & 0xFF'FFFF) != littleEndian("Off", 3));
+  // Chosen by a mask: a conditional here comes out as a branch.
+  const std::size_t countsMask = std::size_t{0} - std::size_t{counts};
+  return (hour & countsMask) | (kNoActivityHour & ~countsMask);
 }
 
 constexpr std::string_view kWith = " with ";
@@ -236,11 +300,14 @@ LocalLogonClasses localLogonClassesOf(const Config& config) {
 
 bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
                   RunTotals& totals, NodeTallies& tallies) {
-  return addLineTexts(line, textsOf(line), localLogons, totals, tallies);
+  LineCounts counts;
+  const bool beganDateRange = addLineTexts(line, textsOf(line), localLogons, totals, counts);
+  addCounts(counts, totals, tallies);
+  return beganDateRange;
 }
 
 bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, NodeTallies& tallies) {
+                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
   const bool isConnectLine = found.dateField != std::string_view::npos;
   const std::string_view dateField =
       isConnectLine ? characters(line, found.dateField, kDateFieldLength) : std::string_view{};
@@ -252,29 +319,27 @@ bool addLineTexts(std::string_view line, const LineTexts& found,
   }
 
   for (std::uint32_t texts = found.speeds; texts != 0; texts &= texts - 1) {
-    addOne(totals, tallies, kConnectSpeeds[std::countr_zero(texts)].speedClass);
+    addOne(counts, kConnectSpeeds[std::countr_zero(texts)].speedClass);
   }
 
-  if (found.localLogon) {
-    if (localLogons.class2) addOne(totals, tallies, 2);
-    if (localLogons.class4) addOne(totals, tallies, 4);
-    if (localLogons.class10) addOne(totals, tallies, 10);
+  if (holds(found, kLocalLogonText)) {
+    if (localLogons.class2) addOne(counts, 2);
+    if (localLogons.class4) addOne(counts, 4);
+    if (localLogons.class10) addOne(counts, 10);
   }
 
   for (std::uint32_t days = found.weekdays; days != 0; days &= days - 1) {
-    const int day = std::countr_zero(days);
-    totals.weekday[day] += 1;
-    tallies.weekday[day] += 1;
+    ++counts.weekday[static_cast<std::size_t>(std::countr_zero(days))];
   }
 
-  countHour(line, totals, tallies);
+  ++counts.hour[activityHour(line)];
   if (found.timeLogged != std::string_view::npos) addMinutes(line, found.timeLogged, totals);
 
-  if (found.door) totals.doors += 1;
-  if (found.newUser) totals.newUsers += 1;
-  if (found.upload) totals.uploads += 1;
-  if (found.download) totals.downloads += 1;
-  if (found.message) totals.messages += 1;
+  counts.doors += holds(found, kDoorText);
+  counts.newUsers += holds(found, kNewUserText);
+  counts.uploads += holds(found, kUploadText);
+  counts.downloads += holds(found, kDownloadText);
+  counts.messages += holds(found, kMessageText);
 
   if (isConnectLine) totals.toDate = dateField;
   return beganDateRange;

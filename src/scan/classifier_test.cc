@@ -222,6 +222,18 @@ TEST(ClassifyLine, TheHourRuleReadsTheTimeStampShape) {
       {"1a:30:00 x", {}},
       {"-1:30:00 x", {}},
       {"14-05-10 x", {}},
+      // The same from 12 characters on, which are read eight bytes at a time.
+      {"14:05 Signed", {}},
+      {"14:05 EVENT ", {}},
+      {"14:05 Off li", {}},
+      {"14:05 Signee", {.hours = {14}}},
+      {"14:05 EVENX ", {.hours = {14}}},
+      {"14:05 Ofline", {.hours = {14}}},
+      {"24:00:00 xxxx", {}},
+      {"9:30:00 xxxxx", {}},
+      {"1a:30:00 xxxx", {}},
+      {"14-05-10 xxxx", {}},
+      {"19:59:59 xxxx", {.hours = {19}}},
       {"14", {}},
   };
   for (const LineCase& c : cases) expectAdds(c);

@@ -7,6 +7,7 @@
 
 #include "records/records.h"
 #include "scan/classifier.h"
+#include "scan/line_counts.h"
 
 // What the two ways of finding a line's texts share: the plain one of
 // `classifyLine` and the block-wise one of `classifyLines`. Both gather the
@@ -35,20 +36,23 @@ struct LineTexts {
   std::size_t dateField = std::string_view::npos;
   /// Where the first "Time Logged: " begins, or npos.
   std::size_t timeLogged = std::string_view::npos;
-  bool localLogon = false;
-  bool door = false;
-  bool newUser = false;
-  bool upload = false;
-  bool download = false;
-  bool message = false;
+  /// Bit t: the line holds `kLineTexts[t]`, for the texts whose place in it
+  /// does not matter (door, new user, upload, local logon, download, message).
+  std::uint32_t anywhere = 0;
 };
+
+/// Whether `texts` notes `text` in `LineTexts::anywhere`: 0 or 1, to add.
+inline std::uint32_t holds(const LineTexts& texts, LineText text) {
+  return texts.anywhere >> text & 1;
+}
 
 /// Notes the connect text and the weekday text around the "bps on" at index
 /// `mark` of `line`, and the date field after the first one. Called for every
 /// "bps on" of the line, in order.
 void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found);
 
-/// Adds what `line`, holding the texts `found`, contributes; the result is
-/// that of `classifyLine`.
+/// Adds what `line`, holding the texts `found`, contributes: its minutes and
+/// date range to `totals`, its counts to `counts` (for `addCounts`). The
+/// result is that of `classifyLine`.
 bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, NodeTallies& tallies);
+                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts);

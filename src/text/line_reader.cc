@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TALLIX_X86 1
+#endif
 
 #include "errors/error.h"
 
@@ -23,8 +27,41 @@ bool needsReadLine(char previous, char byte) {
          (byte == kLineFeed && previous != kCarriageReturn);
 }
 
+#if TALLIX_X86
+/// The bytes of 32 from `at` that need `readLine()`, bit i for byte i; the
+/// byte before `at` is read too.
+__attribute__((target("avx2"))) inline std::uint32_t needingReadLine32(const char* at) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+  const __m256i special = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kEndOfFileMark))),
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8(kCarriageReturn)),
+                          _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kLineFeed))));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(special));
+}
+
+/// Where AVX2 runs, `firstNeedingReadLine` goes 64 bytes a step: `at` moves
+/// over the whole steps without such a byte; the first one in the step that
+/// has one, or null. The byte before `at` must be readable.
+__attribute__((target("avx2"))) const char* firstNeedingReadLineAvx2(const char*& at,
+                                                                    const char* end) {
+  for (; end - at >= 64; at += 64) {
+    const std::uint64_t found = needingReadLine32(at) |
+                                std::uint64_t{needingReadLine32(at + 32)} << 32;
+    if (found != 0) return at + __builtin_ctzll(found);
+  }
+  return nullptr;
+}
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 /// The first byte in [begin, end) that needs `readLine()`, or end; the byte
-/// before `begin` counts as no carriage return. One pass, 16 bytes a step.
+/// before `begin` counts as no carriage return. One pass, 64 or 16 bytes a step.
 const char* firstNeedingReadLine(const char* begin, const char* end) {
   const char* at = begin;
   char previous = '\0';
@@ -37,6 +74,11 @@ const char* firstNeedingReadLine(const char* begin, const char* end) {
     previous = *at;
     if (needsReadLine('\0', *at)) return at;
     ++at;
+#if TALLIX_X86
+    if (hasAvx2()) {
+      if (const char* found = firstNeedingReadLineAvx2(at, end)) return found;
+    }
+#endif
     for (; end - at >= 16; at += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));

@@ -1,0 +1,73 @@
+#include "scan/line_counts.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+float addedOneByOne(float total, std::uint32_t count) {
+  for (; count > 0; --count) total += 1;
+  return total;
+}
+
+// Wherever a total stands, the ones added at once give what they give one by
+// one: exactly below 2^24, rounded as single additions round beyond it.
+TEST(AddOnesTest, GivesWhatAddingOneAtATimeGives) {
+  const float totals[] = {0.0f, -0.0f, 7.0f, -3.0f, 0.5f, 2.75f, -2.5f, 8388607.5f,
+                          16777200.0f, 16777215.0f, 16777216.0f, 16777218.0f, 16777222.0f,
+                          33554430.0f, 1e20f, -16777216.0f, -16777217.0f,
+                          std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  const std::uint32_t counts[] = {0, 1, 2, 3, 15, 16, 17, 1000};
+  for (float total : totals) {
+    for (std::uint32_t count : counts) {
+      float batched = total;
+      addOnes(batched, count);
+      SCOPED_TRACE(testing::Message() << total << " + " << count << " ones");
+      EXPECT_EQ(batched, addedOneByOne(total, count));
+      EXPECT_EQ(std::signbit(batched), std::signbit(addedOneByOne(total, count)));
+    }
+  }
+  float notANumber = std::numeric_limits<float>::quiet_NaN();
+  addOnes(notANumber, 5);
+  EXPECT_TRUE(std::isnan(notANumber));
+}
+
+TEST(AddCountsTest, AddsEachCountToItsTotalAndTally) {
+  LineCounts counts;
+  counts.speed[11] = 2;
+  counts.weekday[0] = 3;
+  counts.hour[23] = 4;
+  counts.hour[kNoActivityHour] = 9;
+  counts.doors = 1;
+  counts.newUsers = 2;
+  counts.uploads = 3;
+  counts.downloads = 4;
+  counts.messages = 5;
+  RunTotals totals;
+  totals.hour[23] = 16777215.0f;
+  totals.minutesLogged = 1.5f;
+  NodeTallies tallies;
+  tallies.speed[11] = 1.0f;
+  addCounts(counts, totals, tallies);
+  EXPECT_EQ(totals.speed[11], 2.0f);
+  EXPECT_EQ(tallies.speed[11], 3.0f);
+  EXPECT_EQ(totals.weekday[0], 3.0f);
+  EXPECT_EQ(tallies.weekday[0], 3.0f);
+  EXPECT_EQ(totals.hour[23], 16777216.0f);  // beyond 2^24 the ones round away
+  EXPECT_EQ(tallies.hour[23], 4.0f);
+  EXPECT_EQ(totals.minutesLogged, 1.5f);
+  EXPECT_EQ(totals.doors, 1.0f);
+  EXPECT_EQ(totals.newUsers, 2.0f);
+  EXPECT_EQ(totals.uploads, 3.0f);
+  EXPECT_EQ(totals.downloads, 4.0f);
+  EXPECT_EQ(totals.messages, 5.0f);
+  float sum = 0;
+  for (float hour : totals.hour) sum += hour;
+  EXPECT_EQ(sum, 16777216.0f);  // the lines of no activity count nowhere
+}
+
+}  // namespace
