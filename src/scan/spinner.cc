@@ -9,7 +9,6 @@ constexpr std::string_view kSpinner = "|\\-/";
 /// Turns between two drawings on a terminal: some ten blocks of lines. Drawing
 /// every turn made a scan on a terminal several times slower than piped; this
 /// still turns the spinner dozens of times a second.
-constexpr std::size_t kTurnsPerDrawing = 65536;
 
 }  // namespace
 

@@ -66,7 +66,8 @@ TEST(SpinnerTest, DrawsOnlyOnceManyTurnsWait) {
   Spinner spinner(state, console);
   spinner.turn(10);
   EXPECT_EQ(console.trimmedRow(1), "");
-  spinner.turn(65536 - 10);  // 65536 turns: from column 1 only the last shows
+  // Enough turns for a drawing: from column 1 only the last one shows.
+  spinner.turn(Spinner::kTurnsPerDrawing - 10);
   EXPECT_EQ(console.trimmedRow(1), "/");
 }
 
