@@ -176,25 +176,30 @@ TEST(Startup, MoreThan255LogsEndTheRunAfterTheHeaderIsLoaded) {
   }
 }
 
-TEST(Startup, AStartDateWithAMonthBelowOneIsAnIllegalValueOfTheDayNumber) {
-  BbsFolder folder;
-  writeConfig(folder, "1");
+/// A state file of one node whose header is valid but whose start date has
+/// a month below one; returns its bytes.
+std::string writeDamagedStartDate(const BbsFolder& folder) {
   std::string header(132, ' ');
   header.replace(84, 36, "12-21-202612:00:00-1-01-199500:00:00");
   header.replace(120, 12, std::string(12, '\0'));
-  folder.write("TALLIX.DAT", header + std::string(132, '\0'));
+  const std::string file = header + std::string(132, '\0');
+  folder.write("TALLIX.DAT", file);
+  return file;
+}
+
+TEST(Startup, AStartDateWithAMonthBelowOneIsAnIllegalValueOfTheDayNumber) {
+  BbsFolder folder;
+  writeConfig(folder, "1");
+  const std::string damaged = writeDamagedStartDate(folder);
   RunResult run = runTallix(folder, kNow);
   EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine + lines(errorReport(5, 903)));
-  EXPECT_EQ(folder.read("TALLIX.DAT"), header + std::string(132, '\0'));
+  EXPECT_EQ(folder.read("TALLIX.DAT"), damaged);
 }
 
 TEST(Startup, ADamagedStartDateNeverBlocksAReset) {
   BbsFolder folder;
   writeConfig(folder, "1");
-  std::string header(132, ' ');
-  header.replace(84, 36, "12-21-202612:00:00-1-01-199500:00:00");
-  header.replace(120, 12, std::string(12, '\0'));
-  folder.write("TALLIX.DAT", header + std::string(132, '\0'));
+  writeDamagedStartDate(folder);
   RunResult run = runTallix(folder, kNow, {"/RE"});
   EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine);
   EXPECT_EQ(folder.read("TALLIX.DAT"),
