@@ -196,7 +196,10 @@ LineTexts textsOf(std::string_view line) {
   return found;
 }
 
-void addOne(LineCounts& counts, int speedClass) { ++counts.speed[speedClass - 1]; }
+template <typename Counts>
+void addOne(Counts& counts, int speedClass) {
+  countSpeed(counts, static_cast<std::size_t>(speedClass - 1));
+}
 
 /// A date range whose start is a weekday's date stays; blanks (after a reset)
 /// or any other text give way to the next connect line.
@@ -298,16 +301,13 @@ LocalLogonClasses localLogonClassesOf(const Config& config) {
   return {hasOption(config, '0'), hasOption(config, '1'), hasOption(config, '2')};
 }
 
-bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
-                  RunTotals& totals, NodeTallies& tallies) {
-  LineCounts counts;
-  const bool beganDateRange = addLineTexts(line, textsOf(line), localLogons, totals, counts);
-  addCounts(counts, totals, tallies);
-  return beganDateRange;
-}
+namespace {
 
-bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
+/// What `addLineTexts` does, with the ones gathered in `LineCounts` or added
+/// directly (`DirectCounts`).
+template <typename Counts>
+bool addTexts(std::string_view line, const LineTexts& found,
+              const LocalLogonClasses& localLogons, RunTotals& totals, Counts& counts) {
   const bool isConnectLine = found.dateField != std::string_view::npos;
   const std::string_view dateField =
       isConnectLine ? characters(line, found.dateField, kDateFieldLength) : std::string_view{};
@@ -329,20 +329,31 @@ bool addLineTexts(std::string_view line, const LineTexts& found,
   }
 
   for (std::uint32_t days = found.weekdays; days != 0; days &= days - 1) {
-    ++counts.weekday[static_cast<std::size_t>(std::countr_zero(days))];
+    countWeekday(counts, static_cast<std::size_t>(std::countr_zero(days)));
   }
 
-  ++counts.hour[activityHour(line)];
+  countHour(counts, activityHour(line));
   if (found.timeLogged != std::string_view::npos) addMinutes(line, found.timeLogged, totals);
 
-  counts.doors += holds(found, kDoorText);
-  counts.newUsers += holds(found, kNewUserText);
-  counts.uploads += holds(found, kUploadText);
-  counts.downloads += holds(found, kDownloadText);
-  counts.messages += holds(found, kMessageText);
+  countRunOnes(counts, {holds(found, kDoorText), holds(found, kNewUserText),
+                        holds(found, kUploadText), holds(found, kDownloadText),
+                        holds(found, kMessageText)});
 
   if (isConnectLine) totals.toDate = dateField;
   return beganDateRange;
+}
+
+}  // namespace
+
+bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
+                  RunTotals& totals, NodeTallies& tallies) {
+  DirectCounts counts{totals, tallies};
+  return addTexts(line, textsOf(line), localLogons, totals, counts);
+}
+
+bool addLineTexts(std::string_view line, const LineTexts& found,
+                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
+  return addTexts(line, found, localLogons, totals, counts);
 }
 
 std::string startDateOf(std::string_view fromDate) {
