@@ -241,8 +241,9 @@ std::size_t activityHourOfShortLine(std::string_view line) {
 
 /// The same for any line: from 12 characters on, with one load and compares
 /// joined without branches, since the kinds of lines come in no order that a
-/// branch could predict.
-std::size_t activityHour(std::string_view line) {
+/// branch could predict. Inlined in both ways of adding up a line: called
+/// for every line, it is no bigger than its call.
+[[gnu::always_inline]] inline std::size_t activityHour(std::string_view line) {
   if (line.size() < 12) return activityHourOfShortLine(line);
   const std::uint64_t text = eightBytes(line.data() + 4) >> 16;  // characters 7 to 12
   const unsigned tens = static_cast<unsigned char>(line[0]) - unsigned{'0'};
@@ -339,7 +340,7 @@ bool addTexts(std::string_view line, const LineTexts& found,
                         holds(found, kUploadText), holds(found, kDownloadText),
                         holds(found, kMessageText)});
 
-  if (isConnectLine) totals.toDate = dateField;
+  if (isConnectLine) noteToDate(counts, dateField);
   return beganDateRange;
 }
 

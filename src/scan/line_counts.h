@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "records/records.h"
 
@@ -25,12 +26,17 @@ struct LineCounts {
   std::uint32_t uploads = 0;
   std::uint32_t downloads = 0;
   std::uint32_t messages = 0;
+  /// The date field of the latest connect line, when `hasToDate`: only the
+  /// last one of a run of lines stays, so it is copied once.
+  std::string_view toDate;
+  bool hasToDate = false;
 };
 
 /// Adds `count` ones to `total` with the result of adding them one at a time.
 void addOnes(float& total, std::uint32_t count);
 
-/// Adds what `counts` gathered to `totals` and `tallies`.
+/// Adds what `counts` gathered to `totals` and `tallies` (and its date field
+/// to the totals' date range), while the lines it came from are still there.
 void addCounts(const LineCounts& counts, RunTotals& totals, NodeTallies& tallies);
 
 /// The ones of a single line added straight to the totals: for one line,
@@ -58,6 +64,15 @@ inline void countHour(DirectCounts& counts, std::size_t hour) {
   if (hour == kNoActivityHour) return;
   counts.totals.hour[hour] += 1;
   counts.tallies.hour[hour] += 1;
+}
+
+/// The date field of a connect line, the latest one so far.
+inline void noteToDate(LineCounts& counts, std::string_view dateField) {
+  counts.toDate = dateField;
+  counts.hasToDate = true;
+}
+inline void noteToDate(DirectCounts& counts, std::string_view dateField) {
+  counts.totals.toDate = dateField;
 }
 
 /// The run's own counts, each 0 or 1.

@@ -71,6 +71,16 @@ TEST(AddCountsTest, AddsEachCountToItsTotalAndTally) {
   float sum = 0;
   for (float hour : totals.hour) sum += hour;
   EXPECT_EQ(sum, 16777216.0f);  // the lines of no activity count nowhere
+
+  // The date range ends at the latest connect line's date field, when a line
+  // gave one (even an empty one).
+  EXPECT_EQ(totals.toDate, "");
+  totals.toDate = "Mon, 01-02-95";
+  addCounts(LineCounts{}, totals, tallies);
+  EXPECT_EQ(totals.toDate, "Mon, 01-02-95");
+  counts.hasToDate = true;
+  addCounts(counts, totals, tallies);
+  EXPECT_EQ(totals.toDate, "");
 }
 
 /// The bits of every count, so that a zero's sign tells.

@@ -52,7 +52,8 @@ inline std::uint32_t holds(const LineTexts& texts, LineText text) {
 void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found);
 
 /// Adds what `line`, holding the texts `found`, contributes: its minutes and
-/// date range to `totals`, its counts to `counts` (for `addCounts`). The
-/// result is that of `classifyLine`.
+/// the start of the date range to `totals`, its counts and the end of the
+/// date range to `counts` (for `addCounts`). The result is that of
+/// `classifyLine`.
 bool addLineTexts(std::string_view line, const LineTexts& found,
                   const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts);
