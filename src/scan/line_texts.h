@@ -46,6 +46,22 @@ inline std::uint32_t holds(const LineTexts& texts, LineText text) {
   return texts.anywhere >> text & 1;
 }
 
+/// Counts the texts of `found` whose place does not matter and that add one
+/// to a total of the run each (all but the local logon).
+template <typename Counts>
+void countRunTexts(const LineTexts& found, Counts& counts) {
+  countRunOnes(counts, {holds(found, kDoorText), holds(found, kNewUserText),
+                        holds(found, kUploadText), holds(found, kDownloadText),
+                        holds(found, kMessageText)});
+}
+
+/// Whether `found` holds no text but those of `countRunTexts`: then all a
+/// line adds is those and its hour of activity.
+inline bool holdsOnlyRunTexts(const LineTexts& found) {
+  return (found.speeds | found.weekdays | (found.anywhere >> kLocalLogonText & 1)) == 0 &&
+         found.dateField == std::string_view::npos && found.timeLogged == std::string_view::npos;
+}
+
 /// Notes the connect text and the weekday text around the "bps on" at index
 /// `mark` of `line`, and the date field after the first one. Called for every
 /// "bps on" of the line, in order.
