@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "scan/activity_hour.h"
 #include "scan/line_texts.h"
 #include "scan/text_marks.h"
 
@@ -153,7 +154,15 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
-        const bool began = addLineTexts(line, texts, localLogons, totals, counts);
+        // Most lines hold none of the texts that take a branch to add up:
+        // those are added up here, without a call.
+        bool began = false;
+        if (holdsOnlyRunTexts(texts)) {
+          countHour(counts, activityHour(line));
+          countRunTexts(texts, counts);
+        } else {
+          began = addLineTexts(line, texts, localLogons, totals, counts);
+        }
         texts = LineTexts{};
         if (began || lineBegin >= size) {
           addCounts(counts, totals, tallies);

@@ -1,5 +1,6 @@
 #include "scan/classifier.h"
 #include "scan/line_texts.h"
+#include "scan/activity_hour.h"
 
 #include <algorithm>
 #include <array>
@@ -50,8 +51,6 @@ void forEachAnchor(std::string_view line, char anchor, Visit visit) {
     ++cursor;
   }
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr Needle kConnectMark{kLineTexts[kConnectMarkText], 0};
 constexpr Needle kDoor{kLineTexts[kDoorText], 0};
@@ -196,63 +195,16 @@ LineTexts textsOf(std::string_view line) {
   return found;
 }
 
-void addOne(LineCounts& counts, int speedClass) { ++counts.speed[speedClass - 1]; }
+template <typename Counts>
+void addOne(Counts& counts, int speedClass) {
+  countSpeed(counts, static_cast<std::size_t>(speedClass - 1));
+}
 
 /// A date range whose start is a weekday's date stays; blanks (after a reset)
 /// or any other text give way to the next connect line.
 bool beganWithAWeekday(const std::string& fromDate) {
   if (fromDate.empty()) return true;  // an empty start is not replaced again
   return std::string_view("SMTWF").find(fromDate.front()) != std::string_view::npos;
-}
-
-/// The first `length` bytes of `text` as a number, the first byte lowest.
-constexpr std::uint64_t littleEndian(std::string_view text, std::size_t length) {
-  std::uint64_t value = 0;
-  for (std::size_t i = length; i > 0; --i) {
-    value = value << 8 | static_cast<unsigned char>(text[i - 1]);
-  }
-  return value;
-}
-
-/// The eight bytes at `bytes` as a number, the first byte lowest.
-std::uint64_t eightBytes(const char* bytes) {
-  std::uint64_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
-  return value;
-}
-
-/// Characters 1 to 12 decide whether the line's time stamp counts as activity:
-/// the hour it counts in, or `kNoActivityHour`.
-std::size_t activityHourOfShortLine(std::string_view line) {
-  if (line.size() < 3 || line[2] != ':' || !isDigit(line[0]) || !isDigit(line[1])) {
-    return kNoActivityHour;
-  }
-  if (line.size() > 6 && (characters(line, 6, 6) == "Signed" ||
-                          characters(line, 6, 5) == "EVENT" || characters(line, 6, 3) == "Off")) {
-    return kNoActivityHour;
-  }
-  const auto hour = static_cast<std::size_t>((line[0] - '0') * 10 + (line[1] - '0'));
-  return hour > 23 ? kNoActivityHour : hour;
-}
-
-/// The same for any line: from 12 characters on, with one load and compares
-/// joined without branches, since the kinds of lines come in no order that a
-/// branch could predict.
-std::size_t activityHour(std::string_view line) {
-  if (line.size() < 12) return activityHourOfShortLine(line);
-  const std::uint64_t text = eightBytes(line.data() + 4) >> 16;  // characters 7 to 12
-  const unsigned tens = static_cast<unsigned char>(line[0]) - unsigned{'0'};
-  const unsigned ones = static_cast<unsigned char>(line[1]) - unsigned{'0'};
-  const std::size_t hour = tens * 10 + ones;
-  // Joined with & on whole numbers, where && would branch on each.
-  const unsigned counts = unsigned{line[2] == ':'} & (tens <= 9) & (ones <= 9) & (hour <= 23) &
-                          (text != littleEndian("Signed", 6)) &
-                          ((text & 0xFF'FFFF'FFFF) != littleEndian("EVENT", 5)) &
-                          ((text & 0xFF'FFFF) != littleEndian("Off", 3));
-  // Chosen by a mask: a conditional here comes out as a branch.
-  const std::size_t countsMask = std::size_t{0} - std::size_t{counts};
-  return (hour & countsMask) | (kNoActivityHour & ~countsMask);
 }
 
 constexpr std::string_view kWith = " with ";
@@ -298,16 +250,13 @@ LocalLogonClasses localLogonClassesOf(const Config& config) {
   return {hasOption(config, '0'), hasOption(config, '1'), hasOption(config, '2')};
 }
 
-bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
-                  RunTotals& totals, NodeTallies& tallies) {
-  LineCounts counts;
-  const bool beganDateRange = addLineTexts(line, textsOf(line), localLogons, totals, counts);
-  addCounts(counts, totals, tallies);
-  return beganDateRange;
-}
+namespace {
 
-bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
+/// What `addLineTexts` does, with the ones gathered in `LineCounts` or added
+/// directly (`DirectCounts`).
+template <typename Counts>
+bool addTexts(std::string_view line, const LineTexts& found,
+              const LocalLogonClasses& localLogons, RunTotals& totals, Counts& counts) {
   const bool isConnectLine = found.dateField != std::string_view::npos;
   const std::string_view dateField =
       isConnectLine ? characters(line, found.dateField, kDateFieldLength) : std::string_view{};
@@ -329,20 +278,29 @@ bool addLineTexts(std::string_view line, const LineTexts& found,
   }
 
   for (std::uint32_t days = found.weekdays; days != 0; days &= days - 1) {
-    ++counts.weekday[static_cast<std::size_t>(std::countr_zero(days))];
+    countWeekday(counts, static_cast<std::size_t>(std::countr_zero(days)));
   }
 
-  ++counts.hour[activityHour(line)];
+  countHour(counts, activityHour(line));
   if (found.timeLogged != std::string_view::npos) addMinutes(line, found.timeLogged, totals);
 
-  counts.doors += holds(found, kDoorText);
-  counts.newUsers += holds(found, kNewUserText);
-  counts.uploads += holds(found, kUploadText);
-  counts.downloads += holds(found, kDownloadText);
-  counts.messages += holds(found, kMessageText);
+  countRunTexts(found, counts);
 
-  if (isConnectLine) totals.toDate = dateField;
+  if (isConnectLine) noteToDate(counts, dateField);
   return beganDateRange;
+}
+
+}  // namespace
+
+bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
+                  RunTotals& totals, NodeTallies& tallies) {
+  DirectCounts counts{totals, tallies};
+  return addTexts(line, textsOf(line), localLogons, totals, counts);
+}
+
+bool addLineTexts(std::string_view line, const LineTexts& found,
+                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
+  return addTexts(line, found, localLogons, totals, counts);
 }
 
 std::string startDateOf(std::string_view fromDate) {

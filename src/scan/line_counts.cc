@@ -50,4 +50,5 @@ void addCounts(const LineCounts& counts, RunTotals& totals, NodeTallies& tallies
   addOnes(totals.uploads, counts.uploads);
   addOnes(totals.downloads, counts.downloads);
   addOnes(totals.messages, counts.messages);
+  if (counts.hasToDate) totals.toDate = counts.toDate;
 }

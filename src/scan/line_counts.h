@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "records/records.h"
 
@@ -25,10 +26,71 @@ struct LineCounts {
   std::uint32_t uploads = 0;
   std::uint32_t downloads = 0;
   std::uint32_t messages = 0;
+  /// The date field of the latest connect line, when `hasToDate`: only the
+  /// last one of a run of lines stays, so it is copied once.
+  std::string_view toDate;
+  bool hasToDate = false;
 };
 
 /// Adds `count` ones to `total` with the result of adding them one at a time.
 void addOnes(float& total, std::uint32_t count);
 
-/// Adds what `counts` gathered to `totals` and `tallies`.
+/// Adds what `counts` gathered to `totals` and `tallies` (and its date field
+/// to the totals' date range), while the lines it came from are still there.
 void addCounts(const LineCounts& counts, RunTotals& totals, NodeTallies& tallies);
+
+/// The ones of a single line added straight to the totals: for one line,
+/// gathering them in `LineCounts` first (clearing it, looking over it) costs
+/// more than it spares. Adding a one at a time is what `addOnes` gives.
+struct DirectCounts {
+  RunTotals& totals;
+  NodeTallies& tallies;
+};
+
+// A line's ones, gathered or added directly: the same calls for both.
+inline void countSpeed(LineCounts& counts, std::size_t index) { ++counts.speed[index]; }
+inline void countSpeed(DirectCounts& counts, std::size_t index) {
+  counts.totals.speed[index] += 1;
+  counts.tallies.speed[index] += 1;
+}
+inline void countWeekday(LineCounts& counts, std::size_t day) { ++counts.weekday[day]; }
+inline void countWeekday(DirectCounts& counts, std::size_t day) {
+  counts.totals.weekday[day] += 1;
+  counts.tallies.weekday[day] += 1;
+}
+/// `hour` may be `kNoActivityHour`.
+inline void countHour(LineCounts& counts, std::size_t hour) { ++counts.hour[hour]; }
+inline void countHour(DirectCounts& counts, std::size_t hour) {
+  if (hour == kNoActivityHour) return;
+  counts.totals.hour[hour] += 1;
+  counts.tallies.hour[hour] += 1;
+}
+
+/// The date field of a connect line, the latest one so far.
+inline void noteToDate(LineCounts& counts, std::string_view dateField) {
+  counts.toDate = dateField;
+  counts.hasToDate = true;
+}
+inline void noteToDate(DirectCounts& counts, std::string_view dateField) {
+  counts.totals.toDate = dateField;
+}
+
+/// The run's own counts, each 0 or 1.
+struct RunOnes {
+  std::uint32_t doors, newUsers, uploads, downloads, messages;
+};
+inline void countRunOnes(LineCounts& counts, const RunOnes& ones) {
+  counts.doors += ones.doors;
+  counts.newUsers += ones.newUsers;
+  counts.uploads += ones.uploads;
+  counts.downloads += ones.downloads;
+  counts.messages += ones.messages;
+}
+inline void countRunOnes(DirectCounts& counts, const RunOnes& ones) {
+  // No one added leaves a total as it is, even the sign of a zero.
+  if (ones.doors != 0) counts.totals.doors += 1;
+  if (ones.newUsers != 0) counts.totals.newUsers += 1;
+  if (ones.uploads != 0) counts.totals.uploads += 1;
+  if (ones.downloads != 0) counts.totals.downloads += 1;
+  if (ones.messages != 0) counts.totals.messages += 1;
+}

@@ -1,6 +1,9 @@
 #include "scan/line_counts.h"
 
+#include <bit>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,68 @@ TEST(AddCountsTest, AddsEachCountToItsTotalAndTally) {
   float sum = 0;
   for (float hour : totals.hour) sum += hour;
   EXPECT_EQ(sum, 16777216.0f);  // the lines of no activity count nowhere
+
+  // The date range ends at the latest connect line's date field, when a line
+  // gave one (even an empty one).
+  EXPECT_EQ(totals.toDate, "");
+  totals.toDate = "Mon, 01-02-95";
+  addCounts(LineCounts{}, totals, tallies);
+  EXPECT_EQ(totals.toDate, "Mon, 01-02-95");
+  counts.hasToDate = true;
+  addCounts(counts, totals, tallies);
+  EXPECT_EQ(totals.toDate, "");
+}
+
+/// The bits of every count, so that a zero's sign tells.
+template <typename Counts>
+std::vector<std::uint32_t> bitsOf(const Counts& counts) {
+  std::vector<std::uint32_t> bits;
+  auto add = [&](float value) { bits.push_back(std::bit_cast<std::uint32_t>(value)); };
+  for (float value : counts.speed) add(value);
+  for (float value : counts.weekday) add(value);
+  for (float value : counts.hour) add(value);
+  if constexpr (std::is_same_v<Counts, RunTotals>) {
+    for (float value : {counts.minutesLogged, counts.doors, counts.newUsers, counts.uploads,
+                        counts.downloads, counts.messages}) {
+      add(value);
+    }
+  }
+  return bits;
+}
+
+// One line's ones added directly give what gathering them and adding them at
+// once gives, at totals where rounding or a zero's sign could tell them apart.
+TEST(DirectCountsTest, GiveWhatGatheredCountsGive) {
+  for (float start : {-0.0f, 0.0f, 16777215.0f, 16777216.0f, 1e20f}) {
+    RunTotals gatheredTotals;
+    NodeTallies gatheredTallies;
+    gatheredTotals.speed.fill(start);
+    gatheredTotals.hour.fill(start);
+    gatheredTotals.doors = gatheredTotals.uploads = start;
+    gatheredTallies.weekday.fill(start);
+    RunTotals directTotals = gatheredTotals;
+    NodeTallies directTallies = gatheredTallies;
+
+    LineCounts gathered;
+    DirectCounts direct{directTotals, directTallies};
+    for (std::size_t speed : {1u, 1u, 3u, 11u}) {
+      countSpeed(gathered, speed);
+      countSpeed(direct, speed);
+    }
+    countWeekday(gathered, 6);
+    countWeekday(direct, 6);
+    for (std::size_t hour : {std::size_t{0}, std::size_t{23}, kNoActivityHour}) {
+      countHour(gathered, hour);
+      countHour(direct, hour);
+    }
+    countRunOnes(gathered, {1, 0, 0, 1, 1});
+    countRunOnes(direct, {1, 0, 0, 1, 1});
+    addCounts(gathered, gatheredTotals, gatheredTallies);
+
+    SCOPED_TRACE(testing::Message() << "from " << start);
+    EXPECT_EQ(bitsOf(directTotals), bitsOf(gatheredTotals));
+    EXPECT_EQ(bitsOf(directTallies), bitsOf(gatheredTallies));
+  }
 }
 
 }  // namespace

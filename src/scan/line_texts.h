@@ -46,13 +46,30 @@ inline std::uint32_t holds(const LineTexts& texts, LineText text) {
   return texts.anywhere >> text & 1;
 }
 
+/// Counts the texts of `found` whose place does not matter and that add one
+/// to a total of the run each (all but the local logon).
+template <typename Counts>
+void countRunTexts(const LineTexts& found, Counts& counts) {
+  countRunOnes(counts, {holds(found, kDoorText), holds(found, kNewUserText),
+                        holds(found, kUploadText), holds(found, kDownloadText),
+                        holds(found, kMessageText)});
+}
+
+/// Whether `found` holds no text but those of `countRunTexts`: then all a
+/// line adds is those and its hour of activity.
+inline bool holdsOnlyRunTexts(const LineTexts& found) {
+  return (found.speeds | found.weekdays | (found.anywhere >> kLocalLogonText & 1)) == 0 &&
+         found.dateField == std::string_view::npos && found.timeLogged == std::string_view::npos;
+}
+
 /// Notes the connect text and the weekday text around the "bps on" at index
 /// `mark` of `line`, and the date field after the first one. Called for every
 /// "bps on" of the line, in order.
 void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found);
 
 /// Adds what `line`, holding the texts `found`, contributes: its minutes and
-/// date range to `totals`, its counts to `counts` (for `addCounts`). The
-/// result is that of `classifyLine`.
+/// the start of the date range to `totals`, its counts and the end of the
+/// date range to `counts` (for `addCounts`). The result is that of
+/// `classifyLine`.
 bool addLineTexts(std::string_view line, const LineTexts& found,
                   const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts);
