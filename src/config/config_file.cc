@@ -23,9 +23,7 @@ constexpr int kCloseStep = 18;
 /// ends the file. The file is a few lines long and read whole.
 class ConfigLines {
  public:
-  explicit ConfigLines(InputFile& file) {
-    char block[4096];
-    while (std::size_t got = file.read(block, sizeof block)) text_.append(block, got);
+  explicit ConfigLines(InputFile& file) : text_(readRemaining(file)) {
     text_.resize(std::min(text_.size(), text_.find('\x1a')));
     std::erase(text_, '\0');
   }

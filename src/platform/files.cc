@@ -274,6 +274,13 @@ int errorCodeOf(int systemError, FileOperation operation, const std::string& pat
   return errorCodeOf(systemError, operation, isDirectory(parentOf(path)));
 }
 
+std::string readRemaining(InputFile& file) {
+  std::string bytes;
+  char block[65536];
+  while (std::size_t got = file.read(block, sizeof block)) bytes.append(block, got);
+  return bytes;
+}
+
 void renameByLinking(FileSystem& files, const std::string& from, const std::string& to) {
   files.link(from, to);
   files.remove(from);

@@ -35,6 +35,9 @@ class InputFile {
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
 };
 
+/// Every byte from `file`'s read position to its end.
+std::string readRemaining(InputFile& file);
+
 /// A file being written beside its name. `commit` flushes it to stable storage
 /// and puts it in the name's place at once, so that readers see the old file or
 /// the new one, never a part; until then the old file stays as it was. One that

@@ -31,11 +31,6 @@ std::int32_t storedOffset(std::int64_t value) {
       std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
-}  // namespace
-
-/// Once a node's log has been read to its end, what it added joins the run's
-/// totals: the counts as the node's record could hold them, and the counters
-/// and the date range as the classifier left them.
 template <std::size_t N>
 std::array<float, N> sum(const std::array<float, N>& a, const std::array<float, N>& b) {
   std::array<float, N> result;
@@ -43,12 +38,17 @@ std::array<float, N> sum(const std::array<float, N>& a, const std::array<float, 
   return result;
 }
 
+/// Once a node's log has been read to its end, what it added joins the run's
+/// totals: the counts as the node's record could hold them, and the counters
+/// and the date range as the classifier left them.
 void joinTotals(RunTotals& totals, RunTotals& scanned, const NodeTallies& storedGrowth) {
   scanned.speed = sum(totals.speed, storedGrowth.speed);
   scanned.weekday = sum(totals.weekday, storedGrowth.weekday);
   scanned.hour = sum(totals.hour, storedGrowth.hour);
   totals = std::move(scanned);
 }
+
+}  // namespace
 
 void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTable& positions,
               int node, Platform& platform) {

@@ -10,11 +10,7 @@
 namespace {
 
 std::string wholeFile(const std::string& path, FileSystem& files) {
-  const std::unique_ptr<InputFile> file = files.openForReading(path);
-  std::string bytes;
-  char block[65536];
-  while (std::size_t got = file->read(block, sizeof block)) bytes.append(block, got);
-  return bytes;
+  return readRemaining(*files.openForReading(path));
 }
 
 bool lacksPermission(const Error& error) { return error.code == error_code::kPermissionDenied; }

@@ -75,11 +75,6 @@ int occurrenceOf(const std::vector<FakeFileSystem::Operation>& journal, std::siz
   return count;
 }
 
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash);
-}
-
 std::string screenOf(const MemoryConsole& console) {
   std::string screen;
   for (const std::string& row : console.trimmedRows()) screen += row + "\n";
@@ -136,7 +131,7 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
       // The report names the code the table gives, on the screen and once on
       // standard error.
       const int code = errorCodeOf(systemError, operation.kind,
-                                   failing.files.folderExists(folderOf(operation.path)));
+                                   failing.files.folderExists(FakeFileSystem::folderOf(operation.path)));
       const std::string screen = screenOf(failing.console);
       if (code == 53) {
         EXPECT_NE(screen.find("NOT FOUND!"), std::string::npos) << screen;

@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string parentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash);
-}
-
 class FakeInputFile final : public InputFile {
  public:
   FakeInputFile(FakeFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
@@ -92,7 +87,12 @@ void FakeFileSystem::operate(FileOperation operation, const std::string& path) {
 }
 
 void FakeFileSystem::failWith(int systemError, FileOperation operation, const std::string& path) {
-  throw Error{errorCodeOf(systemError, operation, folderExists(parentOf(path)))};
+  throw Error{errorCodeOf(systemError, operation, folderExists(folderOf(path)))};
+}
+
+std::string FakeFileSystem::folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
 bool FakeFileSystem::folderExists(const std::string& folder) const {
@@ -119,7 +119,7 @@ std::unique_ptr<InputFile> FakeFileSystem::openLog(const std::string& path) {
 
 std::string FakeFileSystem::readOrCreate(const std::string& path) {
   operate(FileOperation::kOpen, path);
-  if (!folderExists(parentOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
+  if (!folderExists(folderOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
   if (folders.contains(path)) throw Error{error_code::kPathAccess};
   operate(FileOperation::kRead, path);
   return files[path];
@@ -127,7 +127,7 @@ std::string FakeFileSystem::readOrCreate(const std::string& path) {
 
 std::unique_ptr<Replacement> FakeFileSystem::replace(const std::string& path) {
   operate(FileOperation::kOpen, path);
-  if (!folderExists(parentOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
+  if (!folderExists(folderOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
   if (folders.contains(path)) failWith(EISDIR, FileOperation::kOpen, path);
   return std::make_unique<FakeReplacement>(*this, path);
 }
@@ -136,7 +136,7 @@ void FakeFileSystem::discardLeftoverReplacement(const std::string&) {}
 
 void FakeFileSystem::createNew(const std::string& path, std::string_view bytes) {
   operate(FileOperation::kOpen, path);
-  if (!folderExists(parentOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
+  if (!folderExists(folderOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
   if (exists(path)) failWith(EEXIST, FileOperation::kOpen, path);
   operate(FileOperation::kWrite, path);
   operate(FileOperation::kFlush, path);
@@ -145,7 +145,7 @@ void FakeFileSystem::createNew(const std::string& path, std::string_view bytes) 
 
 std::unique_ptr<HeldLock> FakeFileSystem::lock(const std::string& path, LockKind, int) {
   operate(FileOperation::kLock, path);
-  if (!folderExists(parentOf(path))) failWith(ENOENT, FileOperation::kLock, path);
+  if (!folderExists(folderOf(path))) failWith(ENOENT, FileOperation::kLock, path);
   if (folders.contains(path)) throw Error{error_code::kPathAccess};
   if (heldElsewhere.contains(path)) return nullptr;
   files.try_emplace(path);
@@ -156,7 +156,7 @@ void FakeFileSystem::renameWithoutReplacing(const std::string& from, const std::
   if (!renamesRefuseToReplace) return renameByLinking(*this, from, to);
   operate(FileOperation::kRename, from);
   if (!files.contains(from)) failWith(ENOENT, FileOperation::kRename, from);
-  if (!folderExists(parentOf(to))) failWith(ENOENT, FileOperation::kRename, to);
+  if (!folderExists(folderOf(to))) failWith(ENOENT, FileOperation::kRename, to);
   if (exists(to)) failWith(EEXIST, FileOperation::kRename, from);
   files[to] = std::move(files[from]);
   files.erase(from);
@@ -171,7 +171,7 @@ void FakeFileSystem::remove(const std::string& path) {
 void FakeFileSystem::link(const std::string& from, const std::string& to) {
   operate(FileOperation::kRename, from);
   if (!files.contains(from)) failWith(ENOENT, FileOperation::kRename, from);
-  if (!folderExists(parentOf(to))) failWith(ENOENT, FileOperation::kRename, to);
+  if (!folderExists(folderOf(to))) failWith(ENOENT, FileOperation::kRename, to);
   if (exists(to)) failWith(EEXIST, FileOperation::kRename, from);
   files[to] = files[from];
 }

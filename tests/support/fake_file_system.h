@@ -58,6 +58,8 @@ class FakeFileSystem final : public FileSystem {
   void operate(FileOperation operation, const std::string& path);
   [[noreturn]] void failWith(int systemError, FileOperation operation, const std::string& path);
   bool folderExists(const std::string& folder) const;
+  /// The folder part of a path, "" for a bare name.
+  static std::string folderOf(const std::string& path);
   bool exists(const std::string& path) const;
 
  private:
