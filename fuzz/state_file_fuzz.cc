@@ -39,13 +39,9 @@ std::int16_t expectedStoredCount(float count) {
   return static_cast<std::int16_t>(whole);
 }
 
+/// Record `index` counted from 0 (the header is 0).
 RecordBytes recordAt(const std::string& file, std::size_t index) {
-  RecordBytes bytes{};
-  if (index * kRecordLength < file.size()) {
-    std::memcpy(bytes.data(), file.data() + index * kRecordLength,
-                std::min(kRecordLength, file.size() - index * kRecordLength));
-  }
-  return bytes;
+  return recordIn(file, static_cast<int>(index) + 1);
 }
 
 void checkCodec(const RecordBytes& bytes) {

@@ -150,3 +150,19 @@ std::int16_t storedCount(float count) {
   float rounded = std::clamp(std::nearbyint(count), -32768.0f, 32767.0f);
   return static_cast<std::int16_t>(rounded);
 }
+
+RecordBytes recordIn(std::string_view file, int number) {
+  RecordBytes record{};
+  const std::size_t offset = static_cast<std::size_t>(number - 1) * kRecordLength;
+  if (offset < file.size()) {
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                std::min(kRecordLength, file.size() - offset), record.begin());
+  }
+  return record;
+}
+
+void putRecord(std::string& file, int number, const RecordBytes& record) {
+  const std::size_t offset = static_cast<std::size_t>(number - 1) * kRecordLength;
+  if (file.size() < offset + kRecordLength) file.resize(offset + kRecordLength, '\0');
+  std::copy(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+}

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /// The 132-byte records of the state file, as fixed-width little-endian fields.
 /// Statistics files written years ago must read and write byte for byte, so the
@@ -47,6 +48,13 @@ struct NodeRecord {
   std::array<std::int16_t, 24> hour{};
   CommonTotals common;
 };
+
+/// Record `number` (from 1) of a state file's bytes; what lies beyond their
+/// end reads as zero bytes.
+RecordBytes recordIn(std::string_view file, int number);
+/// Puts record `number` into a state file's bytes, which grow by zero bytes
+/// when the record lies beyond their end.
+void putRecord(std::string& file, int number, const RecordBytes& record);
 
 HeaderRecord decodeHeader(const RecordBytes& bytes);
 RecordBytes encodeHeader(const HeaderRecord& header);

@@ -20,25 +20,12 @@ constexpr int kCommonTotalsNode = 1;
 
 int recordNumberOf(int node) { return node + 1; }
 
-/// Record `number` of the staged file; what lies beyond its end reads as zeros.
 RecordBytes readRecord(const RunState& state, int number) {
-  RecordBytes bytes{};
-  const std::string& file = state.stagedStateFile;
-  const std::size_t offset = static_cast<std::size_t>(number - 1) * kRecordLength;
-  if (offset < file.size()) {
-    const std::size_t present = std::min(kRecordLength, file.size() - offset);
-    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), present, bytes.begin());
-  }
-  return bytes;
+  return recordIn(state.stagedStateFile, number);
 }
 
-/// Puts record `number` into the staged file, which grows by zero bytes when
-/// the record lies beyond its end.
 void writeRecord(RunState& state, int number, const RecordBytes& bytes) {
-  std::string& file = state.stagedStateFile;
-  const std::size_t offset = static_cast<std::size_t>(number - 1) * kRecordLength;
-  if (file.size() < offset + kRecordLength) file.resize(offset + kRecordLength, '\0');
-  std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+  putRecord(state.stagedStateFile, number, bytes);
 }
 
 /// Puts the staged bytes in the state file's place at once.

@@ -1,7 +1,6 @@
 #include "stats/stats_report.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "calendar/calendar.h"
 #include "display/display_file.h"
@@ -15,13 +14,6 @@
 namespace {
 
 constexpr std::size_t kHeaderAndOneNode = 2;
-
-RecordBytes recordAt(std::string_view bytes, std::size_t number) {
-  RecordBytes record{};
-  const std::size_t offset = (number - 1) * kRecordLength;
-  if (offset < bytes.size()) std::memcpy(record.data(), bytes.data() + offset, kRecordLength);
-  return record;
-}
 
 void checkSize(std::size_t size) {
   if (size % kRecordLength != 0) {
@@ -64,7 +56,7 @@ std::string trimmed(std::string_view field) { return std::string(withoutTrailing
 
 StatsReport buildReport(std::string_view bytes, std::optional<int> nodeCount) {
   checkSize(bytes.size());
-  const HeaderRecord header = decodeHeader(recordAt(bytes, 1));
+  const HeaderRecord header = decodeHeader(recordIn(bytes, 1));
   checkHeader(header);
 
   StatsReport report;
@@ -76,7 +68,7 @@ StatsReport buildReport(std::string_view bytes, std::optional<int> nodeCount) {
   const int recordsHeld = static_cast<int>(bytes.size() / kRecordLength) - 1;
   const int nodes = nodeCount.value_or(std::min(recordsHeld, kMaxNodes));
   for (int node = 1; node <= nodes; ++node) {
-    NodeRecord record = decodeNode(recordAt(bytes, static_cast<std::size_t>(node) + 1));
+    NodeRecord record = decodeNode(recordIn(bytes, node + 1));
     addNodeRecord(report.totals, node, record);
     report.nodes.push_back({node, record});
   }

@@ -18,18 +18,6 @@ inline std::string bytesOf(const RecordBytes& record) {
   return std::string(record.begin(), record.end());
 }
 
-/// Record `number` (from 1) of a state file's bytes; what lies beyond the end
-/// reads as zeros, as the program reads it.
-inline RecordBytes recordIn(const std::string& file, int number) {
-  RecordBytes record{};
-  const std::size_t offset = static_cast<std::size_t>(number - 1) * kRecordLength;
-  if (offset < file.size()) {
-    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset),
-                std::min(kRecordLength, file.size() - offset), record.begin());
-  }
-  return record;
-}
-
 inline HeaderRecord headerIn(const std::string& file) { return decodeHeader(recordIn(file, 1)); }
 inline NodeRecord nodeIn(const std::string& file, int node) {
   return decodeNode(recordIn(file, node + 1));
