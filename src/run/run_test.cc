@@ -10,14 +10,19 @@
 
 namespace {
 
-TEST(RunTallix, MoreThan255LogsBeepOnceAndEndTheRunAfterTheHeaderIsLoaded) {
-  FakeFileSystem files;
-  files.files["TALLIX.CFG"] = "Test BBS\r\n\r\n\r\nSTATS.BBS\r\n300\r\n\r\n\r\n";
+/// Runs TALLIX in-process on `files` with a fake clock, and gives its screen.
+MemoryConsole runOn(FakeFileSystem& files, const std::string& commandTail = "") {
   FakeClock clock;
   MemoryConsole console;
   Platform platform{console, clock, files};
+  runTallix(commandTail, platform);
+  return console;
+}
 
-  runTallix("", platform);
+TEST(RunTallix, MoreThan255LogsBeepOnceAndEndTheRunAfterTheHeaderIsLoaded) {
+  FakeFileSystem files;
+  files.files["TALLIX.CFG"] = "Test BBS\r\n\r\n\r\nSTATS.BBS\r\n300\r\n\r\n\r\n";
+  const MemoryConsole console = runOn(files);
 
   EXPECT_EQ(console.soundsMade(), 1);
   const std::vector<std::string> rows = console.trimmedRows();
@@ -31,11 +36,7 @@ TEST(RunTallix, MoreThan255LogsBeepOnceAndEndTheRunAfterTheHeaderIsLoaded) {
 TEST(RunTallix, ARunWithinTheTablesMakesNoSound) {
   FakeFileSystem files;
   files.files["TALLIX.CFG"] = "Test BBS\r\n\r\n\r\nSTATS.BBS\r\n255\r\n\r\n\r\n";
-  FakeClock clock;
-  MemoryConsole console;
-  Platform platform{console, clock, files};
-
-  runTallix("", platform);
+  const MemoryConsole console = runOn(files);
 
   EXPECT_EQ(console.soundsMade(), 0);
   EXPECT_EQ(files.files["TALLIX.DAT"].size(), 256u * 132);
@@ -47,11 +48,7 @@ TEST(RunTallix, ARunThatCannotHaveTheLockDoesNothing) {
   files.files["ACTIVITY.1"] = "10:05 X connected at 2400 bps on Mon, 01-02-95\r\n";
   files.files["TALLIX.DAT"] = "what the other run left";
   files.heldElsewhere.insert("TALLIX.LCK");
-  FakeClock clock;
-  MemoryConsole console;
-  Platform platform{console, clock, files};
-
-  runTallix("", platform);
+  const MemoryConsole console = runOn(files);
 
   EXPECT_EQ(console.trimmedRows().back(),
             "         *** TALLIX.DAT is in use by another run; nothing was done");
@@ -61,10 +58,7 @@ TEST(RunTallix, ARunThatCannotHaveTheLockDoesNothing) {
 
 TEST(RunTallix, TheUsageScreenTakesNoLock) {
   FakeFileSystem files;
-  FakeClock clock;
-  MemoryConsole console;
-  Platform platform{console, clock, files};
-  runTallix("/?", platform);
+  runOn(files, "/?");
   EXPECT_EQ(files.operationsMade(FileOperation::kLock), 0);
   EXPECT_TRUE(files.journal().empty());
 }
