@@ -90,16 +90,34 @@ void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at
   if (at < lineBegin + kFingerprintAt[t]) return;
   const std::size_t begin = at - kFingerprintAt[t];
   const bool present = textAt(block, begin, t);
-  if ((kPlacedTexts >> t & 1) == 0) {
-    found.anywhere |= std::uint32_t{present} << t;
-    return;
-  }
-  if (!present) return;
+  found.anywhere |= std::uint32_t{present} << t;
+  if ((kPlacedTexts >> t & 1) == 0 || !present) return;
   const std::size_t inLine = begin - lineBegin;
   if (t == kConnectMarkText) {
     noteConnectMark(block.substr(lineBegin), inLine, found);
   } else if (found.timeLogged == std::string_view::npos) {
     found.timeLogged = inLine;
+  }
+}
+
+/// The texts whose place in a line matters, or that count by the
+/// configuration: a line holding one of them is added up in full.
+constexpr std::uint32_t kTextsNeedingMore = kPlacedTexts | 1u << kLocalLogonText;
+
+/// How many lines hold each set of texts, bit t of the index standing for
+/// `kLineTexts[t]`.
+using RunTextLines = std::array<std::uint32_t, 1u << kLineTexts.size()>;
+
+/// Adds the run texts of the lines `lines` counts to `counts`.
+void countRunTexts(const RunTextLines& lines, LineCounts& counts) {
+  for (std::uint32_t texts = 1; texts < lines.size(); ++texts) {
+    const LineTexts found{.anywhere = texts};
+    const std::uint32_t n = lines[texts];
+    counts.doors += n * holds(found, kDoorText);
+    counts.newUsers += n * holds(found, kNewUserText);
+    counts.uploads += n * holds(found, kUploadText);
+    counts.downloads += n * holds(found, kDownloadText);
+    counts.messages += n * holds(found, kMessageText);
   }
 }
 
@@ -128,6 +146,9 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   LineTexts texts;
   // The block's counts are added to the totals once, when it is done.
   LineCounts counts;
+  // The lines of the common kinds, by the texts they hold (bit t of the index:
+  // `kLineTexts[t]`), counted with one addition each.
+  RunTextLines linesByRunTexts{};
   for (std::size_t passBegin = 0; passBegin < size; passBegin += kPassBytes) {
     const std::size_t left = size - passBegin;
     std::size_t words = kWordsPerPass;
@@ -157,14 +178,17 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         // Most lines hold none of the texts that take a branch to add up:
         // those are added up here, without a call.
         bool began = false;
-        if (holdsOnlyRunTexts(texts)) {
+        if ((texts.anywhere & kTextsNeedingMore) == 0) {
           countHour(counts, activityHour(line));
-          countRunTexts(texts, counts);
+          ++linesByRunTexts[texts.anywhere];
+          // Nothing else was noted.
+          texts.anywhere = 0;
         } else {
           began = addLineTexts(line, texts, localLogons, totals, counts);
+          texts = LineTexts{};
         }
-        texts = LineTexts{};
         if (began || lineBegin >= size) {
+          countRunTexts(linesByRunTexts, counts);
           addCounts(counts, totals, tallies);
           done.beganDateRange = began;
           done.bytes = lineBegin;
@@ -175,6 +199,7 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
       forEachBit(candidates, note);
     }
   }
+  countRunTexts(linesByRunTexts, counts);
   addCounts(counts, totals, tallies);
   done.bytes = lineBegin;
   return done;

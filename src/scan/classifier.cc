@@ -216,28 +216,43 @@ constexpr std::size_t kMinutesOffset = 12;
 constexpr double kSingleLimit =
     static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
 
+/// The minutes of the common "Time Logged: <digits> with ..." or "...: <digits>"
+/// at the line's end: blanks, at most nine digits, then " with " or the end.
+/// False for any other minutes text: no "w" stands before the end of those
+/// digits, so the first " with " after them is the one `addMinutes` looks for.
+bool plainMinutes(std::string_view line, std::size_t begin, std::uint32_t& value) {
+  std::size_t at = begin;
+  while (at < line.size() && line[at] == ' ') ++at;
+  const std::size_t digitsBegin = at;
+  std::uint32_t number = 0;
+  for (; at < line.size() && at - digitsBegin < 10 && isDigit(line[at]); ++at) {
+    number = number * 10 + static_cast<std::uint32_t>(line[at] - '0');
+  }
+  const std::size_t digits = at - digitsBegin;
+  if (digits == 0 || digits > 9) return false;
+  if (at != line.size() && line.compare(at, kWith.size(), kWith) != 0) return false;
+  value = number;
+  return true;
+}
+
 void addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& totals) {
   const std::size_t begin = timeLogged + kMinutesOffset;
-  // A line without " with " after the minutes still has them: up to its end.
-  // Looked for by its rare "w" rather than by its blanks.
-  std::size_t with = std::string_view::npos;
-  for (std::size_t w = line.find('w', begin + 1); w != std::string_view::npos;
-       w = line.find('w', w + 1)) {
-    if (line.compare(w - 1, kWith.size(), kWith) == 0) {
-      with = w - 1;
-      break;
+  double value;
+  if (std::uint32_t plain; plainMinutes(line, begin, plain)) {
+    value = plain;
+  } else {
+    // A line without " with " after the minutes still has them: up to its end.
+    std::size_t with = std::string_view::npos;
+    for (std::size_t w = line.find('w', begin + 1); w != std::string_view::npos;
+         w = line.find('w', w + 1)) {
+      if (line.compare(w - 1, kWith.size(), kWith) == 0) {
+        with = w - 1;
+        break;
+      }
     }
+    const std::size_t end = with == std::string_view::npos ? line.size() : with;
+    value = numericValue(line.substr(begin, end - begin));
   }
-  const std::size_t end = with == std::string_view::npos ? line.size() : with;
-  const std::string_view minutes = line.substr(begin, end - begin);
-  // Most minutes are blanks and a few digits: read so without building a text.
-  std::size_t digitsBegin = 0;
-  while (digitsBegin < minutes.size() && minutes[digitsBegin] == ' ') ++digitsBegin;
-  const std::size_t digits = minutes.size() - digitsBegin;
-  const bool plain = digits > 0 && digits <= 9 &&
-                     std::all_of(minutes.begin() + static_cast<std::ptrdiff_t>(digitsBegin),
-                                 minutes.end(), isDigit);
-  const double value = plain ? wholeNumber(minutes.substr(digitsBegin)) : numericValue(minutes);
   if (!(std::fabs(value) < kSingleLimit)) return;
   const float sum = totals.minutesLogged + static_cast<float>(value);
   // Minutes no single can hold are no measure of anything: they add nothing.

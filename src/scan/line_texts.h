@@ -36,8 +36,8 @@ struct LineTexts {
   std::size_t dateField = std::string_view::npos;
   /// Where the first "Time Logged: " begins, or npos.
   std::size_t timeLogged = std::string_view::npos;
-  /// Bit t: the line holds `kLineTexts[t]`, for the texts whose place in it
-  /// does not matter (door, new user, upload, local logon, download, message).
+  /// Bit t: the line holds `kLineTexts[t]` (the texts whose place matters
+  /// may be noted here too).
   std::uint32_t anywhere = 0;
 };
 
@@ -53,13 +53,6 @@ void countRunTexts(const LineTexts& found, Counts& counts) {
   countRunOnes(counts, {holds(found, kDoorText), holds(found, kNewUserText),
                         holds(found, kUploadText), holds(found, kDownloadText),
                         holds(found, kMessageText)});
-}
-
-/// Whether `found` holds no text but those of `countRunTexts`: then all a
-/// line adds is those and its hour of activity.
-inline bool holdsOnlyRunTexts(const LineTexts& found) {
-  return (found.speeds | found.weekdays | (found.anywhere >> kLocalLogonText & 1)) == 0 &&
-         found.dateField == std::string_view::npos && found.timeLogged == std::string_view::npos;
 }
 
 /// Notes the connect text and the weekday text around the "bps on" at index
