@@ -61,6 +61,6 @@ inline std::size_t activityHourOfShortLine(std::string_view line) {
                           ((text & 0xFF'FFFF'FFFF) != littleEndian("EVENT", 5)) &
                           ((text & 0xFF'FFFF) != littleEndian("Off", 3));
   // Chosen by a mask: a conditional here comes out as a branch.
-  const std::size_t countsMask = std::size_t{0} - std::size_t{counts};
-  return (hour & countsMask) | (kNoActivityHour & ~countsMask);
+  const std::size_t keepMask = std::size_t{counts} - 1;  // all ones where it does not count
+  return hour ^ ((hour ^ kNoActivityHour) & keepMask);
 }

@@ -105,7 +105,7 @@ void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at
 constexpr std::uint32_t kTextsNeedingMore = kPlacedTexts | 1u << kLocalLogonText;
 
 /// How many lines hold each set of texts, bit t of the index standing for
-/// `kLineTexts[t]`.
+/// `kLineTexts[t]`: the run texts of a line are counted by one addition.
 using RunTextLines = std::array<std::uint32_t, 1u << kLineTexts.size()>;
 
 /// Adds the run texts of the lines `lines` counts to `counts`.
@@ -146,8 +146,6 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   LineTexts texts;
   // The block's counts are added to the totals once, when it is done.
   LineCounts counts;
-  // The lines of the common kinds, by the texts they hold (bit t of the index:
-  // `kLineTexts[t]`), counted with one addition each.
   RunTextLines linesByRunTexts{};
   for (std::size_t passBegin = 0; passBegin < size; passBegin += kPassBytes) {
     const std::size_t left = size - passBegin;
@@ -175,16 +173,16 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
-        // Most lines hold none of the texts that take a branch to add up:
-        // those are added up here, without a call.
+        // Every line counts its hour and its run texts; most hold none of
+        // the texts that take more to add up.
+        countHour(counts, activityHour(line));
+        ++linesByRunTexts[texts.anywhere];
         bool began = false;
         if ((texts.anywhere & kTextsNeedingMore) == 0) {
-          countHour(counts, activityHour(line));
-          ++linesByRunTexts[texts.anywhere];
           // Nothing else was noted.
           texts.anywhere = 0;
         } else {
-          began = addLineTexts(line, texts, localLogons, totals, counts);
+          began = addPlacedTexts(line, texts, localLogons, totals, counts);
           texts = LineTexts{};
         }
         if (began || lineBegin >= size) {

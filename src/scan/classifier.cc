@@ -135,20 +135,24 @@ constexpr std::size_t kDateFieldLength = 13;
 /// The connect text ending with the "bps on" at `mark`: "at ", digits, blank.
 int connectSpeedBefore(std::string_view line, std::size_t mark) {
   if (mark < 1 || line[mark - 1] != ' ') return -1;
+  // The digits are read backward into their number as they are looked for.
   const std::size_t digitsEnd = mark - 1;
+  const std::size_t farthest = digitsEnd > kLongestSpeed ? digitsEnd - kLongestSpeed : 0;
   std::size_t digitsBegin = digitsEnd;
-  while (digitsBegin > 0 && digitsEnd - digitsBegin < kLongestSpeed &&
-         isDigit(line[digitsBegin - 1])) {
+  std::uint32_t value = 0;
+  for (std::uint32_t place = 1; digitsBegin > farthest && isDigit(line[digitsBegin - 1]);
+       place *= 10) {
     --digitsBegin;
+    value += static_cast<std::uint32_t>(line[digitsBegin] - '0') * place;
   }
   // "at " must stand right before the digits, so they are the whole of an entry.
-  if (digitsBegin < kAt.size() || line.substr(digitsBegin - kAt.size(), kAt.size()) != kAt) {
+  if (digitsBegin < kAt.size() || line[digitsBegin - 1] != ' ' || line[digitsBegin - 2] != 't' ||
+      line[digitsBegin - 3] != 'a') {
     return -1;
   }
   // The digits as a number: no entry begins with a zero, so equal numbers are
   // equal texts.
   if (digitsBegin == digitsEnd || line[digitsBegin] == '0') return -1;
-  const std::uint32_t value = wholeNumber(line.substr(digitsBegin, digitsEnd - digitsBegin));
   return lookUp(value, kConnectSpeedIndex, kConnectSpeedValues);
 }
 
@@ -204,7 +208,10 @@ void addOne(Counts& counts, int speedClass) {
 /// or any other text give way to the next connect line.
 bool beganWithAWeekday(const std::string& fromDate) {
   if (fromDate.empty()) return true;  // an empty start is not replaced again
-  return std::string_view("SMTWF").find(fromDate.front()) != std::string_view::npos;
+  switch (fromDate.front()) {
+    case 'S': case 'M': case 'T': case 'W': case 'F': return true;
+    default: return false;
+  }
 }
 
 constexpr std::string_view kWith = " with ";
@@ -267,8 +274,8 @@ LocalLogonClasses localLogonClassesOf(const Config& config) {
 
 namespace {
 
-/// What `addLineTexts` does, with the ones gathered in `LineCounts` or added
-/// directly (`DirectCounts`).
+/// What `addPlacedTexts` does, with the ones gathered in `LineCounts` or
+/// added directly (`DirectCounts`).
 template <typename Counts>
 bool addTexts(std::string_view line, const LineTexts& found,
               const LocalLogonClasses& localLogons, RunTotals& totals, Counts& counts) {
@@ -296,10 +303,7 @@ bool addTexts(std::string_view line, const LineTexts& found,
     countWeekday(counts, static_cast<std::size_t>(std::countr_zero(days)));
   }
 
-  countHour(counts, activityHour(line));
   if (found.timeLogged != std::string_view::npos) addMinutes(line, found.timeLogged, totals);
-
-  countRunTexts(found, counts);
 
   if (isConnectLine) noteToDate(counts, dateField);
   return beganDateRange;
@@ -310,11 +314,14 @@ bool addTexts(std::string_view line, const LineTexts& found,
 bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
                   RunTotals& totals, NodeTallies& tallies) {
   DirectCounts counts{totals, tallies};
-  return addTexts(line, textsOf(line), localLogons, totals, counts);
+  const LineTexts found = textsOf(line);
+  countHour(counts, activityHour(line));
+  countRunTexts(found, counts);
+  return addTexts(line, found, localLogons, totals, counts);
 }
 
-bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
+bool addPlacedTexts(std::string_view line, const LineTexts& found,
+                    const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
   return addTexts(line, found, localLogons, totals, counts);
 }
 

@@ -11,7 +11,8 @@
 
 // What the two ways of finding a line's texts share: the plain one of
 // `classifyLine` and the block-wise one of `classifyLines`. Both gather the
-// same `LineTexts` and hand them to `addLineTexts`.
+// same `LineTexts`, count the line's hour and run texts, and hand the rest to
+// `addPlacedTexts`.
 
 /// The texts that may stand anywhere in a line, in the order of `kLineTexts`.
 enum LineText : unsigned {
@@ -60,9 +61,10 @@ void countRunTexts(const LineTexts& found, Counts& counts) {
 /// "bps on" of the line, in order.
 void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found);
 
-/// Adds what `line`, holding the texts `found`, contributes: its minutes and
-/// the start of the date range to `totals`, its counts and the end of the
+/// Adds what `line`, holding the texts `found`, contributes beyond its hour
+/// and its run texts: its minutes and the start of the date range to
+/// `totals`, its speed, local logon and weekday counts and the end of the
 /// date range to `counts` (for `addCounts`). The result is that of
 /// `classifyLine`.
-bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts);
+bool addPlacedTexts(std::string_view line, const LineTexts& found,
+                    const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts);
