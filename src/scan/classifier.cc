@@ -237,7 +237,11 @@ bool plainMinutes(std::string_view line, std::size_t begin, std::uint32_t& value
   }
   const std::size_t digits = at - digitsBegin;
   if (digits == 0 || digits > 9) return false;
-  if (at != line.size() && line.compare(at, kWith.size(), kWith) != 0) return false;
+  // Compared at a size known here, which needs no call.
+  if (at != line.size() && (line.size() - at < kWith.size() ||
+                            std::memcmp(line.data() + at, kWith.data(), kWith.size()) != 0)) {
+    return false;
+  }
   value = number;
   return true;
 }
