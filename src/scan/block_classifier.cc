@@ -169,7 +169,8 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         forEachBit(candidates & (endBit - 1), note);
         candidates &= ~(endBit - 1);
         const std::size_t lineEnd = wordBegin + static_cast<std::size_t>(std::countr_zero(ends));
-        const std::string_view line = block.substr(lineBegin, lineEnd - lineBegin);
+        // Made without `substr`, whose check of the bounds the walk has made.
+        const std::string_view line(block.data() + lineBegin, lineEnd - lineBegin);
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
