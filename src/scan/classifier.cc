@@ -132,11 +132,73 @@ constexpr auto kWeekdayIndex = indexByRemainder<14>(kWeekdayKeys);
 
 constexpr std::size_t kDateFieldLength = 13;
 
+/// The speeds' digits as whole numbers of their bytes, the first lowest: the
+/// key of each speed in `kSpeedOfDigits`.
+constexpr std::array<std::uint64_t, kConnectSpeeds.size()> kConnectSpeedDigits = [] {
+  std::array<std::uint64_t, kConnectSpeeds.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t j = kConnectSpeeds[i].digits.size(); j > 0; --j) {
+      keys[i] = keys[i] << 8 | static_cast<unsigned char>(kConnectSpeeds[i].digits[j - 1]);
+    }
+  }
+  return keys;
+}();
+
+/// The speeds by their digits, in a table of 128 places that one
+/// multiplication spreads them over with no two in one place.
+struct SpeedTable {
+  std::uint64_t multiplier = 0;
+  std::array<std::uint64_t, 128> digits{};
+  std::array<std::int8_t, 128> speeds{};
+  constexpr std::size_t placeOf(std::uint64_t key) const { return key * multiplier >> 57; }
+};
+constexpr SpeedTable kSpeedOfDigits = [] {
+  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15;; multiplier += 2) {
+    SpeedTable table;
+    table.multiplier = multiplier;
+    table.speeds.fill(-1);
+    bool apart = true;
+    for (std::size_t i = 0; i < kConnectSpeedDigits.size() && apart; ++i) {
+      const std::size_t place = table.placeOf(kConnectSpeedDigits[i]);
+      apart = table.speeds[place] < 0;
+      table.digits[place] = kConnectSpeedDigits[i];
+      table.speeds[place] = static_cast<std::int8_t>(i);
+    }
+    if (apart) return table;
+  }
+}();
+
+/// The connect speed of the digits that end at `digitsEnd` of `line`, right
+/// after "at "; -1 where there is none. The digits are looked for among the
+/// eight bytes before `digitsEnd` at once, without a branch on their number,
+/// which varies from line to line. `digitsEnd` is 9 or more.
+int connectSpeedOfDigitsBefore(std::string_view line, std::size_t digitsEnd) {
+  const std::uint64_t bytes = eightBytes(line.data() + digitsEnd - 8);
+  // Bit 7 of each byte: the byte is no digit. No carry crosses a byte: the
+  // high bits are set aside first.
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const std::uint64_t low = bytes & ~kHigh;
+  const std::uint64_t noDigit =
+      ((bytes & kHigh) | ~(low + 0x5050505050505050) | (low + 0x4646464646464646)) & kHigh;
+  const auto digits = static_cast<std::size_t>(std::countl_zero(noDigit)) / 8;
+  if (digits == 0 || digits > kLongestSpeed) return -1;
+  // "at " must stand right before the digits, so they are the whole of an entry.
+  std::uint32_t at;
+  std::memcpy(&at, line.data() + digitsEnd - digits - kAt.size(), sizeof at);
+  if constexpr (std::endian::native == std::endian::big) at = __builtin_bswap32(at);
+  if ((at & 0xFF'FFFF) != littleEndian(kAt, kAt.size())) return -1;
+  const std::uint64_t key = bytes >> (64 - 8 * digits);
+  const std::size_t place = kSpeedOfDigits.placeOf(key);
+  return kSpeedOfDigits.digits[place] == key ? kSpeedOfDigits.speeds[place] : -1;
+}
+
 /// The connect text ending with the "bps on" at `mark`: "at ", digits, blank.
 int connectSpeedBefore(std::string_view line, std::size_t mark) {
   if (mark < 1 || line[mark - 1] != ' ') return -1;
-  // The digits are read backward into their number as they are looked for.
   const std::size_t digitsEnd = mark - 1;
+  if (digitsEnd >= 9) return connectSpeedOfDigitsBefore(line, digitsEnd);
+  // Near the line's beginning the digits are read backward into their number
+  // as they are looked for.
   const std::size_t farthest = digitsEnd > kLongestSpeed ? digitsEnd - kLongestSpeed : 0;
   std::size_t digitsBegin = digitsEnd;
   std::uint32_t value = 0;
