@@ -11,6 +11,7 @@
 # (0: skipped) a run with nothing new over that many nodes' logs of
 # NODE_LOG_MB (100) each is timed against the same run over empty logs; the
 # logs are hard links to one file, but their first scan reads every one.
+# ROUNDS (7) sets how many rounds of three runs each the scan is timed in.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build-release}" && pwd)
