@@ -11,6 +11,7 @@
 # (0: skipped) a run with nothing new over that many nodes' logs of
 # NODE_LOG_MB (100) each is timed against the same run over empty logs; the
 # logs are hard links to one file, but their first scan reads every one.
+# ROUNDS (7) sets how many rounds of three runs each the scan is timed in.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build-release}" && pwd)
@@ -37,25 +38,37 @@ printf 'log: %s bytes, %s lines\n' "$(stat -c %s "$log")" "$(wc -l <"$log")"
 fresh="cp TALLIX.DAT.fresh TALLIX.DAT"
 cd "$work/one"
 # Every command's output goes to a pipe that hyperfine reads (grep stops at
-# the first match when it writes to /dev/null).
-hyperfine --style basic -N --output pipe --warmup 2 --runs 10 --export-csv "$work/scan.csv" \
-  -n tallix --prepare "$fresh" "$tallix" \
-  -n grep --prepare true "grep -c -F -f $texts $log" \
-  -n wc --prepare true "wc -l $log" \
-  -n tallix-terminal --prepare "$fresh" "env TERM=xterm script -qec $tallix /dev/null" \
-  -n tallix-piped-in-script --prepare "$fresh" "env TERM=xterm script -qec '$tallix | cat' /dev/null"
+# the first match when it writes to /dev/null). The commands are timed side by
+# side in short rounds, each round giving its own ratios, so that other work
+# that comes and goes on the machine weighs on both sides of a ratio alike.
+rounds=${ROUNDS:-7}
+for round in $(seq 1 "$rounds"); do
+  hyperfine --style none -N --output pipe --warmup 1 --runs 3 --export-csv "$work/scan.$round.csv" \
+    -n tallix --prepare "$fresh" "$tallix" \
+    -n grep --prepare true "grep -c -F -f $texts $log" \
+    -n wc --prepare true "wc -l $log" \
+    -n tallix-terminal --prepare "$fresh" "env TERM=xterm script -qec $tallix /dev/null" \
+    -n tallix-piped-in-script --prepare "$fresh" "env TERM=xterm script -qec '$tallix | cat' /dev/null"
+done
 
-# Medians: the machine may be busy with other work now and then.
-mean() { awk -F, -v name="$1" '$1 == name { print $4 }' "$work/scan.csv"; }
+# A command's median time in round $2.
+median() { awk -F, -v name="$1" '$1 == name { print $4 }' "$work/scan.$2.csv"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-echo
-printf 'scan / grep -c -F -f:  %s  (goal: at most 0.40)\n' "$(ratio "$(mean tallix)" "$(mean grep)")"
-printf 'scan / wc -l:          %s\n' "$(ratio "$(mean tallix)" "$(mean wc)")"
+# The median over the rounds of the ratio of $1 to $2, and their range.
+ratios() {
+  for round in $(seq 1 "$rounds"); do ratio "$(median "$1" "$round")" "$(median "$2" "$round")"; echo; done |
+    sort -n | awk '{ r[NR] = $1 } END { printf "%.3f  (rounds %.3f to %.3f)", r[int((NR + 1) / 2)], r[1], r[NR] }'
+}
+echo "$rounds rounds of 3 runs each"
+printf 'scan / grep -c -F -f:  %s  (goal: at most 0.40)\n' "$(ratios tallix grep)"
+printf 'scan / wc -l:          %s\n' "$(ratios tallix wc)"
 # The terminal run goes through script and its pseudo-terminal; the fair
 # baseline is the same run under script with its output piped.
 printf 'terminal / piped:      %s  (goal: at most 1.05; both under script)\n' \
-  "$(ratio "$(mean tallix-terminal)" "$(mean tallix-piped-in-script)")"
-printf 'scan speed:            %s MB/s\n' "$(awk -v s="$(mean tallix)" -v mb="$log_mb" 'BEGIN { printf "%.0f", mb / s }')"
+  "$(ratios tallix-terminal tallix-piped-in-script)"
+scan_seconds=$(for round in $(seq 1 "$rounds"); do median tallix "$round"; done | sort -n |
+  awk '{ s[NR] = $1 } END { print s[int((NR + 1) / 2)] }')
+printf 'scan speed:            %s MB/s\n' "$(awk -v s="$scan_seconds" -v mb="$log_mb" 'BEGIN { printf "%.0f", mb / s }')"
 
 # Peak resident memory (KiB) of a full scan and of a run with nothing new.
 $fresh

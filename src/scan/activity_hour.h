@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,8 @@ inline std::uint64_t eightBytes(const char* bytes) {
 }
 
 /// Characters 1 to 12 decide whether the line's time stamp counts as activity:
-/// the hour it counts in, or `kNoActivityHour`.
+/// the hour it counts in, or `kNoActivityHour` or more (below
+/// `kNoActivityHour` * 2).
 inline std::size_t activityHourOfShortLine(std::string_view line) {
   if (line.size() < 3 || line[2] != ':' || !isDigit(line[0]) || !isDigit(line[1])) {
     return kNoActivityHour;
@@ -45,22 +47,32 @@ inline std::size_t activityHourOfShortLine(std::string_view line) {
   return hour > 23 ? kNoActivityHour : hour;
 }
 
-/// The same for any line: from 12 characters on, with one load and compares
-/// joined without branches, since the kinds of lines come in no order that a
-/// branch could predict. Inlined wherever lines are added up: called for
-/// every line, it is no bigger than its call.
+/// The hour that the first two characters of a time stamp stand for, indexed
+/// by the two as a number (the first lowest), or `kNoActivityHour`. Only the
+/// few entries of real hours are ever read, so the table stays in the cache.
+inline constexpr auto kHourOfDigits = [] {
+  std::array<std::uint8_t, 1u << 16> hours{};
+  hours.fill(static_cast<std::uint8_t>(kNoActivityHour));
+  for (unsigned hour = 0; hour < 24; ++hour) {
+    hours[('0' + hour / 10) | ('0' + hour % 10) << 8] = static_cast<std::uint8_t>(hour);
+  }
+  return hours;
+}();
+
+/// The same for any line: from 12 characters on, with two loads, a lookup and
+/// compares joined without branches, since the kinds of lines come in no
+/// order that a branch could predict. Inlined wherever lines are added up:
+/// called for every line, it is no bigger than its call.
 [[gnu::always_inline]] inline std::size_t activityHour(std::string_view line) {
   if (line.size() < 12) return activityHourOfShortLine(line);
+  const std::uint64_t head = eightBytes(line.data());             // characters 1 to 8
   const std::uint64_t text = eightBytes(line.data() + 4) >> 16;  // characters 7 to 12
-  const unsigned tens = static_cast<unsigned char>(line[0]) - unsigned{'0'};
-  const unsigned ones = static_cast<unsigned char>(line[1]) - unsigned{'0'};
-  const std::size_t hour = tens * 10 + ones;
+  const std::size_t hour = kHourOfDigits[head & 0xFFFF];
   // Joined with & on whole numbers, where && would branch on each.
-  const unsigned counts = unsigned{line[2] == ':'} & (tens <= 9) & (ones <= 9) & (hour <= 23) &
+  const unsigned counts = unsigned{(head >> 16 & 0xFF) == ':'} &
                           (text != littleEndian("Signed", 6)) &
                           ((text & 0xFF'FFFF'FFFF) != littleEndian("EVENT", 5)) &
                           ((text & 0xFF'FFFF) != littleEndian("Off", 3));
-  // Chosen by a mask: a conditional here comes out as a branch.
-  const std::size_t countsMask = std::size_t{0} - std::size_t{counts};
-  return (hour & countsMask) | (kNoActivityHour & ~countsMask);
+  // Moved past the hours by a mask: a conditional here comes out as a branch.
+  return hour | ((std::size_t{counts} - 1) & kNoActivityHour);
 }

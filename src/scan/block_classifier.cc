@@ -90,16 +90,34 @@ void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at
   if (at < lineBegin + kFingerprintAt[t]) return;
   const std::size_t begin = at - kFingerprintAt[t];
   const bool present = textAt(block, begin, t);
-  if ((kPlacedTexts >> t & 1) == 0) {
-    found.anywhere |= std::uint32_t{present} << t;
-    return;
-  }
-  if (!present) return;
+  found.anywhere |= std::uint32_t{present} << t;
+  if ((kPlacedTexts >> t & 1) == 0 || !present) return;
   const std::size_t inLine = begin - lineBegin;
   if (t == kConnectMarkText) {
     noteConnectMark(block.substr(lineBegin), inLine, found);
   } else if (found.timeLogged == std::string_view::npos) {
     found.timeLogged = inLine;
+  }
+}
+
+/// The texts whose place in a line matters, or that count by the
+/// configuration: a line holding one of them is added up in full.
+constexpr std::uint32_t kTextsNeedingMore = kPlacedTexts | 1u << kLocalLogonText;
+
+/// How many lines hold each set of texts, bit t of the index standing for
+/// `kLineTexts[t]`: the run texts of a line are counted by one addition.
+using RunTextLines = std::array<std::uint32_t, 1u << kLineTexts.size()>;
+
+/// Adds the run texts of the lines `lines` counts to `counts`.
+void countRunTexts(const RunTextLines& lines, LineCounts& counts) {
+  for (std::uint32_t texts = 1; texts < lines.size(); ++texts) {
+    const LineTexts found{.anywhere = texts};
+    const std::uint32_t n = lines[texts];
+    counts.doors += n * holds(found, kDoorText);
+    counts.newUsers += n * holds(found, kNewUserText);
+    counts.uploads += n * holds(found, kUploadText);
+    counts.downloads += n * holds(found, kDownloadText);
+    counts.messages += n * holds(found, kMessageText);
   }
 }
 
@@ -128,6 +146,7 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   LineTexts texts;
   // The block's counts are added to the totals once, when it is done.
   LineCounts counts;
+  RunTextLines linesByRunTexts{};
   for (std::size_t passBegin = 0; passBegin < size; passBegin += kPassBytes) {
     const std::size_t left = size - passBegin;
     std::size_t words = kWordsPerPass;
@@ -150,21 +169,25 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         forEachBit(candidates & (endBit - 1), note);
         candidates &= ~(endBit - 1);
         const std::size_t lineEnd = wordBegin + static_cast<std::size_t>(std::countr_zero(ends));
-        const std::string_view line = block.substr(lineBegin, lineEnd - lineBegin);
+        // Made without `substr`, whose check of the bounds the walk has made.
+        const std::string_view line(block.data() + lineBegin, lineEnd - lineBegin);
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
-        // Most lines hold none of the texts that take a branch to add up:
-        // those are added up here, without a call.
+        // Every line counts its hour and its run texts; most hold none of
+        // the texts that take more to add up.
+        countHour(counts, activityHour(line));
+        ++linesByRunTexts[texts.anywhere];
         bool began = false;
-        if (holdsOnlyRunTexts(texts)) {
-          countHour(counts, activityHour(line));
-          countRunTexts(texts, counts);
+        if ((texts.anywhere & kTextsNeedingMore) == 0) {
+          // Nothing else was noted.
+          texts.anywhere = 0;
         } else {
-          began = addLineTexts(line, texts, localLogons, totals, counts);
+          began = addPlacedTexts(line, texts, localLogons, totals, counts);
+          texts = LineTexts{};
         }
-        texts = LineTexts{};
         if (began || lineBegin >= size) {
+          countRunTexts(linesByRunTexts, counts);
           addCounts(counts, totals, tallies);
           done.beganDateRange = began;
           done.bytes = lineBegin;
@@ -175,6 +198,7 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
       forEachBit(candidates, note);
     }
   }
+  countRunTexts(linesByRunTexts, counts);
   addCounts(counts, totals, tallies);
   done.bytes = lineBegin;
   return done;

@@ -132,23 +132,89 @@ constexpr auto kWeekdayIndex = indexByRemainder<14>(kWeekdayKeys);
 
 constexpr std::size_t kDateFieldLength = 13;
 
+/// The speeds' digits as whole numbers of their bytes, the first lowest: the
+/// key of each speed in `kSpeedOfDigits`.
+constexpr std::array<std::uint64_t, kConnectSpeeds.size()> kConnectSpeedDigits = [] {
+  std::array<std::uint64_t, kConnectSpeeds.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t j = kConnectSpeeds[i].digits.size(); j > 0; --j) {
+      keys[i] = keys[i] << 8 | static_cast<unsigned char>(kConnectSpeeds[i].digits[j - 1]);
+    }
+  }
+  return keys;
+}();
+
+/// The speeds by their digits, in a table of 128 places that one
+/// multiplication spreads them over with no two in one place.
+struct SpeedTable {
+  std::uint64_t multiplier = 0;
+  std::array<std::uint64_t, 128> digits{};
+  std::array<std::int8_t, 128> speeds{};
+  constexpr std::size_t placeOf(std::uint64_t key) const { return key * multiplier >> 57; }
+};
+constexpr SpeedTable kSpeedOfDigits = [] {
+  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15;; multiplier += 2) {
+    SpeedTable table;
+    table.multiplier = multiplier;
+    table.speeds.fill(-1);
+    bool apart = true;
+    for (std::size_t i = 0; i < kConnectSpeedDigits.size() && apart; ++i) {
+      const std::size_t place = table.placeOf(kConnectSpeedDigits[i]);
+      apart = table.speeds[place] < 0;
+      table.digits[place] = kConnectSpeedDigits[i];
+      table.speeds[place] = static_cast<std::int8_t>(i);
+    }
+    if (apart) return table;
+  }
+}();
+
+/// The connect speed of the digits that end at `digitsEnd` of `line`, right
+/// after "at "; -1 where there is none. The digits are looked for among the
+/// eight bytes before `digitsEnd` at once, without a branch on their number,
+/// which varies from line to line. `digitsEnd` is 9 or more.
+int connectSpeedOfDigitsBefore(std::string_view line, std::size_t digitsEnd) {
+  const std::uint64_t bytes = eightBytes(line.data() + digitsEnd - 8);
+  // Bit 7 of each byte: the byte is no digit. No carry crosses a byte: the
+  // high bits are set aside first.
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const std::uint64_t low = bytes & ~kHigh;
+  const std::uint64_t noDigit =
+      ((bytes & kHigh) | ~(low + 0x5050505050505050) | (low + 0x4646464646464646)) & kHigh;
+  const auto digits = static_cast<std::size_t>(std::countl_zero(noDigit)) / 8;
+  if (digits == 0 || digits > kLongestSpeed) return -1;
+  // "at " must stand right before the digits, so they are the whole of an entry.
+  std::uint32_t at;
+  std::memcpy(&at, line.data() + digitsEnd - digits - kAt.size(), sizeof at);
+  if constexpr (std::endian::native == std::endian::big) at = __builtin_bswap32(at);
+  if ((at & 0xFF'FFFF) != littleEndian(kAt, kAt.size())) return -1;
+  const std::uint64_t key = bytes >> (64 - 8 * digits);
+  const std::size_t place = kSpeedOfDigits.placeOf(key);
+  return kSpeedOfDigits.digits[place] == key ? kSpeedOfDigits.speeds[place] : -1;
+}
+
 /// The connect text ending with the "bps on" at `mark`: "at ", digits, blank.
 int connectSpeedBefore(std::string_view line, std::size_t mark) {
   if (mark < 1 || line[mark - 1] != ' ') return -1;
   const std::size_t digitsEnd = mark - 1;
+  if (digitsEnd >= 9) return connectSpeedOfDigitsBefore(line, digitsEnd);
+  // Near the line's beginning the digits are read backward into their number
+  // as they are looked for.
+  const std::size_t farthest = digitsEnd > kLongestSpeed ? digitsEnd - kLongestSpeed : 0;
   std::size_t digitsBegin = digitsEnd;
-  while (digitsBegin > 0 && digitsEnd - digitsBegin < kLongestSpeed &&
-         isDigit(line[digitsBegin - 1])) {
+  std::uint32_t value = 0;
+  for (std::uint32_t place = 1; digitsBegin > farthest && isDigit(line[digitsBegin - 1]);
+       place *= 10) {
     --digitsBegin;
+    value += static_cast<std::uint32_t>(line[digitsBegin] - '0') * place;
   }
   // "at " must stand right before the digits, so they are the whole of an entry.
-  if (digitsBegin < kAt.size() || line.substr(digitsBegin - kAt.size(), kAt.size()) != kAt) {
+  if (digitsBegin < kAt.size() || line[digitsBegin - 1] != ' ' || line[digitsBegin - 2] != 't' ||
+      line[digitsBegin - 3] != 'a') {
     return -1;
   }
   // The digits as a number: no entry begins with a zero, so equal numbers are
   // equal texts.
   if (digitsBegin == digitsEnd || line[digitsBegin] == '0') return -1;
-  const std::uint32_t value = wholeNumber(line.substr(digitsBegin, digitsEnd - digitsBegin));
   return lookUp(value, kConnectSpeedIndex, kConnectSpeedValues);
 }
 
@@ -204,7 +270,10 @@ void addOne(Counts& counts, int speedClass) {
 /// or any other text give way to the next connect line.
 bool beganWithAWeekday(const std::string& fromDate) {
   if (fromDate.empty()) return true;  // an empty start is not replaced again
-  return std::string_view("SMTWF").find(fromDate.front()) != std::string_view::npos;
+  switch (fromDate.front()) {
+    case 'S': case 'M': case 'T': case 'W': case 'F': return true;
+    default: return false;
+  }
 }
 
 constexpr std::string_view kWith = " with ";
@@ -216,28 +285,47 @@ constexpr std::size_t kMinutesOffset = 12;
 constexpr double kSingleLimit =
     static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
 
+/// The minutes of the common "Time Logged: <digits> with ..." or "...: <digits>"
+/// at the line's end: blanks, at most nine digits, then " with " or the end.
+/// False for any other minutes text: no "w" stands before the end of those
+/// digits, so the first " with " after them is the one `addMinutes` looks for.
+bool plainMinutes(std::string_view line, std::size_t begin, std::uint32_t& value) {
+  std::size_t at = begin;
+  while (at < line.size() && line[at] == ' ') ++at;
+  const std::size_t digitsBegin = at;
+  std::uint32_t number = 0;
+  for (; at < line.size() && at - digitsBegin < 10 && isDigit(line[at]); ++at) {
+    number = number * 10 + static_cast<std::uint32_t>(line[at] - '0');
+  }
+  const std::size_t digits = at - digitsBegin;
+  if (digits == 0 || digits > 9) return false;
+  // Compared at a size known here, which needs no call.
+  if (at != line.size() && (line.size() - at < kWith.size() ||
+                            std::memcmp(line.data() + at, kWith.data(), kWith.size()) != 0)) {
+    return false;
+  }
+  value = number;
+  return true;
+}
+
 void addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& totals) {
   const std::size_t begin = timeLogged + kMinutesOffset;
-  // A line without " with " after the minutes still has them: up to its end.
-  // Looked for by its rare "w" rather than by its blanks.
-  std::size_t with = std::string_view::npos;
-  for (std::size_t w = line.find('w', begin + 1); w != std::string_view::npos;
-       w = line.find('w', w + 1)) {
-    if (line.compare(w - 1, kWith.size(), kWith) == 0) {
-      with = w - 1;
-      break;
+  double value;
+  if (std::uint32_t plain; plainMinutes(line, begin, plain)) {
+    value = plain;
+  } else {
+    // A line without " with " after the minutes still has them: up to its end.
+    std::size_t with = std::string_view::npos;
+    for (std::size_t w = line.find('w', begin + 1); w != std::string_view::npos;
+         w = line.find('w', w + 1)) {
+      if (line.compare(w - 1, kWith.size(), kWith) == 0) {
+        with = w - 1;
+        break;
+      }
     }
+    const std::size_t end = with == std::string_view::npos ? line.size() : with;
+    value = numericValue(line.substr(begin, end - begin));
   }
-  const std::size_t end = with == std::string_view::npos ? line.size() : with;
-  const std::string_view minutes = line.substr(begin, end - begin);
-  // Most minutes are blanks and a few digits: read so without building a text.
-  std::size_t digitsBegin = 0;
-  while (digitsBegin < minutes.size() && minutes[digitsBegin] == ' ') ++digitsBegin;
-  const std::size_t digits = minutes.size() - digitsBegin;
-  const bool plain = digits > 0 && digits <= 9 &&
-                     std::all_of(minutes.begin() + static_cast<std::ptrdiff_t>(digitsBegin),
-                                 minutes.end(), isDigit);
-  const double value = plain ? wholeNumber(minutes.substr(digitsBegin)) : numericValue(minutes);
   if (!(std::fabs(value) < kSingleLimit)) return;
   const float sum = totals.minutesLogged + static_cast<float>(value);
   // Minutes no single can hold are no measure of anything: they add nothing.
@@ -252,8 +340,8 @@ LocalLogonClasses localLogonClassesOf(const Config& config) {
 
 namespace {
 
-/// What `addLineTexts` does, with the ones gathered in `LineCounts` or added
-/// directly (`DirectCounts`).
+/// What `addPlacedTexts` does, with the ones gathered in `LineCounts` or
+/// added directly (`DirectCounts`).
 template <typename Counts>
 bool addTexts(std::string_view line, const LineTexts& found,
               const LocalLogonClasses& localLogons, RunTotals& totals, Counts& counts) {
@@ -281,10 +369,7 @@ bool addTexts(std::string_view line, const LineTexts& found,
     countWeekday(counts, static_cast<std::size_t>(std::countr_zero(days)));
   }
 
-  countHour(counts, activityHour(line));
   if (found.timeLogged != std::string_view::npos) addMinutes(line, found.timeLogged, totals);
-
-  countRunTexts(found, counts);
 
   if (isConnectLine) noteToDate(counts, dateField);
   return beganDateRange;
@@ -295,11 +380,14 @@ bool addTexts(std::string_view line, const LineTexts& found,
 bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
                   RunTotals& totals, NodeTallies& tallies) {
   DirectCounts counts{totals, tallies};
-  return addTexts(line, textsOf(line), localLogons, totals, counts);
+  const LineTexts found = textsOf(line);
+  countHour(counts, activityHour(line));
+  countRunTexts(found, counts);
+  return addTexts(line, found, localLogons, totals, counts);
 }
 
-bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
+bool addPlacedTexts(std::string_view line, const LineTexts& found,
+                    const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts) {
   return addTexts(line, found, localLogons, totals, counts);
 }
 

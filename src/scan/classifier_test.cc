@@ -145,6 +145,15 @@ TEST(ClassifyLine, ConnectLinesCountInTheClassOfTheirSpeed) {
       {"14:05 Val connected at 230400 bps on Mon, 01-02-95", 0},
       {"14:05 Wes connected 2400 bps on Mon, 01-02-95", 0},
       {"14:05 Xi connected at 2400 baud on Mon, 01-02-95", 0},
+      // The digits are the whole of the entry: no leading zero, no more
+      // digits, and a byte of the upper half is no digit, whatever its low
+      // seven bits.
+      {"14:05 Yul connected at 09600 bps on Mon, 01-02-95", 0},
+      {"14:05 Zed connected at 1115200 bps on Mon, 01-02-95", 0},
+      {"14:05 Abe connected at 12345678 bps on Mon, 01-02-95", 0},
+      {"14:05 Bea connected at \xb9" "600 bps on Mon, 01-02-95", 0},
+      {"14:05 Cal connected at\xa0" "9600 bps on Mon, 01-02-95", 0},
+      {"14:05 Dot connected xat 9600 bps on Mon, 01-02-95", 3},
   };
   for (const auto& l : lines) {
     Counts adds{.weekdays = {2}, .hours = {14}, .toDate = kMonday};

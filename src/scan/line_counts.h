@@ -19,8 +19,9 @@ inline constexpr std::size_t kNoActivityHour = 24;
 struct LineCounts {
   std::array<std::uint32_t, std::tuple_size_v<decltype(RunTotals::speed)>> speed{};
   std::array<std::uint32_t, std::tuple_size_v<decltype(RunTotals::weekday)>> weekday{};
-  /// One more than the hours: the last is `kNoActivityHour`.
-  std::array<std::uint32_t, std::tuple_size_v<decltype(RunTotals::hour)> + 1> hour{};
+  /// The hours, then as many places for the lines that count in none, from
+  /// `kNoActivityHour` on.
+  std::array<std::uint32_t, 2 * kNoActivityHour> hour{};
   std::uint32_t doors = 0;
   std::uint32_t newUsers = 0;
   std::uint32_t uploads = 0;
@@ -58,10 +59,10 @@ inline void countWeekday(DirectCounts& counts, std::size_t day) {
   counts.totals.weekday[day] += 1;
   counts.tallies.weekday[day] += 1;
 }
-/// `hour` may be `kNoActivityHour`.
+/// `hour` may be `kNoActivityHour` or more: no hour.
 inline void countHour(LineCounts& counts, std::size_t hour) { ++counts.hour[hour]; }
 inline void countHour(DirectCounts& counts, std::size_t hour) {
-  if (hour == kNoActivityHour) return;
+  if (hour >= kNoActivityHour) return;
   counts.totals.hour[hour] += 1;
   counts.tallies.hour[hour] += 1;
 }

@@ -11,7 +11,8 @@
 
 // What the two ways of finding a line's texts share: the plain one of
 // `classifyLine` and the block-wise one of `classifyLines`. Both gather the
-// same `LineTexts` and hand them to `addLineTexts`.
+// same `LineTexts`, count the line's hour and run texts, and hand the rest to
+// `addPlacedTexts`.
 
 /// The texts that may stand anywhere in a line, in the order of `kLineTexts`.
 enum LineText : unsigned {
@@ -36,8 +37,8 @@ struct LineTexts {
   std::size_t dateField = std::string_view::npos;
   /// Where the first "Time Logged: " begins, or npos.
   std::size_t timeLogged = std::string_view::npos;
-  /// Bit t: the line holds `kLineTexts[t]`, for the texts whose place in it
-  /// does not matter (door, new user, upload, local logon, download, message).
+  /// Bit t: the line holds `kLineTexts[t]` (the texts whose place matters
+  /// may be noted here too).
   std::uint32_t anywhere = 0;
 };
 
@@ -55,21 +56,15 @@ void countRunTexts(const LineTexts& found, Counts& counts) {
                         holds(found, kMessageText)});
 }
 
-/// Whether `found` holds no text but those of `countRunTexts`: then all a
-/// line adds is those and its hour of activity.
-inline bool holdsOnlyRunTexts(const LineTexts& found) {
-  return (found.speeds | found.weekdays | (found.anywhere >> kLocalLogonText & 1)) == 0 &&
-         found.dateField == std::string_view::npos && found.timeLogged == std::string_view::npos;
-}
-
 /// Notes the connect text and the weekday text around the "bps on" at index
 /// `mark` of `line`, and the date field after the first one. Called for every
 /// "bps on" of the line, in order.
 void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found);
 
-/// Adds what `line`, holding the texts `found`, contributes: its minutes and
-/// the start of the date range to `totals`, its counts and the end of the
+/// Adds what `line`, holding the texts `found`, contributes beyond its hour
+/// and its run texts: its minutes and the start of the date range to
+/// `totals`, its speed, local logon and weekday counts and the end of the
 /// date range to `counts` (for `addCounts`). The result is that of
 /// `classifyLine`.
-bool addLineTexts(std::string_view line, const LineTexts& found,
-                  const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts);
+bool addPlacedTexts(std::string_view line, const LineTexts& found,
+                    const LocalLogonClasses& localLogons, RunTotals& totals, LineCounts& counts);
