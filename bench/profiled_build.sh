@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The fastest build of the program: built once to record where a full scan's
+# time goes, the scan run on a generated log, then built again laid out by
+# that record (the compiler's profile-guided optimisation). Gives the same
+# program as the ordinary Release build, a few per cent faster at a scan.
+#
+#   bench/profiled_build.sh [BUILD_DIR] [TRAINING_MB] [TARGET...]
+#
+# BUILD_DIR (build-profiled) ends up with a Release build of the TARGETs
+# (everything that -DTALLIX_BENCHMARKS=ON builds when none is named);
+# TRAINING_MB (100) is the size of the log the recording scan reads.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$repo/build-profiled}
+training_mb=${2:-100}
+shift $(($# < 2 ? $# : 2))
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+configure() {
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALLIX_BENCHMARKS=ON \
+    -DTALLIX_PROFILE="$1" >/dev/null
+}
+
+# The recording build; an older record would be mixed into the new one.
+rm -rf "$build/profile"
+configure generate
+cmake --build "$build" -j "$(nproc)" --target tallix tallix_make_log >/dev/null
+
+# A BBS folder with one node whose log is scanned whole, then once more with
+# nothing new.
+printf 'Profile BBS\r\nSysop\r\n\r\nSTATS.BBS\r\n1\r\nCNP1\r\n\r\n' >"$work/TALLIX.CFG"
+"$build/tallix_make_log" $((training_mb * 1000 * 1000)) >"$work/ACTIVITY.1"
+(cd "$work" && "$build/tallix" >/dev/null && "$build/tallix" >/dev/null)
+
+configure use
+# Everything is built anew with the record.
+cmake --build "$build" -j "$(nproc)" --clean-first "${targets[@]}" >/dev/null
+echo "profiled build in $build"
