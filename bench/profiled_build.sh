@@ -11,7 +11,7 @@
 # TRAINING_MB (100) is the size of the log the recording scan reads.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$repo/build-profiled}
+build=$(realpath -m "${1:-$repo/build-profiled}")
 training_mb=${2:-100}
 shift $(($# < 2 ? $# : 2))
 targets=()
