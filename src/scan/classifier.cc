@@ -75,18 +75,6 @@ constexpr std::array<ConnectSpeed, 19> kConnectSpeeds{{
 }};
 constexpr std::size_t kLongestSpeed = 6;
 
-/// The number a text of digits stands for.
-constexpr std::uint32_t wholeNumber(std::string_view digits) {
-  std::uint32_t value = 0;
-  for (char c : digits) value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  return value;
-}
-
-constexpr std::array<std::uint32_t, kConnectSpeeds.size()> kConnectSpeedValues = [] {
-  std::array<std::uint32_t, kConnectSpeeds.size()> values{};
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = wholeNumber(kConnectSpeeds[i].digits);
-  return values;
-}();
 constexpr std::string_view kAt = "at ";
 
 /// An index of `keys` by their remainder of `divisor`, which no two share: a
@@ -112,8 +100,6 @@ int lookUp(std::uint32_t key, const std::array<std::int8_t, Divisor>& index,
   return i >= 0 && keys[static_cast<std::size_t>(i)] == key ? i : -1;
 }
 
-constexpr auto kConnectSpeedIndex = indexByRemainder<49>(kConnectSpeedValues);
-
 /// The weekday texts are "bps on <day>, "; index 0 is Sunday.
 constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed",
                                                     "Thu", "Fri", "Sat"};
@@ -137,9 +123,7 @@ constexpr std::size_t kDateFieldLength = 13;
 constexpr std::array<std::uint64_t, kConnectSpeeds.size()> kConnectSpeedDigits = [] {
   std::array<std::uint64_t, kConnectSpeeds.size()> keys{};
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    for (std::size_t j = kConnectSpeeds[i].digits.size(); j > 0; --j) {
-      keys[i] = keys[i] << 8 | static_cast<unsigned char>(kConnectSpeeds[i].digits[j - 1]);
-    }
+    keys[i] = littleEndian(kConnectSpeeds[i].digits, kConnectSpeeds[i].digits.size());
   }
   return keys;
 }();
@@ -168,12 +152,19 @@ constexpr SpeedTable kSpeedOfDigits = [] {
   }
 }();
 
-/// The connect speed of the digits that end at `digitsEnd` of `line`, right
-/// after "at "; -1 where there is none. The digits are looked for among the
-/// eight bytes before `digitsEnd` at once, without a branch on their number,
-/// which varies from line to line. `digitsEnd` is 9 or more.
-int connectSpeedOfDigitsBefore(std::string_view line, std::size_t digitsEnd) {
-  const std::uint64_t bytes = eightBytes(line.data() + digitsEnd - 8);
+/// The connect text ending with the "bps on" at `mark`: "at ", digits, blank.
+/// The digits are looked for among the eight bytes before the blank at once,
+/// without a branch on their number, which varies from line to line.
+int connectSpeedBefore(std::string_view line, std::size_t mark) {
+  if (mark < 1 || line[mark - 1] != ' ') return -1;
+  const std::size_t digitsEnd = mark - 1;
+  // Near the line's beginning the bytes before it count as no digits.
+  char padded[8] = {};
+  if (digitsEnd < sizeof padded) {
+    std::memcpy(padded + sizeof padded - digitsEnd, line.data(), digitsEnd);
+  }
+  const std::uint64_t bytes =
+      eightBytes(digitsEnd < sizeof padded ? padded : line.data() + digitsEnd - sizeof padded);
   // Bit 7 of each byte: the byte is no digit. No carry crosses a byte: the
   // high bits are set aside first.
   constexpr std::uint64_t kHigh = 0x8080808080808080;
@@ -181,41 +172,16 @@ int connectSpeedOfDigitsBefore(std::string_view line, std::size_t digitsEnd) {
   const std::uint64_t noDigit =
       ((bytes & kHigh) | ~(low + 0x5050505050505050) | (low + 0x4646464646464646)) & kHigh;
   const auto digits = static_cast<std::size_t>(std::countl_zero(noDigit)) / 8;
-  if (digits == 0 || digits > kLongestSpeed) return -1;
+  if (digits == 0 || digits > kLongestSpeed || digitsEnd - digits < kAt.size()) return -1;
   // "at " must stand right before the digits, so they are the whole of an entry.
   std::uint32_t at;
   std::memcpy(&at, line.data() + digitsEnd - digits - kAt.size(), sizeof at);
   if constexpr (std::endian::native == std::endian::big) at = __builtin_bswap32(at);
   if ((at & 0xFF'FFFF) != littleEndian(kAt, kAt.size())) return -1;
+  // The digits' own bytes are the key: an entry has no leading zero.
   const std::uint64_t key = bytes >> (64 - 8 * digits);
   const std::size_t place = kSpeedOfDigits.placeOf(key);
   return kSpeedOfDigits.digits[place] == key ? kSpeedOfDigits.speeds[place] : -1;
-}
-
-/// The connect text ending with the "bps on" at `mark`: "at ", digits, blank.
-int connectSpeedBefore(std::string_view line, std::size_t mark) {
-  if (mark < 1 || line[mark - 1] != ' ') return -1;
-  const std::size_t digitsEnd = mark - 1;
-  if (digitsEnd >= 9) return connectSpeedOfDigitsBefore(line, digitsEnd);
-  // Near the line's beginning the digits are read backward into their number
-  // as they are looked for.
-  const std::size_t farthest = digitsEnd > kLongestSpeed ? digitsEnd - kLongestSpeed : 0;
-  std::size_t digitsBegin = digitsEnd;
-  std::uint32_t value = 0;
-  for (std::uint32_t place = 1; digitsBegin > farthest && isDigit(line[digitsBegin - 1]);
-       place *= 10) {
-    --digitsBegin;
-    value += static_cast<std::uint32_t>(line[digitsBegin] - '0') * place;
-  }
-  // "at " must stand right before the digits, so they are the whole of an entry.
-  if (digitsBegin < kAt.size() || line[digitsBegin - 1] != ' ' || line[digitsBegin - 2] != 't' ||
-      line[digitsBegin - 3] != 'a') {
-    return -1;
-  }
-  // The digits as a number: no entry begins with a zero, so equal numbers are
-  // equal texts.
-  if (digitsBegin == digitsEnd || line[digitsBegin] == '0') return -1;
-  return lookUp(value, kConnectSpeedIndex, kConnectSpeedValues);
 }
 
 /// The weekday text that begins with the "bps on" at `mark`: " Ddd, " follows.
