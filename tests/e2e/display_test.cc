@@ -85,7 +85,7 @@ TEST(Display, AStartStampedOnTheDayOfTheResetCountsTheUsageFromThatMidnight) {
   EXPECT_NE(display.find("@0D@ 5%@0F@"), std::string::npos) << display;
   EXPECT_EQ(display.find("100%"), std::string::npos) << display;
   const HeaderRecord header = headerIn(folder.read("TALLIX.DAT"));
-  EXPECT_EQ(header.startTime, "00:00:00");
+  EXPECT_EQ(header.startDate + " " + header.startTime, "12-21-2026 00:00:00");
 }
 
 TEST(Display, AMissingDirectoryEndsTheRunAndStoresNothingOfIt) {
