@@ -109,13 +109,15 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   RunTotals totals;
   NodeTable positions;
   loadNodeRecords(state, totals, positions);
+  MissingLogs missingLogs;
   for (state.currentNode = state.firstNode; state.currentNode <= state.lastNode;
        ++state.currentNode) {
     bool stampedStart = false;
     try {
       stampedStart = scanNode(config, state, totals, positions, state.currentNode, platform);
+      missingLogs.someLogThere = true;
     } catch (const Error& error) {
-      if (handleError(console, state, error) != Outcome::kNextNode) throw RunEnded{};
+      if (handleError(console, state, error, missingLogs) != Outcome::kNextNode) throw RunEnded{};
       state.errorPhase = ErrorPhase::kNone;
     }
     if (stampedStart) {
@@ -125,6 +127,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
       estimateElapsedMinutes(state, platform.clock);
     }
   }
+  reportMissingLogs(console, missingLogs);
   holdCountersToStoredRange(totals);
   writeDisplayFile(config, state, totals, platform);
   updateCommonData(config, state, totals, platform);
