@@ -21,13 +21,17 @@ std::string backupName(const Config& config, Clock& clock, int node) {
 /// Renames or deletes one log; a missing log is reported and passed over, any
 /// other failure ends the run before the statistics are reset.
 template <typename Operation>
-void onOneLog(RunState& state, Console& console, int step, Operation operation) {
+void onOneLog(RunState& state, Console& console, MissingLogs& missing, int step,
+              Operation operation) {
   state.errorPhase = ErrorPhase::kRenamingOrDeleting;
   state.step = step;
   try {
     operation();
+    missing.someLogThere = true;
   } catch (const Error& error) {
-    if (handleError(console, state, error) != Outcome::kContinueAfterOperation) throw RunEnded{};
+    if (handleError(console, state, error, missing) != Outcome::kContinueAfterOperation) {
+      throw RunEnded{};
+    }
   }
   state.errorPhase = ErrorPhase::kNone;
 }
@@ -43,6 +47,7 @@ void externalReset(const Config& config, RunState& state, Platform& platform) {
 void resetWithLogBackup(const Config& config, RunState& state, Platform& platform) {
   Console& console = platform.console;
   state.step = 2000;
+  MissingLogs missing;
   for (state.currentNode = 1; state.currentNode <= state.logCount; ++state.currentNode) {
     state.step = 2001;
     std::string log = logFileName(config, state.currentNode);
@@ -54,9 +59,11 @@ void resetWithLogBackup(const Config& config, RunState& state, Platform& platfor
     printText(console, " to ");
     printText(console, backup);
     endLine(console);
-    onOneLog(state, console, 2004, [&] { platform.files.renameWithoutReplacing(log, backup); });
+    onOneLog(state, console, missing, 2004,
+             [&] { platform.files.renameWithoutReplacing(log, backup); });
     state.step = 2005;
   }
+  reportMissingLogs(console, missing);
   state.step = 2006;
   initialiseStateFile(config, state, platform);
   state.step = 2007;
@@ -65,6 +72,7 @@ void resetWithLogBackup(const Config& config, RunState& state, Platform& platfor
 void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform) {
   Console& console = platform.console;
   state.step = 3000;
+  MissingLogs missing;
   for (state.currentNode = 1; state.currentNode <= state.logCount; ++state.currentNode) {
     state.step = 3001;
     std::string log = logFileName(config, state.currentNode);
@@ -73,9 +81,10 @@ void resetWithLogDeletion(const Config& config, RunState& state, Platform& platf
     printText(console, "Deleting ");
     printText(console, log);
     endLine(console);
-    onOneLog(state, console, 3003, [&] { platform.files.remove(log); });
+    onOneLog(state, console, missing, 3003, [&] { platform.files.remove(log); });
     state.step = 3004;
   }
+  reportMissingLogs(console, missing);
   state.step = 3005;
   initialiseStateFile(config, state, platform);
   state.step = 3006;

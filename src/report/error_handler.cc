@@ -23,17 +23,31 @@ std::string meaningOf(int code, int step) {
 
 /// The line for standard error: what was being done, on which file, why,
 /// and the numbers of the report.
-void diagnose(Console& console, const Error& error, int step) {
+std::string diagnosticOf(const Error& error, int step) {
   const std::string what = error.detail.empty() ? meaningOf(error.code, step) : error.detail;
-  console.diagnose("tallix: " + what + " (error " + std::to_string(error.code) + ", step " +
-                   std::to_string(step) + ")");
+  return "tallix: " + what + " (error " + std::to_string(error.code) + ", step " +
+         std::to_string(step) + ")";
 }
 
-}  // namespace
+/// A log that was not there to open, rename or delete: the scan or the reset
+/// goes on without it.
+bool isPassedOverMissingLog(const RunState& state, const Error& error) {
+  return error.code == error_code::kFileNotFound &&
+         (state.errorPhase == ErrorPhase::kOpeningLog ||
+          state.errorPhase == ErrorPhase::kRenamingOrDeleting);
+}
 
-Outcome handleError(Console& console, const RunState& state, const Error& error) {
+/// The handler, with the standard-error line of a missing log passed over
+/// held in `missing` when there is one.
+Outcome handle(Console& console, const RunState& state, const Error& error,
+               MissingLogs* missing) {
   const int step = error.step >= 0 ? error.step : state.step;
-  diagnose(console, error, step);
+  if (missing != nullptr && isPassedOverMissingLog(state, error)) {
+    missing->diagnostics.push_back(diagnosticOf(error, step));
+  } else {
+    if (missing != nullptr) missing->someLogThere = true;
+    console.diagnose(diagnosticOf(error, step));
+  }
   if (error.code == error_code::kFileNotFound) {
     beginStatusLine(console);
     printText(console, "### Activity Log for Node #");
@@ -60,4 +74,20 @@ Outcome handleError(Console& console, const RunState& state, const Error& error)
   const bool onALog = state.errorPhase == ErrorPhase::kOpeningLog ||
                       state.errorPhase == ErrorPhase::kReadingLog;
   return onALog ? Outcome::kNextNode : Outcome::kEndOfRun;
+}
+
+}  // namespace
+
+Outcome handleError(Console& console, const RunState& state, const Error& error) {
+  return handle(console, state, error, nullptr);
+}
+
+Outcome handleError(Console& console, const RunState& state, const Error& error,
+                    MissingLogs& missing) {
+  return handle(console, state, error, &missing);
+}
+
+void reportMissingLogs(Console& console, const MissingLogs& missing) {
+  if (missing.someLogThere) return;
+  for (const std::string& line : missing.diagnostics) console.diagnose(line);
 }

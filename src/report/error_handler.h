@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/console.h"
 #include "errors/error.h"
 #include "records/records.h"
@@ -12,8 +15,27 @@ enum class Outcome {
 };
 
 /// The one error handler: prints the not-found line for a missing file or the
-/// three-line error report for everything else, and says how the run goes on.
+/// three-line error report for everything else, says each on standard error
+/// too, and says how the run goes on.
 Outcome handleError(Console& console, const RunState& state, const Error& error);
+
+/// The standard-error lines of the logs that a loop over the nodes (the scan,
+/// a reset) found missing, held until the loop knows whether any was there.
+struct MissingLogs {
+  std::vector<std::string> diagnostics;
+  /// A node of the loop had its log: opened, or failing for another reason.
+  bool someLogThere = false;
+};
+
+/// `handleError` for an error on one node of a loop: a missing log that the
+/// loop passes over is held in `missing` instead of said on standard error.
+Outcome handleError(Console& console, const RunState& state, const Error& error,
+                    MissingLogs& missing);
+
+/// Says the held lines on standard error when none of the loop's logs was
+/// there: most likely the data directory is wrong. A node that has no log yet
+/// (an idle node) stays off standard error, which cron mails at every run.
+void reportMissingLogs(Console& console, const MissingLogs& missing);
 
 /// Thrown once the handler has reported an error that ends the run, from the
 /// places that catch errors for one node or one log; the run then ends quietly.

@@ -1,6 +1,7 @@
 #include "report/error_handler.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +55,55 @@ TEST(ErrorHandler, AnyOtherErrorIsReportedWithTheStepInColumnFortyThree) {
     EXPECT_EQ(console.trimmedRow(3), "REPORT THIS INFO TO Velmora Co.");
     EXPECT_EQ(console.row(), 4);
   }
+}
+
+TEST(ErrorHandler, AMissingLogOfALoopIsSaidOnStandardErrorOnlyWhenNoLogWasThere) {
+  const Error missingLog{53, 55, "cannot open ACTIVITY.2: No such file or directory"};
+  const std::string said =
+      "tallix: cannot open ACTIVITY.2: No such file or directory (error 53, step 55)";
+  struct Case {
+    std::string name;
+    ErrorPhase phase;
+    bool anotherLogThere;
+    std::vector<std::string> atOnce, atTheEnd;
+  } cases[] = {
+      {"an idle node among others", ErrorPhase::kOpeningLog, true, {}, {}},
+      {"no log at all", ErrorPhase::kOpeningLog, false, {}, {said}},
+      {"a reset among others", ErrorPhase::kRenamingOrDeleting, true, {}, {}},
+      {"a reset of no log at all", ErrorPhase::kRenamingOrDeleting, false, {}, {said}},
+      // A file missing while the log is read was there when it was opened.
+      {"gone while read", ErrorPhase::kReadingLog, false, {said}, {said}},
+      // A missing file outside the loop's logs ends the run: said at once.
+      {"no other phase", ErrorPhase::kNone, false, {said}, {said}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    RunState state;
+    state.currentNode = 2;
+    state.errorPhase = c.phase;
+    MissingLogs missing;
+    missing.someLogThere = c.anotherLogThere;
+    handleError(console, state, missingLog, missing);
+    EXPECT_EQ(console.trimmedRow(1), "         ### Activity Log for Node # 2 NOT FOUND!");
+    EXPECT_EQ(console.diagnostics(), c.atOnce);
+    reportMissingLogs(console, missing);
+    EXPECT_EQ(console.diagnostics(), c.atTheEnd);
+  }
+}
+
+TEST(ErrorHandler, AnErrorReportInALoopIsSaidAtOnceAndMakesTheMissingLogsQuiet) {
+  MemoryConsole console;
+  RunState state;
+  state.errorPhase = ErrorPhase::kOpeningLog;
+  MissingLogs missing;
+  state.currentNode = 1;
+  handleError(console, state, Error{53, 55, "cannot open ACTIVITY.1"}, missing);
+  state.currentNode = 2;
+  // A log that is there but may not be read.
+  handleError(console, state, Error{70, 55, "cannot open ACTIVITY.2"}, missing);
+  EXPECT_EQ(console.diagnostics(),
+            std::vector<std::string>{"tallix: cannot open ACTIVITY.2 (error 70, step 55)"});
+  reportMissingLogs(console, missing);
+  EXPECT_EQ(console.diagnostics().size(), 1u);
 }

@@ -109,21 +109,25 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   RunTotals totals;
   NodeTable positions;
   loadNodeRecords(state, totals, positions);
-  const std::string startBeforeScan = state.startDate;
+  MissingLogs missingLogs;
   for (state.currentNode = state.firstNode; state.currentNode <= state.lastNode;
        ++state.currentNode) {
+    bool stampedStart = false;
     try {
-      scanNode(config, state, totals, positions, state.currentNode, platform);
+      stampedStart = scanNode(config, state, totals, positions, state.currentNode, platform);
+      missingLogs.someLogThere = true;
     } catch (const Error& error) {
-      if (handleError(console, state, error) != Outcome::kNextNode) throw RunEnded{};
+      if (handleError(console, state, error, missingLogs) != Outcome::kNextNode) throw RunEnded{};
       state.errorPhase = ErrorPhase::kNone;
     }
+    if (stampedStart) {
+      // The first call after a reset moved the start of the statistics, to
+      // midnight of its day: of the day of the reset, too.
+      state.step = 4017;
+      estimateElapsedMinutes(state, platform.clock);
+    }
   }
-  if (state.startDate != startBeforeScan) {
-    // The first call after a reset stamped a new start of the statistics.
-    state.step = 4017;
-    estimateElapsedMinutes(state, platform.clock);
-  }
+  reportMissingLogs(console, missingLogs);
   holdCountersToStoredRange(totals);
   writeDisplayFile(config, state, totals, platform);
   updateCommonData(config, state, totals, platform);

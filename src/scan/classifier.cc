@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "calendar/calendar.h"
 #include "text/numeric_value.h"
 #include "text/pieces.h"
 
@@ -357,14 +358,27 @@ bool addPlacedTexts(std::string_view line, const LineTexts& found,
   return addTexts(line, found, localLogons, totals, counts);
 }
 
+namespace {
+
+/// The century of a connect line's two year digits as the calendar reads
+/// them, so that a stored start shows the year the statistics count from. Year
+/// characters that are not two digits keep the "19" the host's dates always had.
+std::string_view centuryOf(std::string_view year) {
+  if (year.size() != 2 || !isDigit(year[0]) || !isDigit(year[1])) return "19";
+  return fullYear(fieldValue(year)) < 2000 ? "19" : "20";
+}
+
+}  // namespace
+
 std::string startDateOf(std::string_view fromDate) {
   const std::string_view month = characters(fromDate, 5, 2);
   // A date without a month is no start: the statistics keep theirs.
   if (fieldValue(month) < 1) return {};
+  const std::string_view year = characters(fromDate, 11, 2);
   std::string date;
   date.reserve(10);
   date.append(month).append("-");
-  date.append(characters(fromDate, 8, 2)).append("-19");
-  date.append(characters(fromDate, 11, 2));
+  date.append(characters(fromDate, 8, 2)).append("-");
+  date.append(centuryOf(year)).append(year);
   return date;
 }

@@ -23,6 +23,7 @@ LocalLogonClasses localLogonClassesOf(const Config& config);
 bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
                   RunTotals& totals, NodeTallies& tallies);
 
-/// The start date mm-dd-19yy built from a date field "Mon, 01-02-95"; empty
-/// when its month (characters 6 to 7) reads below 1, which makes no stamp.
+/// The start date mm-dd-yyyy built from a date field "Mon, 01-02-95", its
+/// century as the calendar reads the two year digits (01-02-1995; 2026 for 26);
+/// empty when its month (characters 6 to 7) reads below 1, which makes no stamp.
 std::string startDateOf(std::string_view fromDate);

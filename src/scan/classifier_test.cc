@@ -334,13 +334,21 @@ TEST(ClassifyLine, TheFirstConnectLineAfterAResetBeginsTheDateRange) {
   }
 }
 
-TEST(StartDateOf, BuildsTheDateInTheNineteenHundreds) {
+TEST(StartDateOf, BuildsTheDateWithTheCenturyTheCalendarReads) {
   const struct {
     std::string fromDate;
     std::string startDate;
   } cases[] = {
       {kMonday, "01-02-1995"},
       {"Sun, 12-31-99 ", "12-31-1999"},
+      {"Sun, 01-01-91", "01-01-1991"},
+      {"Mon, 12-21-26", "12-21-2026"},
+      {"Sat, 01-01-00", "01-01-2000"},
+      {"Sat, 12-31-90", "12-31-2090"},
+      // Year characters that are not two digits keep the century "19".
+      {"Mon, 12-21-2a", "12-21-192a"},
+      {"Mon, 12-21- 6", "12-21-19 6"},
+      {"Mon, 12-21-2", "12-21-192"},
       {"Mon, 01-0", "01-0-19"},
       {"Mon, 1", "1--19"},
       {"Mon, 00-02-95", ""},

@@ -50,7 +50,7 @@ void joinTotals(RunTotals& totals, RunTotals& scanned, const NodeTallies& stored
 
 }  // namespace
 
-void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTable& positions,
+bool scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTable& positions,
               int node, Platform& platform) {
   Console& console = platform.console;
   state.step = 53;
@@ -93,7 +93,7 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
     state.step = 62;
     state.errorPhase = ErrorPhase::kNone;
     statusLine(console, "No new Activity in Log # ", node);
-    return;
+    return false;
   }
 
   const LocalLogonClasses localLogons = localLogonClassesOf(config);
@@ -127,5 +127,7 @@ void scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
   state.step = 77;
   joinTotals(totals, scanned, storeNodeRecord(state, node, position, tallies));
   positions[node] = position;
-  if (!startDate.empty()) stampStartDate(state, platform.clock, startDate);
+  if (startDate.empty()) return false;
+  stampStartDate(state, platform.clock, startDate);
+  return true;
 }

@@ -39,4 +39,24 @@ TEST(IsoDates, ConnectDateFields) {
   for (const Case& c : cases) EXPECT_EQ(isoConnectDate(c.field), c.iso) << c.field;
 }
 
+TEST(CalendarDates, TheYearAsTheCalendarCountsIt) {
+  struct Case {
+    std::string stored;
+    std::optional<std::string> shown;
+  };
+  const Case dates[] = {
+      {"12-21-1926", "12-21-2026"}, {"12-21-2026", "12-21-2026"}, {"01-02-1995", "01-02-1995"},
+      {"01-01-1991", "01-01-1991"}, {"12-31-1990", "12-31-2090"}, {"01-01-2000", "01-01-2000"},
+      {"13-01-2026", std::nullopt}, {"12/21/2026", std::nullopt}, {"12-21-26", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : dates) EXPECT_EQ(calendarDate(c.stored), c.shown) << c.stored;
+  const Case fields[] = {
+      {"Mon, 12-21-26", "Mon, 12-21-2026"}, {"Fri, 03-03-95", "Fri, 03-03-1995"},
+      {"Sat, 01-01-00", "Sat, 01-01-2000"}, {"Sun, 00-01-95", std::nullopt},
+      {"Mon 12-21-26", std::nullopt},       {"", std::nullopt},
+  };
+  for (const Case& c : fields) EXPECT_EQ(calendarConnectDate(c.stored), c.shown) << c.stored;
+}
+
 }  // namespace

@@ -11,6 +11,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr int kJsonVersion = 1;
+
 template <typename Optional>
 Json orNull(const Optional& value) {
   return value ? Json(*value) : Json(nullptr);
@@ -79,6 +81,9 @@ std::string reportJson(const StatsReport& report) {
   Json nodes = Json::array();
   for (const NodeReport& each : report.nodes) nodes.push_back(node(each));
   Json document = {
+      // Raised whenever a field changes its meaning or goes, so that a script
+      // can tell a shape it does not know; new fields leave it as it is.
+      {"json_version", kJsonVersion},
       {"since", moment(report.startDate, report.startTime)},
       {"last_run", moment(report.lastRunDate, report.lastRunTime)},
       {"totals", totals(report)},

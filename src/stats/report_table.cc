@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/speed_labels.h"
+#include "stats/iso_dates.h"
 #include "stats/report_columns.h"
 #include "stats/report_numbers.h"
 #include "text/pieces.h"
@@ -34,6 +35,16 @@ void appendGrid(std::string& out, std::string_view title, const std::vector<Row>
     out += line;
     out += '\n';
   }
+}
+
+/// A date text with the year the calendar counts it in; as stored when it
+/// does not read as a date.
+std::string shownDate(const std::string& date) { return calendarDate(date).value_or(date); }
+
+/// A connect line's date field as `shownDate` shows a date text.
+std::string shownConnectDate(std::string_view field) {
+  const std::string stored(withoutTrailingBlanks(field));
+  return calendarConnectDate(stored).value_or(stored);
 }
 
 template <typename Counts>
@@ -65,10 +76,10 @@ void appendSummary(std::string& out, const StatsReport& report) {
     out += text;
   };
   auto count = [](float value) { return std::to_string(wholeCount(value)); };
-  line("Statistics since", report.startDate + " " + report.startTime);
-  line("Last run", report.lastRunDate + " " + report.lastRunTime);
-  line("Activity from", std::string(withoutTrailingBlanks(totals.fromDate)) + " to " +
-                            std::string(withoutTrailingBlanks(totals.toDate)));
+  line("Statistics since", shownDate(report.startDate) + " " + report.startTime);
+  line("Last run", shownDate(report.lastRunDate) + " " + report.lastRunTime);
+  line("Activity from",
+       shownConnectDate(totals.fromDate) + " to " + shownConnectDate(totals.toDate));
   out += '\n';
   line("Total calls", count(report.totalCalls));
   line("New users added", count(totals.newUsers));

@@ -8,6 +8,7 @@
 
 #include "support/console_lines.h"
 #include "support/e2e.h"
+#include "support/state_file_bytes.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ void prepare(const BbsFolder& folder, const std::string& displayFileName) {
 
 /// The visible console lines from the display file's first status line on:
 /// what follows the last node's scan.
-std::vector<std::string> fromWritingLine(const RunResult& run) {
-  return visibleLinesAfter(run.output, "Storing Updated File Info on LOG# 2");
+std::vector<std::string> fromWritingLine(
+    const RunResult& run, const std::string& lastNodeLine = "Storing Updated File Info on LOG# 2") {
+  return visibleLinesAfter(run.output, lastNodeLine);
 }
 
 TEST(Display, AScanRunShowsTheTotalsOfAllNodes) {
@@ -63,6 +65,27 @@ TEST(Display, AScanRunShowsTheTotalsOfAllNodes) {
   EXPECT_EQ(folder.read("STATS.BBS"), fixture("display/e2e_scan.bbs"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
+}
+
+TEST(Display, AStartStampedOnTheDayOfTheResetCountsTheUsageFromThatMidnight) {
+  BbsFolder folder;
+  folder.writeConfig("Night Owl BBS", "", "STATS.BBS", "1", "", "");
+  runTallix(folder, "2026-12-21 19:00:00");
+  folder.write("ACTIVITY.1",
+               "14:00:00 Jane Miller connected at 28800 bps on Mon, 12-21-26\r\n"
+               "15:00:00 Jane Miller Signed off. Time Logged: 60 with 1 calls today\r\n");
+
+  RunResult run = runTallix(folder, "2026-12-21 20:00:00");
+
+  // 60 minutes of the 1200 since midnight, not of the 60 since the reset.
+  std::vector<std::string> console = fromWritingLine(run, "Storing Updated File Info on LOG# 1");
+  ASSERT_GE(console.size(), 2u);
+  EXPECT_EQ(console[1], statusText("BBS Usage Percentage:  5"));
+  const std::string display = folder.read("STATS.BBS");
+  EXPECT_NE(display.find("@0D@ 5%@0F@"), std::string::npos) << display;
+  EXPECT_EQ(display.find("100%"), std::string::npos) << display;
+  const HeaderRecord header = headerIn(folder.read("TALLIX.DAT"));
+  EXPECT_EQ(header.startDate + " " + header.startTime, "12-21-2026 00:00:00");
 }
 
 TEST(Display, AMissingDirectoryEndsTheRunAndStoresNothingOfIt) {

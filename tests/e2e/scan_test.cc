@@ -226,10 +226,30 @@ TEST(Scan, AMissingLogIsReportedAndTheOtherNodesAreScanned) {
                                    logNotFound(2), reading(3),
                                    storing(3)}));
   EXPECT_EQ(run.status, 0);
+  // A node without calls yet has no log: nothing for cron to mail.
+  EXPECT_EQ(run.errors, "");
   const std::string state = folder.read("TALLIX.DAT");
   EXPECT_EQ(nodeFields(state, 2), NodeFields{});
   EXPECT_EQ(nodeFields(state, 3), readUpTo(kCarlConnects.size(), {{1, 1}}, {{2, 1}}, {{9, 1}}));
   EXPECT_EQ(displayedTotalCalls(folder), 2);
+}
+
+TEST(Scan, NoLogFoundOnAnyNodeIsSaidOnStandardError) {
+  // The logs stand in the BBS folder, but TALLIX.CFG names another data directory.
+  BbsFolder folder;
+  folder.makeDirectory("data");
+  folder.writeConfig("Scan BBS", "data/", "STATS.BBS", "2", "", "");
+  runTallix(folder, kPrepared);
+  folder.write(logName(1), kMarkConnects);
+  folder.write(logName(2), kCarlConnects);
+
+  RunResult run = runTallix(folder, kFirstScan);
+
+  EXPECT_EQ(scanLines(run), (Lines{reading(1), logNotFound(1), reading(2), logNotFound(2)}));
+  EXPECT_EQ(run.status, 0);
+  const std::string notThere = ": No such file or directory (error 53, step 55)\n";
+  EXPECT_EQ(run.errors, "tallix: cannot open data/ACTIVITY.1 in " + folder.path() + notThere +
+                            "tallix: cannot open data/ACTIVITY.2 in " + folder.path() + notThere);
 }
 
 TEST(Scan, ANodeOnTheCommandLineIsTheOnlyOneScanned) {

@@ -157,8 +157,8 @@ TEST(Startup, AScanRunShowsEachStepOnItsOwnLine) {
                        "", "", "Wildcat Log Activity Update Complete!",
                        "Thanks for using TALLIX from Velmora Co."}));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.errors, "tallix: cannot open ACTIVITY.2 in " + folder.path() +
-                            ": No such file or directory (error 53, step 55)\n");
+  // Node 2 has no log yet while the others have theirs: nothing for cron to mail.
+  EXPECT_EQ(run.errors, "");
 }
 
 // The beep of this case is checked in src/run/run_test.cc: a plain pipe has none.

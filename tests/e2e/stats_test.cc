@@ -17,6 +17,7 @@
 #include "display/speed_labels.h"
 #include "platform/file_lock.h"
 #include "support/e2e.h"
+#include "support/state_file_bytes.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ TEST(StatsDemo, JsonCarriesTheFiguresOfTheDisplayFile) {
     }
   }
   EXPECT_EQ(report.at("since").at("iso"), "2026-12-21T00:00:00");
+  EXPECT_EQ(report.at("json_version"), 1);
 }
 
 TEST(StatsDemo, AStateFileNamedWithoutAConfigurationShowsEveryNodeItHolds) {
@@ -141,6 +143,58 @@ TEST(StatsDemo, WaitsForARunThatHoldsTheLock) {
   finish.join();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, fixture("stats/demo.csv"));
+}
+
+TEST(StatsDates, TheStartTakesTheCenturyInWhichTheCalendarCountsTheLogsYear) {
+  struct Case {
+    std::string prepared, scanned;  // the clock of the first run and of the scan
+    std::string connectDate;        // the date field of the first connect line
+    std::string startDate;          // the start stamped from it
+    std::string activity;           // the table's date range
+  } cases[] = {
+      {"2000-01-03 07:00:00", "2000-01-04 09:00:00", "Mon, 01-03-00", "01-03-2000",
+       "Mon, 01-03-2000 to Mon, 01-03-2000"},
+      {"1995-01-02 07:00:00", "1995-01-03 09:00:00", "Mon, 01-02-95", "01-02-1995",
+       "Mon, 01-02-1995 to Mon, 01-02-1995"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connectDate);
+    BbsFolder folder;
+    folder.writeConfig("Dated BBS", "", "STATS.BBS", "1", "", "");
+    runTallix(folder, c.prepared);
+    folder.write("ACTIVITY.1", "08:00:00 Ann Lee connected at 14400 bps on " + c.connectDate +
+                                   "\r\n");
+    ASSERT_EQ(runTallix(folder, c.scanned).status, 0);
+
+    const std::string scanDate = c.scanned.substr(5, 2) + "-" + c.scanned.substr(8, 2) + "-" +
+                                 c.scanned.substr(0, 4);
+    EXPECT_EQ(folder.read("TALLIX.DAT").substr(0, 132),
+              headerBytes(scanDate, c.scanned.substr(11), c.startDate, "00:00:00"));
+
+    RunResult table = runStats(folder, {});
+    ASSERT_EQ(table.status, 0) << table.errors;
+    ASSERT_GE(table.lines.size(), 3u);
+    EXPECT_EQ(table.lines[0], "Statistics since      " + c.startDate + " 00:00:00");
+    EXPECT_EQ(table.lines[2], "Activity from         " + c.activity);
+    RunResult json = runStats(folder, {"--json"});
+    ASSERT_EQ(json.status, 0) << json.errors;
+    EXPECT_EQ(Json::parse(json.output).at("since").at("date"), c.startDate);
+  }
+}
+
+TEST(StatsDates, TheTableShowsAStartStampedWithTheOldCenturyAsTheCalendarReadsIt) {
+  BbsFolder folder;
+  NodeRecord node;
+  node.common.fromDate = "Mon, 12-21-26";
+  node.common.toDate = "Tue, 12-22-26";
+  folder.write("TALLIX.DAT", headerBytes("12-23-2026", "09:00:00", "12-21-1926", "00:00:00") +
+                                 nodeBytes(node));
+  RunResult table = runStats(folder, {"TALLIX.DAT"});
+  ASSERT_EQ(table.status, 0) << table.errors;
+  ASSERT_GE(table.lines.size(), 3u);
+  EXPECT_EQ(table.lines[0], "Statistics since      12-21-2026 00:00:00");
+  EXPECT_EQ(table.lines[1], "Last run              12-23-2026 09:00:00");
+  EXPECT_EQ(table.lines[2], "Activity from         Mon, 12-21-2026 to Tue, 12-22-2026");
 }
 
 TEST(StatsErrors, AFileThatIsNotAStateFileIsOneLineOnStandardError) {

@@ -129,7 +129,9 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
       ++trials;
 
       // The report names the code the table gives, on the screen and once on
-      // standard error.
+      // standard error; a log missing when it is opened, renamed or deleted
+      // while the other two are there (a node without calls yet) is left off
+      // standard error. One that goes while it is read was there.
       const int code = errorCodeOf(systemError, operation.kind,
                                    failing.files.folderExists(FakeFileSystem::folderOf(operation.path)));
       const std::string screen = screenOf(failing.console);
@@ -139,7 +141,11 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
         EXPECT_NE(screen.find("Error # " + std::to_string(code) + " "), std::string::npos)
             << screen;
       }
-      EXPECT_EQ(failing.console.diagnostics().size(), 1u) << screen;
+      const bool missingAmongOthers = code == 53 && onALog(operation.path) &&
+                                      (operation.kind == FileOperation::kOpen ||
+                                       operation.kind == FileOperation::kRename ||
+                                       operation.kind == FileOperation::kRemove);
+      EXPECT_EQ(failing.console.diagnostics().size(), missingAmongOthers ? 0u : 1u) << screen;
 
       // Only a failing log lets a run go on: a scan stores the other nodes,
       // a reset passes over a missing log. Anything else leaves the file.

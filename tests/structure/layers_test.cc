@@ -1,7 +1,7 @@
 // The direction of the code's dependencies: every #include of a file under
 // src/ names its own folder or one the build declares it may use, and every
-// declared use points down the layers (or along one of the two sideways uses
-// the design names). A change that reaches up or sideways fails here.
+// declared use points down the layers (or along one of the few sideways uses
+// the flow of a run needs). A change that reaches up or sideways fails here.
 
 #include <algorithm>
 #include <filesystem>
@@ -32,6 +32,9 @@ const std::vector<std::vector<std::string>> kLayers = {
 const std::set<std::pair<std::string, std::string>> kSidewaysUses = {
     {"scan", "state"},
     {"maintenance", "state"},
+    // The start stamped from a connect line takes its century from the
+    // calendar's reading of the line's two year digits.
+    {"scan", "calendar"},
 };
 
 using Uses = std::map<std::string, std::set<std::string>>;
