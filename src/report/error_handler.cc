@@ -31,7 +31,7 @@ void diagnose(Console& console, const Error& error, int step) {
 
 }  // namespace
 
-Outcome handleError(Console& console, const RunState& state, const Error& error) {
+Outcome handleError(Console& console, RunState& state, const Error& error) {
   const int step = error.step >= 0 ? error.step : state.step;
   diagnose(console, error, step);
   if (error.code == error_code::kFileNotFound) {
@@ -44,9 +44,13 @@ Outcome handleError(Console& console, const RunState& state, const Error& error)
       case ErrorPhase::kOpeningLog:
       case ErrorPhase::kReadingLog: return Outcome::kNextNode;
       case ErrorPhase::kRenamingOrDeleting: return Outcome::kContinueAfterOperation;
-      default: return Outcome::kEndOfRun;
+      default: break;
     }
+    // A missing file the run cannot do without (TALLIX.CFG): nothing was done.
+    state.failed = true;
+    return Outcome::kEndOfRun;
   }
+  state.failed = true;
   printText(console, "An Error has occured.  Error #");
   printNumber(console, error.code);
   advanceToPrintZone(console);

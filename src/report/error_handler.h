@@ -13,7 +13,8 @@ enum class Outcome {
 
 /// The one error handler: prints the not-found line for a missing file or the
 /// three-line error report for everything else, and says how the run goes on.
-Outcome handleError(Console& console, const RunState& state, const Error& error);
+/// Marks the run as failed unless the error was a missing file passed over.
+Outcome handleError(Console& console, RunState& state, const Error& error);
 
 /// Thrown once the handler has reported an error that ends the run, from the
 /// places that catch errors for one node or one log; the run then ends quietly.

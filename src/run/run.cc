@@ -181,6 +181,7 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   if (state.logCount > kMaxNodes) {
     console.sound(300, 6);
     printLine(console, "ERROR in Config.  Too Many Logs! ");
+    state.failed = true;
     return;
   }
 
@@ -214,7 +215,7 @@ void printUsageScreen(Console& console) {
   for (std::string_view line : kUsageScreen) printLine(console, line);
 }
 
-void runTallix(std::string_view commandTail, Platform& platform) {
+bool runTallix(std::string_view commandTail, Platform& platform) {
   RunState state;
   try {
     try {
@@ -229,4 +230,5 @@ void runTallix(std::string_view commandTail, Platform& platform) {
   } catch (const RunEnded&) {
     // Reported where it happened.
   }
+  return state.failed;
 }
