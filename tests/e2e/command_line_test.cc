@@ -167,6 +167,10 @@ const Case kCases[] = {
      "", "Activity from", Effect::kNoColourOnTerminal},
     {Program::kView, {"--color=never", "STATS.BBS"}, Setup::kDisplayFile, Start::kOnTerminal, {},
      0, "", "Activity from", Effect::kNoColourOnTerminal},
+    // On a terminal its standard error shows among the output.
+    {Program::kView, {"--png", "STATS.BBS"}, Setup::kDisplayFile, Start::kOnTerminal, {}, 2,
+     std::nullopt, "tallix-view: a PNG picture needs -o FILE or a pipe; see tallix-view --help",
+     Effect::kNothingChanged},
     {Program::kView, {"-o", "out.txt", "STATS.BBS"}, Setup::kDisplayFile, Start::kPlain, {}, 0,
      "", "", Effect::kWroteOutputFile},
     {Program::kView, {"--png", "--output", "out.txt", "STATS.BBS"}, Setup::kDisplayFile,
