@@ -63,6 +63,10 @@ struct RunState {
   /// The number of the step in progress; every step sets it before it does
   /// what may fail, and the error report shows it.
   int step = 0;
+  /// The run showed an error report, or an error ended it (a missing
+  /// TALLIX.CFG): tallix --fail-on-error then ends with exit status 1. A
+  /// missing log that the run passes over is no failure.
+  bool failed = false;
   /// The header texts, each with all the bytes of its field.
   std::string lastRunDate;
   std::string lastRunTime;

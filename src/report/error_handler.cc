@@ -39,7 +39,7 @@ bool isPassedOverMissingLog(const RunState& state, const Error& error) {
 
 /// The handler, with the standard-error line of a missing log passed over
 /// held in `missing` when there is one.
-Outcome handle(Console& console, const RunState& state, const Error& error,
+Outcome handle(Console& console, RunState& state, const Error& error,
                MissingLogs* missing) {
   const int step = error.step >= 0 ? error.step : state.step;
   if (missing != nullptr && isPassedOverMissingLog(state, error)) {
@@ -58,9 +58,13 @@ Outcome handle(Console& console, const RunState& state, const Error& error,
       case ErrorPhase::kOpeningLog:
       case ErrorPhase::kReadingLog: return Outcome::kNextNode;
       case ErrorPhase::kRenamingOrDeleting: return Outcome::kContinueAfterOperation;
-      default: return Outcome::kEndOfRun;
+      default: break;
     }
+    // A missing file the run cannot do without (TALLIX.CFG): nothing was done.
+    state.failed = true;
+    return Outcome::kEndOfRun;
   }
+  state.failed = true;
   printText(console, "An Error has occured.  Error #");
   printNumber(console, error.code);
   advanceToPrintZone(console);
@@ -78,11 +82,11 @@ Outcome handle(Console& console, const RunState& state, const Error& error,
 
 }  // namespace
 
-Outcome handleError(Console& console, const RunState& state, const Error& error) {
+Outcome handleError(Console& console, RunState& state, const Error& error) {
   return handle(console, state, error, nullptr);
 }
 
-Outcome handleError(Console& console, const RunState& state, const Error& error,
+Outcome handleError(Console& console, RunState& state, const Error& error,
                     MissingLogs& missing) {
   return handle(console, state, error, &missing);
 }

@@ -15,9 +15,9 @@ enum class Outcome {
 };
 
 /// The one error handler: prints the not-found line for a missing file or the
-/// three-line error report for everything else, says each on standard error
-/// too, and says how the run goes on.
-Outcome handleError(Console& console, const RunState& state, const Error& error);
+/// three-line error report for everything else, and says how the run goes on.
+/// Marks the run as failed unless the error was a missing file passed over.
+Outcome handleError(Console& console, RunState& state, const Error& error);
 
 /// The standard-error lines of the logs that a loop over the nodes (the scan,
 /// a reset) found missing, held until the loop knows whether any was there.
@@ -29,7 +29,7 @@ struct MissingLogs {
 
 /// `handleError` for an error on one node of a loop: a missing log that the
 /// loop passes over is held in `missing` instead of said on standard error.
-Outcome handleError(Console& console, const RunState& state, const Error& error,
+Outcome handleError(Console& console, RunState& state, const Error& error,
                     MissingLogs& missing);
 
 /// Says the held lines on standard error when none of the loop's logs was

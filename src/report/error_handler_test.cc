@@ -11,10 +11,11 @@ TEST(ErrorHandler, AMissingFileIsReportedForTheCurrentNodeAndDecidedByThePhase) 
   struct Case {
     ErrorPhase phase;
     Outcome outcome;
-  } cases[] = {{ErrorPhase::kOpeningLog, Outcome::kNextNode},
-               {ErrorPhase::kReadingLog, Outcome::kNextNode},
-               {ErrorPhase::kRenamingOrDeleting, Outcome::kContinueAfterOperation},
-               {ErrorPhase::kNone, Outcome::kEndOfRun}};
+    bool failed;  ///< only a missing file the run cannot pass over fails it
+  } cases[] = {{ErrorPhase::kOpeningLog, Outcome::kNextNode, false},
+               {ErrorPhase::kReadingLog, Outcome::kNextNode, false},
+               {ErrorPhase::kRenamingOrDeleting, Outcome::kContinueAfterOperation, false},
+               {ErrorPhase::kNone, Outcome::kEndOfRun, true}};
   for (const Case& c : cases) {
     MemoryConsole console;
     RunState state;
@@ -22,6 +23,7 @@ TEST(ErrorHandler, AMissingFileIsReportedForTheCurrentNodeAndDecidedByThePhase) 
     state.errorPhase = c.phase;
     EXPECT_EQ(handleError(console, state, Error{53}), c.outcome);
     EXPECT_EQ(console.trimmedRow(1), "         ### Activity Log for Node # 2 NOT FOUND!");
+    EXPECT_EQ(state.failed, c.failed);
   }
 }
 
@@ -54,6 +56,7 @@ TEST(ErrorHandler, AnyOtherErrorIsReportedWithTheStepInColumnFortyThree) {
     EXPECT_EQ(console.trimmedRow(2), "Version 1.4");
     EXPECT_EQ(console.trimmedRow(3), "REPORT THIS INFO TO Velmora Co.");
     EXPECT_EQ(console.row(), 4);
+    EXPECT_TRUE(state.failed);  // every error report fails the run
   }
 }
 

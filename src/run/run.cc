@@ -185,6 +185,7 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   if (state.logCount > kMaxNodes) {
     console.sound(300, 6);
     printLine(console, "ERROR in Config.  Too Many Logs! ");
+    state.failed = true;
     return;
   }
 
@@ -218,7 +219,7 @@ void printUsageScreen(Console& console) {
   for (std::string_view line : kUsageScreen) printLine(console, line);
 }
 
-void runTallix(std::string_view commandTail, Platform& platform) {
+bool runTallix(std::string_view commandTail, Platform& platform) {
   RunState state;
   try {
     try {
@@ -233,4 +234,5 @@ void runTallix(std::string_view commandTail, Platform& platform) {
   } catch (const RunEnded&) {
     // Reported where it happened.
   }
+  return state.failed;
 }

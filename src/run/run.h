@@ -6,8 +6,10 @@
 
 /// One run of TALLIX, from the banner to the end, on the given command tail
 /// (the arguments joined by single blanks). Every path ends here normally:
-/// errors are reported on the console, never passed to the caller.
-void runTallix(std::string_view commandTail, Platform& platform);
+/// errors are reported on the console, never passed to the caller. Returns
+/// whether the run failed: it showed an error report or the too-many-logs
+/// message, or an error ended it before its work.
+bool runTallix(std::string_view commandTail, Platform& platform);
 
 /// The usage screen: the switches and the node number, twelve lines.
 void printUsageScreen(Console& console);

@@ -1,28 +1,16 @@
 #include "run/unix_options.h"
 
-UnixOptions takeUnixOptions(std::vector<std::string>& arguments) {
+#include "options/option_parser.h"
+
+UnixOptions readUnixOptions(const std::vector<std::string>& arguments) {
+  static constexpr OptionSpec kSpecs[] = {kDirectoryOption, kHelpOption, kVersionOption,
+                                          {"fail-on-error", 0, false}};
+  ParsedCommandLine parsed = parseCommandLine(kSpecs, arguments, DashWords::kOperands);
   UnixOptions options;
-  std::vector<std::string> hostWords;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& word = arguments[i];
-    if (word == "-h" || word == "--help") {
-      options.help = true;
-    } else if (word == "--version") {
-      options.version = true;
-    } else if (word == "-C") {
-      if (i + 1 == arguments.size()) {
-        options.refused = word;
-      } else {
-        options.directory = arguments[++i];
-      }
-    } else if (word.starts_with("--directory=")) {
-      options.directory = word.substr(std::string("--directory=").size());
-    } else if (word.starts_with("--")) {
-      if (!options.refused) options.refused = word;
-    } else {
-      hostWords.push_back(word);
-    }
-  }
-  arguments = std::move(hostWords);
+  options.help = parsed.has("help");
+  options.version = parsed.has("version");
+  options.directory = parsed.value("directory");
+  options.failOnError = parsed.has("fail-on-error");
+  options.hostWords = std::move(parsed.operands);
   return options;
 }

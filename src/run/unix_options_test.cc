@@ -2,32 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include "options/option_parser.h"
+
 TEST(UnixOptions, AreTakenOutAndTheHostsWordsStayInOrder) {
   struct Case {
     std::vector<std::string> arguments;
-    bool help, version;
-    std::optional<std::string> directory, refused;
+    bool help, version, failOnError;
+    std::optional<std::string> directory;
     std::vector<std::string> hostWords;
   } cases[] = {
-      {{"3", "/RE"}, false, false, {}, {}, {"3", "/RE"}},
-      {{"--help"}, true, false, {}, {}, {}},
-      {{"-h", "3"}, true, false, {}, {}, {"3"}},
-      {{"--version"}, false, true, {}, {}, {}},
-      {{"-C", "/bbs", "3"}, false, false, "/bbs", {}, {"3"}},
-      {{"--directory=/bbs one", "/rb"}, false, false, "/bbs one", {}, {"/rb"}},
-      {{"--verbose", "3"}, false, false, {}, "--verbose", {"3"}},
-      {{"3", "-C"}, false, false, {}, "-C", {"3"}},
-      // Single-dash words other than -h and -C are the host's, as ever.
-      {{"-5", "-c"}, false, false, {}, {}, {"-5", "-c"}},
+      {{"3", "/RE"}, false, false, false, {}, {"3", "/RE"}},
+      {{"--help"}, true, false, false, {}, {}},
+      {{"-h", "3"}, true, false, false, {}, {"3"}},
+      {{"--version"}, false, true, false, {}, {}},
+      {{"-C", "/bbs", "3"}, false, false, false, "/bbs", {"3"}},
+      {{"-C/bbs", "?"}, false, false, false, "/bbs", {"?"}},
+      {{"--directory", "/bbs", "/rb"}, false, false, false, "/bbs", {"/rb"}},
+      {{"--directory=/bbs one", "/rb"}, false, false, false, "/bbs one", {"/rb"}},
+      {{"--fail-on-error", "2"}, false, false, true, {}, {"2"}},
+      // Words of "-" and no letter are the host's, as ever.
+      {{"-5", "%WCNODEID%", "-"}, false, false, false, {}, {"-5", "%WCNODEID%", "-"}},
   };
-  for (Case& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    std::vector<std::string> arguments = c.arguments;
-    const UnixOptions options = takeUnixOptions(arguments);
+    const UnixOptions options = readUnixOptions(c.arguments);
     EXPECT_EQ(options.help, c.help);
     EXPECT_EQ(options.version, c.version);
+    EXPECT_EQ(options.failOnError, c.failOnError);
     EXPECT_EQ(options.directory, c.directory);
-    EXPECT_EQ(options.refused, c.refused);
-    EXPECT_EQ(arguments, c.hostWords);
+    EXPECT_EQ(options.hostWords, c.hostWords);
+  }
+}
+
+TEST(UnixOptions, ALetterOptionTallixDoesNotTakeIsRefused) {
+  for (std::vector<std::string> arguments :
+       {std::vector<std::string>{"-x"}, {"-V"}, {"-c", "/bbs"}, {"3", "-C"}, {"--verbose", "3"}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    EXPECT_THROW(readUnixOptions(arguments), UsageError);
   }
 }

@@ -16,6 +16,6 @@ struct StatsCommandLine {
   std::optional<std::string> stateFile;
 };
 
-/// Reads the arguments after the program name. Throws `StatsError` for an
+/// Reads the arguments after the program's name. Throws `UsageError` for an
 /// unknown option, a missing folder after -C, two forms or two files.
 StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "options/option_parser.h"
 #include "platform/files.h"
 #include "stats/command_line.h"
 #include "stats/stats_error.h"
@@ -20,15 +21,16 @@ constexpr std::string_view kHelp =
     "last run, the totals of the display file and each node's log position,\n"
     "calls by speed and weekday, and activity by hour. It never writes.\n"
     "\n"
-    "  STATEFILE  the state file to read (default: TALLIX.DAT in the data\n"
-    "             directory that TALLIX.CFG names)\n"
-    "  -C DIR     work in DIR, as if started there\n"
-    "  --json     one JSON document\n"
-    "  --csv      CSV: one row per node and one for the totals\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
+    "  STATEFILE                the state file to read (default: TALLIX.DAT in\n"
+    "                           the data directory that TALLIX.CFG names)\n"
+    "  -C DIR, --directory DIR  work in DIR, as if started there\n"
+    "  --json                   one JSON document\n"
+    "  --csv                    CSV: one row per node and one for the totals\n"
+    "  -h, --help               this text\n"
+    "  --version                the version\n"
     "\n"
-    "Exit status: 0 when the report was printed, 1 on any error.\n";
+    "Exit status: 0 when the report was printed, 1 on any error, 2 for a\n"
+    "command line it refuses.\n";
 
 void print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     }
     print(stdout, output);
     return std::fflush(stdout) == 0 ? 0 : 1;
+  } catch (const UsageError& error) {
+    print(stderr, usageErrorLine("tallix-stats", error) + "\n");
+    return 2;
   } catch (const StatsError& error) {
     print(stderr, "tallix-stats: " + error.message + "\n");
   } catch (const std::bad_alloc&) {

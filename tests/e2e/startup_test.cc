@@ -84,9 +84,10 @@ TEST(Startup, AMissingConfigurationFileShowsNodeZeroNotFound) {
 TEST(Startup, UnixOptionsDoOnlyWhatTheySay) {
   BbsFolder folder;
   writeConfig(folder);
+  // --help is the Unix help; the host's usage screen stays /?'s.
   RunResult help = runTallix(folder, kNow, {"--help"});
-  EXPECT_EQ(help.output, kUsage);
-  EXPECT_EQ(runTallix(folder, kNow, {"-h"}).output, kUsage);
+  EXPECT_TRUE(help.output.starts_with("Usage: tallix [-C DIR]")) << help.output;
+  EXPECT_EQ(runTallix(folder, kNow, {"-h"}).output, help.output);
   RunResult version = runTallix(folder, kNow, {"--version"});
   EXPECT_EQ(version.output, "tallix 1.4\n");
   RunResult refused = runTallix(folder, kNow, {"--verbose"});

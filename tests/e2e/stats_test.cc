@@ -237,18 +237,19 @@ TEST(StatsErrors, MissingFilesAndBadArgumentsAreErrors) {
   struct Case {
     std::vector<std::string> arguments;
     std::string says;
+    int status;  ///< 2: a command line it refuses
   };
   const Case cases[] = {
-      {{}, "TALLIX.CFG: no such file"},
-      {{"NOWHERE.DAT"}, "NOWHERE.DAT: no such file"},
-      {{"-C", "missing"}, "missing: no such folder"},
-      {{"--xml"}, "unknown option --xml (see --help)"},
-      {{"--json", "--csv"}, "--json and --csv exclude each other"},
+      {{}, "TALLIX.CFG: no such file", 1},
+      {{"NOWHERE.DAT"}, "NOWHERE.DAT: no such file", 1},
+      {{"-C", "missing"}, "missing: no such folder", 1},
+      {{"--xml"}, "unknown option --xml; see tallix-stats --help", 2},
+      {{"--json", "--csv"}, "--json and --csv exclude each other; see tallix-stats --help", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     RunResult result = runStats(folder, c.arguments);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors, "tallix-stats: " + c.says + "\n");
   }

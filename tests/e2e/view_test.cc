@@ -158,7 +158,7 @@ TEST(View, EachFormMatchesItsGoldenFile) {
 
 TEST(View, ThePngShowsTheScreenInItsColours) {
   TempFolder folder;
-  const RunResult run = runView(folder, {"--png", folder.pathOf("stats.png"), kDisplayFile});
+  const RunResult run = runView(folder, {"--png", "-o", folder.pathOf("stats.png"), kDisplayFile});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "");
   const PngImage image = readPng(folder.pathOf("stats.png"));
@@ -196,7 +196,8 @@ TEST(View, ReportsAFileItCannotRead) {
   const RunResult run = runView(folder, {"--plain", folder.pathOf("MISSING.BBS")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.errors, "tallix-view: " + folder.pathOf("MISSING.BBS") + ": error 53\n");
+  EXPECT_EQ(run.errors, "tallix-view: cannot open " + folder.pathOf("MISSING.BBS") +
+                            ": No such file or directory\n");
 }
 
 TEST(View, AnswersHelpAndVersion) {

@@ -23,7 +23,7 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"run", "view", "stats"},
     {"maintenance", "display", "scan", "state", "calendar", "config"},
     {"report"},
-    {"text", "records"},
+    {"text", "records", "options"},
     {"platform"},
     {"errors"},
 };
