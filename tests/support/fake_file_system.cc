@@ -92,6 +92,7 @@ void FakeFileSystem::operate(FileOperation operation, const std::string& path) {
 }
 
 void FakeFileSystem::failWith(int systemError, FileOperation operation, const std::string& path) {
+  if (!journal_.empty()) journal_.back().systemError = systemError;
   throw Error{errorCodeOf(systemError, operation, folderExists(folderOf(path)))};
 }
 

@@ -37,6 +37,8 @@ class FakeFileSystem final : public FileSystem {
   struct Operation {
     FileOperation kind;
     std::string path;
+    /// The system error the operation met, 0 when it succeeded.
+    int systemError = 0;
   };
   /// Every operation so far, in order.
   const std::vector<Operation>& journal() const { return journal_; }
