@@ -1,8 +1,10 @@
 #include "maintenance/reset.h"
 
+#include <optional>
 #include <string>
 
 #include "errors/error.h"
+#include "maintenance/pending_reset.h"
 #include "platform/files.h"
 #include "records/file_names.h"
 #include "report/console_lines.h"
@@ -11,29 +13,151 @@
 
 namespace {
 
-/// `backupPrefix` + "ABAK" + month and day of today + "." + node.
-std::string backupName(const Config& config, Clock& clock, int node) {
-  std::string today = clock.dateText();
-  return config.backupPrefix + "ABAK" + today.substr(0, 2) + today.substr(3, 2) + "." +
+using Kind = PendingReset::Kind;
+
+/// The step numbers of one kind of reset, in the order of its work.
+struct ResetSteps {
+  int begin, names, line, noted, operation, commit, end;
+};
+constexpr ResetSteps kBackupSteps{2000, 2001, 2002, 2003, 2004, 2006, 2007};
+constexpr ResetSteps kDeletionSteps{3000, 3001, 3001, 3002, 3003, 3005, 3006};
+
+const ResetSteps& stepsOf(Kind kind) {
+  return kind == Kind::kBackup ? kBackupSteps : kDeletionSteps;
+}
+
+/// `backupPrefix` + "ABAK" + month and day of `date` + "." + node.
+std::string backupName(const Config& config, const std::string& date, int node) {
+  return config.backupPrefix + "ABAK" + date.substr(0, 2) + date.substr(3, 2) + "." +
          std::to_string(node);
 }
 
-/// Renames or deletes one log; a missing log is reported and passed over, any
-/// other failure ends the run before the statistics are reset.
-template <typename Operation>
-void onOneLog(RunState& state, Console& console, MissingLogs& missing, int step,
-              Operation operation) {
-  state.errorPhase = ErrorPhase::kRenamingOrDeleting;
-  state.step = step;
-  try {
-    operation();
-    missing.someLogThere = true;
-  } catch (const Error& error) {
-    if (handleError(console, state, error, missing) != Outcome::kContinueAfterOperation) {
-      throw RunEnded{};
-    }
+void showLogLine(Console& console, Kind kind, const std::string& log, const std::string& backup) {
+  beginStatusLine(console);
+  if (kind == Kind::kBackup) {
+    printText(console, "Renaming ");
+    printText(console, log);
+    printText(console, " to ");
+    printText(console, backup);
+  } else {
+    printText(console, "Deleting ");
+    printText(console, log);
   }
-  state.errorPhase = ErrorPhase::kNone;
+  endLine(console);
+}
+
+/// Whether `error` says that a backup was made before: the log gone, or its
+/// backup name taken by it while the host began a new log.
+bool meansBackedUpBefore(const Error& error) {
+  return error.code == error_code::kFileNotFound || error.code == error_code::kFileExists;
+}
+
+/// Renames or deletes the logs from `pending.nextNode` on and then puts the
+/// prepared state file in place. Before each log's operation the record
+/// beside TALLIX.DAT is brought up to it, so that a run cut off at any
+/// instant leaves the next one to know where to go on. A missing log is
+/// reported and passed over. Any other failure ends the run: before the first
+/// log was touched, the reset is given up and nothing has changed; after it,
+/// the record stays for the next run to finish the reset.
+///
+/// `resuming` is a reset an earlier run began, which may have been cut off
+/// just after the operation on `pending.nextNode`: a backup then finds the
+/// log gone or its backup name taken and goes on; a deletion passes over that
+/// node, since a log standing there may be one the host began since.
+void workThroughLogs(const Config& config, RunState& state, Platform& platform,
+                     PendingReset& pending, bool resuming) {
+  Console& console = platform.console;
+  FileSystem& files = platform.files;
+  const ResetSteps& steps = stepsOf(pending.kind);
+  const std::string record = pendingResetPath(config);
+  const bool mayBeInPlace = resuming && pending.nextNode > pending.logCount;
+  const bool mayBeDone = resuming && !pending.nextUntouched && !mayBeInPlace;
+  if (mayBeDone && pending.kind == Kind::kDeletion) ++pending.nextNode;
+  const int firstNode = pending.nextNode;
+  bool touchedALog = resuming;
+  MissingLogs missing;
+  for (state.currentNode = firstNode; state.currentNode <= pending.logCount;
+       ++state.currentNode) {
+    const int node = state.currentNode;
+    state.step = steps.names;
+    const std::string log = logFileName(config, node);
+    const std::string backup = backupName(config, pending.date, node);
+    state.step = steps.line;
+    showLogLine(console, pending.kind, log, backup);
+    try {
+      state.step = steps.noted;
+      pending.nextNode = node;
+      pending.nextUntouched = false;
+      files.overwrite(record, encodePendingReset(pending));
+      state.errorPhase = ErrorPhase::kRenamingOrDeleting;
+      state.step = steps.operation;
+      if (pending.kind == Kind::kBackup) {
+        files.renameWithoutReplacing(log, backup);
+      } else {
+        files.remove(log);
+      }
+      touchedALog = true;
+      missing.someLogThere = true;
+    } catch (const Error& error) {
+      const bool doneBefore = mayBeDone && pending.kind == Kind::kBackup && node == firstNode &&
+                              state.errorPhase == ErrorPhase::kRenamingOrDeleting &&
+                              meansBackedUpBefore(error);
+      if (!doneBefore &&
+          handleError(console, state, error, missing) != Outcome::kContinueAfterOperation) {
+        state.errorPhase = ErrorPhase::kNone;
+        if (touchedALog) {
+          pending.nextUntouched = true;
+          files.overwrite(record, encodePendingReset(pending));
+        } else {
+          // Nothing was changed: the statistics stay as they are.
+          files.remove(record);
+          files.discardLeftoverReplacement(stateFilePath(config));
+        }
+        throw RunEnded{};
+      }
+    }
+    state.errorPhase = ErrorPhase::kNone;
+  }
+  reportMissingLogs(console, missing);
+  state.step = steps.commit;
+  if (!mayBeInPlace) {
+    pending.nextNode = pending.logCount + 1;
+    files.overwrite(record, encodePendingReset(pending));
+  }
+  try {
+    files.commitLeftoverReplacement(stateFilePath(config));
+  } catch (const Error& error) {
+    // The run that was cut off had put it in place already.
+    if (!mayBeInPlace || error.code != error_code::kFileNotFound) throw;
+  }
+  files.remove(record);
+  state.step = steps.end;
+}
+
+/// The new state file and the record of the reset first, flushed, and only
+/// then the logs.
+void resetLogs(const Config& config, RunState& state, Platform& platform, Kind kind) {
+  const ResetSteps& steps = stepsOf(kind);
+  state.step = steps.begin;
+  prepareInitialisedStateFile(config, state, platform);
+  state.step = steps.begin;
+  PendingReset pending;
+  pending.kind = kind;
+  pending.date = platform.clock.dateText();
+  pending.time = platform.clock.timeText();
+  pending.logCount = state.logCount;
+  platform.files.createNew(pendingResetPath(config), encodePendingReset(pending));
+  workThroughLogs(config, state, platform, pending, false);
+}
+
+/// The bytes of the record of an unfinished reset; nothing when there is none.
+std::optional<std::string> recordOfPendingReset(const std::string& record, FileSystem& files) {
+  try {
+    return readRemaining(*files.openForReading(record));
+  } catch (const Error& error) {
+    if (error.code != error_code::kFileNotFound) throw;
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -45,47 +169,33 @@ void externalReset(const Config& config, RunState& state, Platform& platform) {
 }
 
 void resetWithLogBackup(const Config& config, RunState& state, Platform& platform) {
-  Console& console = platform.console;
-  state.step = 2000;
-  MissingLogs missing;
-  for (state.currentNode = 1; state.currentNode <= state.logCount; ++state.currentNode) {
-    state.step = 2001;
-    std::string log = logFileName(config, state.currentNode);
-    std::string backup = backupName(config, platform.clock, state.currentNode);
-    state.step = 2002;
-    beginStatusLine(console);
-    printText(console, "Renaming ");
-    printText(console, log);
-    printText(console, " to ");
-    printText(console, backup);
-    endLine(console);
-    onOneLog(state, console, missing, 2004,
-             [&] { platform.files.renameWithoutReplacing(log, backup); });
-    state.step = 2005;
-  }
-  reportMissingLogs(console, missing);
-  state.step = 2006;
-  initialiseStateFile(config, state, platform);
-  state.step = 2007;
+  resetLogs(config, state, platform, Kind::kBackup);
 }
 
 void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform) {
-  Console& console = platform.console;
-  state.step = 3000;
-  MissingLogs missing;
-  for (state.currentNode = 1; state.currentNode <= state.logCount; ++state.currentNode) {
-    state.step = 3001;
-    std::string log = logFileName(config, state.currentNode);
-    state.step = 3002;
-    beginStatusLine(console);
-    printText(console, "Deleting ");
-    printText(console, log);
-    endLine(console);
-    onOneLog(state, console, missing, 3003, [&] { platform.files.remove(log); });
-    state.step = 3004;
+  resetLogs(config, state, platform, Kind::kDeletion);
+}
+
+bool finishCutOffReset(const Config& config, RunState& state, Platform& platform) {
+  FileSystem& files = platform.files;
+  const std::string record = pendingResetPath(config);
+  const std::optional<std::string> bytes = recordOfPendingReset(record, files);
+  std::optional<PendingReset> pending =
+      bytes ? decodePendingReset(*bytes) : std::nullopt;
+  if (!pending) {
+    // A record cut off while it was written: no log had been touched yet,
+    // since that waits for the whole record.
+    if (bytes) files.remove(record);
+    files.discardLeftoverReplacement(stateFilePath(config));
+    return false;
   }
-  reportMissingLogs(console, missing);
-  state.step = 3005;
-  initialiseStateFile(config, state, platform);
-  state.step = 3006;
+  state.step = stepsOf(pending->kind).begin;
+  beginStatusLine(platform.console);
+  printText(platform.console, pending->kind == Kind::kBackup ? "*** Finishing the log backup"
+                                                             : "*** Finishing the log deletion");
+  printText(platform.console, " begun on " + pending->date + " at " + pending->time);
+  endLine(platform.console);
+  state.logCount = pending->logCount;
+  workThroughLogs(config, state, platform, *pending, true);
+  return true;
 }

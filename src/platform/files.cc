@@ -177,7 +177,7 @@ class PosixReplacement final : public Replacement {
 
   ~PosixReplacement() override {
     fd_.reset();
-    if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
+    if (!temporary_.empty() && !committed_ && !kept_) ::unlink(temporary_.c_str());
   }
 
   void write(std::string_view bytes) override { writeAll(fd_.get(), bytes, target_); }
@@ -197,12 +197,21 @@ class PosixReplacement final : public Replacement {
     flushFolder(parentOf(target_));
   }
 
+  void keep() override {
+    if (!inPlace_) {
+      flushToDisk(fd_.get(), target_);
+      flushFolder(parentOf(target_));
+    }
+    kept_ = true;
+  }
+
  private:
   std::string target_;
   std::string temporary_;
   Descriptor fd_;
   bool inPlace_ = false;
   bool committed_ = false;
+  bool kept_ = false;
 };
 
 class PosixLock final : public HeldLock {
@@ -334,6 +343,34 @@ std::unique_ptr<Replacement> PosixFileSystem::replace(const std::string& path) {
 
 void PosixFileSystem::discardLeftoverReplacement(const std::string& path) {
   ::unlink((finalTarget(path) + std::string(kReplacementSuffix)).c_str());
+}
+
+void PosixFileSystem::commitLeftoverReplacement(const std::string& path) {
+  const std::string target = finalTarget(path);
+  if (::rename((target + std::string(kReplacementSuffix)).c_str(), target.c_str()) != 0) {
+    fail(FileOperation::kRename, target);
+  }
+  flushFolder(parentOf(target));
+}
+
+void PosixFileSystem::overwrite(const std::string& path, std::string_view bytes) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) fail(FileOperation::kOpen, path);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) fail(FileOperation::kOpen, path);
+  if (!S_ISREG(info.st_mode)) {
+    throw Error{error_code::kPathAccess, -1, "cannot write " + path + ": not a regular file"};
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t put = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
+                           static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      fail(FileOperation::kWrite, path);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  flushToDisk(fd.get(), path);
 }
 
 void PosixFileSystem::createNew(const std::string& path, std::string_view bytes) {

@@ -49,6 +49,11 @@ class Replacement {
   virtual ~Replacement() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void commit() = 0;
+  /// Flushes the new file and its name to stable storage and leaves it beside
+  /// the name when this is destroyed uncommitted, for
+  /// `FileSystem::commitLeftoverReplacement` to put in place later, maybe in
+  /// a later run.
+  virtual void keep() = 0;
 };
 
 /// A lock held until it is destroyed (or the process ends, however it ends).
@@ -77,6 +82,13 @@ class FileSystem {
   /// Removes what a replacement of `path` that was cut off (a killed run)
   /// left beside it, if anything.
   virtual void discardLeftoverReplacement(const std::string& path) = 0;
+  /// Puts what a kept replacement of `path` left beside it in the name's
+  /// place at once; 53 when there is none.
+  virtual void commitLeftoverReplacement(const std::string& path) = 0;
+  /// Writes `bytes` over the start of the existing file `path`, in place and
+  /// flushed to stable storage: a record of TALLIX's own written again at
+  /// its length needs no new space on a full disk.
+  virtual void overwrite(const std::string& path, std::string_view bytes) = 0;
   /// Writes a new file `path` holding `bytes`, flushed to stable storage;
   /// never replaces an existing file (58 when it exists).
   virtual void createNew(const std::string& path, std::string_view bytes) = 0;
@@ -107,6 +119,8 @@ class PosixFileSystem final : public FileSystem {
   std::string readOrCreate(const std::string& path) override;
   std::unique_ptr<Replacement> replace(const std::string& path) override;
   void discardLeftoverReplacement(const std::string& path) override;
+  void commitLeftoverReplacement(const std::string& path) override;
+  void overwrite(const std::string& path, std::string_view bytes) override;
   void createNew(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
                                  int waitSeconds) override;

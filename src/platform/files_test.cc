@@ -189,4 +189,38 @@ TEST(PosixFileSystem, ANewFileNeverReplacesAnExistingOne) {
   EXPECT_EQ(folder.read("TALLIX.NEW"), "new");
 }
 
+TEST(PosixFileSystem, AKeptReplacementOutlivesItsRunUntilItIsPutInPlace) {
+  TempFolder folder;
+  PosixFileSystem files;
+  folder.write("TALLIX.DAT", "old");
+  {
+    auto replacement = files.replace(folder.pathOf("TALLIX.DAT"));
+    replacement->write("new");
+    replacement->keep();
+  }
+  EXPECT_EQ(folder.read("TALLIX.DAT"), "old");
+  EXPECT_EQ(folder.read("TALLIX.DAT.tallix-new"), "new");
+  files.commitLeftoverReplacement(folder.pathOf("TALLIX.DAT"));
+  EXPECT_EQ(folder.read("TALLIX.DAT"), "new");
+  EXPECT_FALSE(folder.exists("TALLIX.DAT.tallix-new"));
+  // Put in place already: nothing is left to put there.
+  EXPECT_TRUE(failsWith([&] { files.commitLeftoverReplacement(folder.pathOf("TALLIX.DAT")); },
+                        code::kFileNotFound, 0, RunState{}));
+}
+
+TEST(PosixFileSystem, AnOverwriteChangesTheBytesInPlaceAndNeedsTheFile) {
+  TempFolder folder;
+  PosixFileSystem files;
+  folder.write("TALLIX.DAT.reset", "node 001 U\n");
+  struct stat before;
+  ASSERT_EQ(::stat(folder.pathOf("TALLIX.DAT.reset").c_str(), &before), 0);
+  files.overwrite(folder.pathOf("TALLIX.DAT.reset"), "node 002 M\n");
+  EXPECT_EQ(folder.read("TALLIX.DAT.reset"), "node 002 M\n");
+  struct stat after;
+  ASSERT_EQ(::stat(folder.pathOf("TALLIX.DAT.reset").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(failsWith([&] { files.overwrite(folder.pathOf("MISSING"), "x"); },
+                        code::kFileNotFound, 0, RunState{}));
+}
+
 }  // namespace

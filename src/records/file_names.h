@@ -10,6 +10,12 @@
 /// `dataDir` followed directly by "TALLIX.DAT".
 inline std::string stateFilePath(const Config& config) { return config.dataDir + "TALLIX.DAT"; }
 
+/// `dataDir` followed directly by "TALLIX.DAT.reset": what a reset with log
+/// backup or deletion has still to do, while it renames or deletes the logs.
+inline std::string pendingResetPath(const Config& config) {
+  return config.dataDir + "TALLIX.DAT.reset";
+}
+
 /// `dataDir` followed directly by "TALLIX.LCK": the lock that keeps a run and
 /// the readers of the state file from meeting.
 inline std::string lockFilePath(const Config& config) { return config.dataDir + "TALLIX.LCK"; }

@@ -136,15 +136,15 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   printLine(console, "Thanks for using TALLIX from Velmora Co.");
 }
 
-/// Takes the data directory's lock and clears away what a killed run may have
-/// left; false when another run holds the lock past the wait.
+/// Takes the data directory's lock and clears away the display file a killed
+/// run may have left half-written; false when another run holds the lock past
+/// the wait. (What it left beside TALLIX.DAT may be a reset to finish.)
 bool takeRunLock(const Config& config, RunState& state, Platform& platform,
                  std::unique_ptr<HeldLock>& lock) {
   state.step = 23;
   lock = platform.files.lock(lockFilePath(config), LockKind::kExclusive,
                              kLockWaitSeconds);
   if (!lock) return false;
-  platform.files.discardLeftoverReplacement(stateFilePath(config));
   platform.files.discardLeftoverReplacement(config.displayFileName);
   return true;
 }
@@ -178,6 +178,7 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
     statusLine(console, "*** TALLIX.DAT is in use by another run; nothing was done");
     return;
   }
+  const bool finishedReset = finishCutOffReset(config, state, platform);
   loadHeader(config, state, platform);
   state.step = 34;
   state.logCount = logCountOf(config);
@@ -190,6 +191,11 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   }
 
   state.step = 36;
+  // A reset asked for again after one was cut off is the one just finished:
+  // the statistics began afresh a moment ago.
+  if (finishedReset && (commandLine.switchRE || commandLine.switchRB || commandLine.switchRD)) {
+    return;
+  }
   if (commandLine.switchRE) return externalReset(config, state, platform);
   state.step = 37;
   if (commandLine.switchRB) return resetWithLogBackup(config, state, platform);

@@ -113,15 +113,17 @@ std::string keepInvalidStateFile(const Config& config, RunState& state, FileSyst
   }
 }
 
-void initialiseStateFile(const Config& config, RunState& state, Platform& platform) {
-  state.step = 4000;
-  state.step = 4001;
-  auto replacement = platform.files.replace(stateFilePath(config));
+namespace {
+
+/// Stages a new header with today as start and last run, and zeroed records
+/// for nodes 1 to `state.logCount`, and writes them to `replacement`
+/// (steps 4002 to 4008).
+void writeInitialisedStateFile(RunState& state, Clock& clock, Replacement& replacement) {
   state.step = 4002;
   HeaderRecord header = decodeHeader(readRecord(state, kHeaderRecordNumber));
   state.step = 4003;
-  std::string today = platform.clock.dateText();
-  std::string now = platform.clock.timeText();
+  std::string today = clock.dateText();
+  std::string now = clock.timeText();
   RecordBytes written = encodeHeader(stampedHeader(header, today, now, today, now));
   writeRecord(state, kHeaderRecordNumber, written);
   state.step = 4004;
@@ -134,7 +136,26 @@ void initialiseStateFile(const Config& config, RunState& state, Platform& platfo
     writeRecord(state, recordNumberOf(node), encodeNode(NodeRecord{}));
   }
   state.step = 4008;
-  storeStagedFile(state, *replacement);
+  replacement.write(state.stagedStateFile);
+}
+
+}  // namespace
+
+void initialiseStateFile(const Config& config, RunState& state, Platform& platform) {
+  state.step = 4000;
+  state.step = 4001;
+  auto replacement = platform.files.replace(stateFilePath(config));
+  writeInitialisedStateFile(state, platform.clock, *replacement);
+  replacement->commit();
+  state.step = 4009;
+}
+
+void prepareInitialisedStateFile(const Config& config, RunState& state, Platform& platform) {
+  state.step = 4000;
+  state.step = 4001;
+  auto replacement = platform.files.replace(stateFilePath(config));
+  writeInitialisedStateFile(state, platform.clock, *replacement);
+  replacement->keep();
   state.step = 4009;
 }
 

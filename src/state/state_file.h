@@ -36,6 +36,13 @@ std::string keepInvalidStateFile(const Config& config, RunState& state, FileSyst
 /// nodes 1 to `state.logCount`, stored at once (steps 4000 to 4009).
 void initialiseStateFile(const Config& config, RunState& state, Platform& platform);
 
+/// The same new state file, written beside TALLIX.DAT and flushed, but not put
+/// in its place: TALLIX.DAT keeps the old statistics until
+/// `FileSystem::commitLeftoverReplacement` puts this one there, in this run
+/// or a later one. A reset prepares it before it touches any log, so that a
+/// full disk stops it before anything is changed.
+void prepareInitialisedStateFile(const Config& config, RunState& state, Platform& platform);
+
 /// Loads nodes 1 to `logCount` into `totals` and `positions`, and the common
 /// totals from node 1's record (steps 41 to 52). A scanned node beyond
 /// `logCount` gets its position loaded too, but its counts are not added.

@@ -1,6 +1,7 @@
 // The three resets: what they do to the logs and to the statistics, and how
 // they fail.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -172,6 +173,52 @@ TEST(Reset, AFailingResetEndsTheRunAndLeavesTheStatisticsAsTheyWere) {
     for (const std::string& log : c.gone) EXPECT_FALSE(folder.exists(log)) << log;
     for (const auto& [name, bytes] : c.files) EXPECT_EQ(folder.read(name), bytes) << name;
   }
+}
+
+TEST(Reset, AResetStoppedAfterItsFirstRenameIsFinishedByTheNextRun) {
+  const std::string newCall = "18:05:00 Bob connected at 2400 bps on Tue, 12-22-26\r\n";
+  // What an undisturbed reset and a run after it leave.
+  BbsFolder undisturbed;
+  prepare(undisturbed, {1, 2, 3});
+  runTallix(undisturbed, "2026-12-22 18:00:00", {"/RB"});
+  undisturbed.write("ACTIVITY.1", newCall);
+  runTallix(undisturbed, "2026-12-22 18:20:00");
+
+  BbsFolder folder;
+  prepare(folder, {1, 2, 3});
+  folder.write("OLD/ABAK1222.2", "an earlier backup\r\n");
+  const std::string before = folder.read("TALLIX.DAT");
+  runTallix(folder, "2026-12-22 18:00:00", {"/RB"});  // node 1 renamed, node 2 refused
+  folder.write("ACTIVITY.1", newCall);                 // the host begins a new log
+
+  // While the earlier backup stands in the way, each run says so and counts
+  // nothing: the new log is not read from node 1's old position.
+  RunResult blocked = runTallix(folder, "2026-12-22 18:10:00");
+  std::vector<std::string> expected = {
+      "         *** Finishing the log backup begun on 12-22-2026 at 18:00:00",
+      "         Renaming ACTIVITY.2 to OLD/ABAK1222.2"};
+  for (const std::string& line : errorReport(58, 2004)) expected.push_back(trimmed(line));
+  EXPECT_EQ(afterStartLine(blocked), expected);
+  EXPECT_EQ(folder.read("TALLIX.DAT"), before);
+  EXPECT_EQ(folder.read("ACTIVITY.1"), newCall);
+
+  std::filesystem::rename(folder.pathOf("OLD/ABAK1222.2"), folder.pathOf("OLD/EARLIER.2"));
+  RunResult finished = runTallix(folder, "2026-12-22 18:20:00");
+  const std::vector<std::string> lines = afterStartLine(finished);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+            (std::vector<std::string>{
+                "         *** Finishing the log backup begun on 12-22-2026 at 18:00:00",
+                "         Renaming ACTIVITY.2 to OLD/ABAK1222.2",
+                "         Renaming ACTIVITY.3 to OLD/ABAK1222.3",
+                "Scanning 3 log(s)....",
+            }));
+  EXPECT_EQ(folder.read("TALLIX.DAT"), undisturbed.read("TALLIX.DAT"));
+  for (const char* backup : {"OLD/ABAK1222.1", "OLD/ABAK1222.2", "OLD/ABAK1222.3"}) {
+    EXPECT_EQ(folder.read(backup), kLine) << backup;
+  }
+  EXPECT_FALSE(folder.exists("TALLIX.DAT.reset"));
+  EXPECT_FALSE(folder.exists("TALLIX.DAT.tallix-new"));
 }
 
 }  // namespace

@@ -116,10 +116,19 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
   const std::string expected = settled.files.files["data/TALLIX.DAT"];
 
   const bool resets = !scenario.commandTail.empty();
+  // Once the new TALLIX.DAT is in place, a failure finds the run's work done.
+  std::size_t stateFileInPlace = journal.size();
+  for (std::size_t index = first; index < journal.size(); ++index) {
+    if (journal[index].kind == FileOperation::kRename && journal[index].path == "data/TALLIX.DAT") {
+      stateFileInPlace = index;
+    }
+  }
   int trials = 0;
   for (std::size_t index = first; index < journal.size(); ++index) {
     const FakeFileSystem::Operation& operation = journal[index];
     for (int systemError : kSystemErrors) {
+      // A file the run looks for and does not find fails this way anyway.
+      if (systemError == operation.systemError) continue;
       SCOPED_TRACE(std::to_string(index - first) + ": operation on " + operation.path +
                    " failing with errno " + std::to_string(systemError));
       Bbs failing{prepared, MemoryConsole{}};
@@ -150,7 +159,9 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
       // Only a failing log lets a run go on: a scan stores the other nodes,
       // a reset passes over a missing log. Anything else leaves the file.
       const bool wentOn = onALog(operation.path) && (!resets || code == 53);
-      if (!wentOn) {
+      if (index > stateFileInPlace) {
+        EXPECT_EQ(failing.files.files["data/TALLIX.DAT"], clean.files.files["data/TALLIX.DAT"]);
+      } else if (!wentOn) {
         EXPECT_EQ(failing.files.files["data/TALLIX.DAT"], prepared.files.at("data/TALLIX.DAT"));
       }
 
@@ -173,6 +184,85 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultInjection,
                          ::testing::Values(Scenario{"Scan", ""}, Scenario{"ExternalReset", "/RE"},
                                            Scenario{"ResetWithBackup", "/RB"},
+                                           Scenario{"ResetWithDeletion", "/RD"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A full disk at each file operation of a reset that renames or deletes the
+// logs: before the first log is touched nothing changes; after it, the next
+// run, an ordinary scan, finishes the reset, so that the logs the host began
+// since are counted from their start and the old totals are gone.
+class FullDiskDuringAReset : public ::testing::TestWithParam<Scenario> {};
+
+std::string newLogOf(int node) {
+  return std::to_string(node) + "0:00 Caller connected at 2400 bps on Fri, 03-17-95\r\n"
+         "10:05 * DOOR LORD opened\r\n";
+}
+
+std::string logName(int node) { return "data/ACTIVITY." + std::to_string(node); }
+std::string backupName(int node) { return "bak/ABAK0316." + std::to_string(node); }
+
+TEST_P(FullDiskDuringAReset, LeavesEverythingOrLetsTheNextRunFinishTheReset) {
+  const std::string& commandTail = GetParam().commandTail;
+  // Statistics counted once, so that the old positions and totals show.
+  Bbs scanned{preparedBbs(), MemoryConsole{}};
+  runOn(scanned, "");
+  const FakeFileSystem& before = scanned.files;
+
+  Bbs clean{before, MemoryConsole{}};
+  runOn(clean, commandTail);
+  const std::vector<FakeFileSystem::Operation> journal = clean.files.journal();
+  const std::size_t first = before.journal().size();
+  int touchedTrials = 0;
+  for (std::size_t index = first; index < journal.size(); ++index) {
+    const FakeFileSystem::Operation& operation = journal[index];
+    SCOPED_TRACE(std::to_string(index - first) + ": operation on " + operation.path);
+    Bbs failing{before, MemoryConsole{}};
+    failing.files.failOn(operation.kind, ENOSPC, operation.path, occurrenceOf(journal, first, index));
+    runOn(failing, commandTail);
+    const std::string screen = screenOf(failing.console);
+    EXPECT_NE(screen.find("Error # 61 "), std::string::npos) << screen;
+
+    std::vector<int> gone;
+    for (int node = 1; node <= 3; ++node) {
+      if (!failing.files.files.contains(logName(node))) gone.push_back(node);
+    }
+    if (gone.empty()) {
+      EXPECT_EQ(failing.files.files["data/TALLIX.DAT"], before.files.at("data/TALLIX.DAT"));
+      EXPECT_FALSE(failing.files.exists("data/TALLIX.DAT.reset"));
+      for (int node = 1; node <= 3; ++node) {
+        EXPECT_EQ(failing.files.files[logName(node)], before.files.at(logName(node)));
+      }
+      continue;
+    }
+    ++touchedTrials;
+    // The host begins a new log on each node whose log is gone; the next
+    // run must make of them what it makes after a reset that met no failure.
+    Bbs next{failing.files, MemoryConsole{}};
+    Bbs reference{clean.files, MemoryConsole{}};
+    for (int node : gone) {
+      next.files.files[logName(node)] = newLogOf(node);
+      reference.files.files[logName(node)] = newLogOf(node);
+    }
+    runOn(next, "");
+    runOn(reference, "");
+    EXPECT_TRUE(next.files.files["data/TALLIX.DAT"] == reference.files.files["data/TALLIX.DAT"])
+        << "counts lost, doubled or kept from before the reset\n"
+        << screenOf(next.console);
+    for (int node = 1; node <= 3; ++node) {
+      EXPECT_EQ(next.files.files[logName(node)], reference.files.files[logName(node)]);
+      EXPECT_EQ(next.files.exists(backupName(node)), reference.files.exists(backupName(node)));
+      if (reference.files.exists(backupName(node))) {
+        EXPECT_EQ(next.files.files[backupName(node)], before.files.at(logName(node)));
+      }
+    }
+    EXPECT_FALSE(next.files.exists("data/TALLIX.DAT.reset"));
+    EXPECT_FALSE(next.files.exists(FakeFileSystem::leftoverOf("data/TALLIX.DAT")));
+  }
+  EXPECT_GT(touchedTrials, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resets, FullDiskDuringAReset,
+                         ::testing::Values(Scenario{"ResetWithBackup", "/RB"},
                                            Scenario{"ResetWithDeletion", "/RD"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

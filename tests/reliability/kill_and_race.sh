@@ -4,13 +4,17 @@
 # byte what one undisturbed run leaves. The clock stands still (faketime), so
 # the two files can be compared whole.
 #
-#   tests/reliability/kill_and_race.sh TALLIX_BINARY [KILL_TRIALS] [RACE_ROUNDS]
+# A reset with log backup killed at random instants, then one complete run,
+# likewise leaves what an undisturbed reset and a run after it leave.
 #
-# CI runs a few of each; run it with more for a longer proof, e.g. 200 50.
+#   tests/reliability/kill_and_race.sh TALLIX_BINARY [KILL_TRIALS] [RACE_ROUNDS] [RESET_TRIALS]
+#
+# CI runs a few of each; run it with more for a longer proof, e.g. 200 50 100.
 set -euo pipefail
 tallix=$(realpath "$1")
 trials=${2:-12}
 rounds=${3:-3}
+reset_trials=${4:-$((trials / 3))}
 when="2026-12-22 09:00:00"
 export TZ=UTC ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0
 work=$(mktemp -d)
@@ -23,8 +27,8 @@ libfaketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime.so.1$' | head
 export FAKETIME="$when"
 
 # Becomes TALLIX, run in a folder: started with &, $! is TALLIX itself.
-start() { cd "$1" && LD_PRELOAD=$libfaketime exec "$tallix" >/dev/null 2>&1; }
-run() { (start "$1") || true; }
+start() { cd "$1" && shift && LD_PRELOAD=$libfaketime exec "$tallix" "$@" >/dev/null 2>&1; }
+run() { (start "$@") || true; }
 
 # A BBS of three nodes whose logs take the program about a second.
 template=$work/template
@@ -111,5 +115,72 @@ for round in $(seq 1 "$rounds"); do
   rm -rf "$folder"
 done
 
-echo "$trials kill trials: $lost differ; $rounds rounds of eight runs: $doubled differ"
-[ "$lost" = 0 ] && [ "$doubled" = 0 ]
+# Resets with log backup: 255 nodes, so that the renames take a while.
+reset_template=$work/reset-template
+mkdir -p "$reset_template/OLD"
+printf 'Race Board\r\nsysop\r\n\r\nSTATS.BBS\r\n255\r\nCN1\r\nOLD/\r\n' >"$reset_template/TALLIX.CFG"
+for node in $(seq 1 255); do
+  printf '10:%02d Caller connected at 14400 bps on Mon, 01-02-95\r\n10:%02d * DOOR LORD opened\r\n' \
+    "$((node % 60))" "$((node % 60))" >"$reset_template/ACTIVITY.$node"
+done
+run "$reset_template"
+run "$reset_template"  # statistics counted, so that the old positions and totals show
+
+# The host's first call on a node whose log the reset took.
+new_call=$'11:00 Caller connected at 2400 bps on Tue, 01-03-95\r\n'
+reset_done=$work/reset-done
+cp -r "$reset_template" "$reset_done"
+started=$(date +%s%N)
+run "$reset_done" /RB
+reset_ms=$(( ($(date +%s%N) - started) / 1000000 + 1 ))
+not_reset=$work/not-reset
+cp -r "$reset_template" "$not_reset"
+run "$not_reset"
+expected_not_reset=$(sha256sum <"$not_reset/TALLIX.DAT")
+
+unfinished=0
+for trial in $(seq 1 "$reset_trials"); do
+  folder=$work/reset-$trial
+  cp -r "$reset_template" "$folder"
+  start "$folder" /RB &
+  victim=$!
+  at_ms=$((RANDOM % (reset_ms + reset_ms / 10 + 1)))
+  sleep "$((at_ms / 1000)).$(printf '%03d' $((at_ms % 1000)))"
+  kill -9 "$victim" 2>/dev/null || true
+  wait "$victim" 2>/dev/null || true
+  # The reset began once its record was whole or a log was taken; the host
+  # then begins a new log on every node whose log is gone.
+  began=0
+  [ "$(head -c 21 "$folder/TALLIX.DAT.reset" 2>/dev/null)" = "TALLIX pending reset " ] &&
+    [ "$(wc -c <"$folder/TALLIX.DAT.reset")" = 53 ] && began=1
+  reference=$work/reset-reference-$trial
+  cp -r "$reset_done" "$reference"
+  for node in $(seq 1 255); do
+    if [ ! -e "$folder/ACTIVITY.$node" ]; then
+      began=1
+      printf '%s' "$new_call" >"$folder/ACTIVITY.$node"
+      printf '%s' "$new_call" >"$reference/ACTIVITY.$node"
+    fi
+  done
+  run "$folder"
+  if [ "$began" = 1 ]; then
+    run "$reference"
+    if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$(sha256sum <"$reference/TALLIX.DAT")" ] ||
+       ! diff -r -q "$folder/OLD" "$reference/OLD" >/dev/null; then
+      echo "reset trial $trial (killed at $at_ms ms): not what an undisturbed reset and a run leave" >&2
+      unfinished=$((unfinished + 1))
+    fi
+  elif [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$expected_not_reset" ]; then
+    echo "reset trial $trial (killed at $at_ms ms, before it began): TALLIX.DAT changed" >&2
+    unfinished=$((unfinished + 1))
+  fi
+  if [ -e "$folder/TALLIX.DAT.reset" ] || [ -n "$(find "$folder" -name '*.tallix-new')" ]; then
+    echo "reset trial $trial: the reset's files outlived the next run" >&2
+    unfinished=$((unfinished + 1))
+  fi
+  rm -rf "$folder" "$reference"
+done
+
+echo "$trials kill trials: $lost differ; $rounds rounds of eight runs: $doubled differ;" \
+  "$reset_trials killed resets: $unfinished differ"
+[ "$lost" = 0 ] && [ "$doubled" = 0 ] && [ "$unfinished" = 0 ]

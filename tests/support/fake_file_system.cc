@@ -54,6 +54,11 @@ class FakeReplacement final : public Replacement {
     files_.operate(FileOperation::kFlush, path_);
     files_.operate(FileOperation::kRename, path_);
     files_.files[path_] = written_;
+    files_.files.erase(FakeFileSystem::leftoverOf(path_));
+  }
+  void keep() override {
+    files_.operate(FileOperation::kFlush, path_);
+    files_.files[FakeFileSystem::leftoverOf(path_)] = written_;
   }
 
  private:
@@ -87,6 +92,7 @@ void FakeFileSystem::operate(FileOperation operation, const std::string& path) {
 }
 
 void FakeFileSystem::failWith(int systemError, FileOperation operation, const std::string& path) {
+  if (!journal_.empty()) journal_.back().systemError = systemError;
   throw Error{errorCodeOf(systemError, operation, folderExists(folderOf(path)))};
 }
 
@@ -132,7 +138,25 @@ std::unique_ptr<Replacement> FakeFileSystem::replace(const std::string& path) {
   return std::make_unique<FakeReplacement>(*this, path);
 }
 
-void FakeFileSystem::discardLeftoverReplacement(const std::string&) {}
+void FakeFileSystem::discardLeftoverReplacement(const std::string& path) {
+  files.erase(leftoverOf(path));
+}
+
+void FakeFileSystem::commitLeftoverReplacement(const std::string& path) {
+  operate(FileOperation::kRename, path);
+  auto leftover = files.find(leftoverOf(path));
+  if (leftover == files.end()) failWith(ENOENT, FileOperation::kRename, path);
+  files[path] = std::move(leftover->second);
+  files.erase(leftoverOf(path));
+}
+
+void FakeFileSystem::overwrite(const std::string& path, std::string_view bytes) {
+  operate(FileOperation::kWrite, path);
+  auto file = files.find(path);
+  if (file == files.end()) failWith(ENOENT, FileOperation::kOpen, path);
+  operate(FileOperation::kFlush, path);
+  file->second.replace(0, std::min(bytes.size(), file->second.size()), bytes);
+}
 
 void FakeFileSystem::createNew(const std::string& path, std::string_view bytes) {
   operate(FileOperation::kOpen, path);

@@ -37,6 +37,8 @@ class FakeFileSystem final : public FileSystem {
   struct Operation {
     FileOperation kind;
     std::string path;
+    /// The system error the operation met, 0 when it succeeded.
+    int systemError = 0;
   };
   /// Every operation so far, in order.
   const std::vector<Operation>& journal() const { return journal_; }
@@ -46,6 +48,8 @@ class FakeFileSystem final : public FileSystem {
   std::string readOrCreate(const std::string& path) override;
   std::unique_ptr<Replacement> replace(const std::string& path) override;
   void discardLeftoverReplacement(const std::string& path) override;
+  void commitLeftoverReplacement(const std::string& path) override;
+  void overwrite(const std::string& path, std::string_view bytes) override;
   void createNew(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
                                  int waitSeconds) override;
@@ -61,6 +65,8 @@ class FakeFileSystem final : public FileSystem {
   /// The folder part of a path, "" for a bare name.
   static std::string folderOf(const std::string& path);
   bool exists(const std::string& path) const;
+  /// Where a kept replacement of `path` waits to be put in place.
+  static std::string leftoverOf(const std::string& path) { return path + ".tallix-new"; }
 
  private:
   struct Failure {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// A reset with log backup or deletion that has begun and not yet put the new
+/// TALLIX.DAT in place, as it is kept beside TALLIX.DAT (`pendingResetPath`):
+/// a run cut off between the logs' renames and the new statistics leaves it
+/// for the next run, which finishes the reset.
+struct PendingReset {
+  enum class Kind : char { kBackup = 'B', kDeletion = 'D' };
+
+  Kind kind = Kind::kBackup;
+  /// When the reset began (mm-dd-yyyy, hh:mm:ss): the backups are named after
+  /// that day, whichever day the reset is finished on.
+  std::string date;
+  std::string time;
+  /// The nodes whose logs it renames or deletes, 1 to `logCount`.
+  int logCount = 1;
+  /// The nodes below it are done with: renamed, deleted or found missing.
+  int nextNode = 1;
+  /// Whether `nextNode`'s log is known to be as it was: the reset had not
+  /// come to it, or its rename or deletion was refused by an error that ended
+  /// the run. Otherwise the run may have been cut off just after the rename
+  /// or deletion, before it could note it.
+  bool nextUntouched = true;
+};
+
+/// One line of fixed length, so that the progress can be written again over
+/// it in place.
+std::string encodePendingReset(const PendingReset& reset);
+
+/// The reset that `bytes` describe; nothing when they are not a whole record
+/// (a run cut off while it wrote the record, before any log was touched).
+std::optional<PendingReset> decodePendingReset(std::string_view bytes);
