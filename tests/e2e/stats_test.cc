@@ -126,7 +126,8 @@ TEST(StatsDemo, AStateFileNamedWithoutAConfigurationShowsEveryNodeItHolds) {
   RunResult named = runStats(copy, {"--json", "saved.dat"});
   ASSERT_EQ(named.status, 0) << named.errors;
   EXPECT_EQ(Json::parse(named.output), Json::parse(fixture("stats/demo.json")));
-  EXPECT_TRUE(copy.exists("TALLIX.LCK"));
+  // A reader creates no lock file: there is no run here to keep out of the way.
+  EXPECT_FALSE(copy.exists("TALLIX.LCK"));
 }
 
 TEST(StatsDemo, WaitsForARunThatHoldsTheLock) {

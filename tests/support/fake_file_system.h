@@ -47,6 +47,7 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<Replacement> replace(const std::string& path) override;
   void discardLeftoverReplacement(const std::string& path) override;
   void createNew(const std::string& path, std::string_view bytes) override;
+  void copyToNew(const std::string& from, const std::string& to) override;
   std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
                                  int waitSeconds) override;
   void renameWithoutReplacing(const std::string& from, const std::string& to) override;
