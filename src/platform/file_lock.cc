@@ -10,6 +10,7 @@
 
 #include "errors/error.h"
 #include "platform/files.h"
+#include "platform/guarded_open.h"
 
 namespace {
 
@@ -21,12 +22,11 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 
 FileLock::FileLock(const std::string& path, Mode mode, std::chrono::milliseconds wait) {
   // Read-only is enough for flock and lets a reader lock a file it may not
-  // write; O_CREAT makes a folder in its place fail with EISDIR.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    int systemError = errno;
-    throw Error{errorCodeOf(systemError, FileOperation::kOpen, path)};
-  }
+  // write. A reader creates nothing: a run replaces the state file whole, so
+  // where there is no lock file to share the file read is whole anyway.
+  const WhenMissing whenMissing = mode == Mode::kExclusive ? WhenMissing::kCreate
+                                                           : WhenMissing::kFail;
+  fd_ = openRegularForReading(path, whenMissing, FileOperation::kOpen).release();
   const int operation = (mode == Mode::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // Polling rather than an alarm: no signal reaches the rest of the program.
   const auto deadline = std::chrono::steady_clock::now() + wait;

@@ -21,6 +21,13 @@ TEST(FileLock, CreatesAMissingLockFileEmptyAndLeavesItBehind) {
   EXPECT_EQ(folder.read("TALLIX.LCK"), "");
 }
 
+TEST(FileLock, AReadersSharedLockCreatesNothing) {
+  TempFolder folder;
+  EXPECT_TRUE(failsWith([&] { FileLock lock(folder.pathOf("TALLIX.LCK"), Mode::kShared, 0ms); },
+                        error_code::kFileNotFound, 0, RunState{}));
+  EXPECT_FALSE(folder.exists("TALLIX.LCK"));
+}
+
 // Each FileLock opens the file anew, so two of them in one process are two
 // open file descriptions and meet as two processes would.
 struct Meeting {
@@ -34,6 +41,7 @@ class FileLockMeeting : public testing::TestWithParam<Meeting> {};
 TEST_P(FileLockMeeting, SharedLocksCoexistAndAnExclusiveOneExcludesAll) {
   TempFolder folder;
   const std::string path = folder.pathOf("TALLIX.LCK");
+  folder.write("TALLIX.LCK", "");
   FileLock first(path, GetParam().first, 0ms);
   ASSERT_TRUE(first.held());
   FileLock second(path, GetParam().second, 0ms);

@@ -12,18 +12,12 @@
 
 #include "errors/error.h"
 #include "platform/file_lock.h"
+#include "platform/guarded_open.h"
 
 namespace {
 
 /// What a replacement of a file is written as until it takes the file's place.
 constexpr std::string_view kReplacementSuffix = ".tallix-new";
-
-std::string parentOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 bool isDirectory(const std::string& path) {
   struct stat info;
@@ -44,15 +38,20 @@ const char* verbOf(FileOperation operation) {
   return "use";
 }
 
-/// "cannot open TALLIX.CFG in /bbs: No such file or directory": a relative
-/// name is told with the folder it was looked for in.
-std::string detailOf(int systemError, FileOperation operation, const std::string& path) {
+/// "cannot open TALLIX.CFG in /bbs": a relative name is told with the folder
+/// it was looked for in.
+std::string attemptOf(FileOperation operation, const std::string& path) {
   std::string where = path;
   if (!path.starts_with('/')) {
     char folder[PATH_MAX];
     if (::getcwd(folder, sizeof folder) != nullptr) where += std::string(" in ") + folder;
   }
-  return std::string("cannot ") + verbOf(operation) + " " + where + ": " + std::strerror(systemError);
+  return std::string("cannot ") + verbOf(operation) + " " + where;
+}
+
+/// "cannot open TALLIX.CFG in /bbs: No such file or directory".
+std::string detailOf(int systemError, FileOperation operation, const std::string& path) {
+  return attemptOf(operation, path) + ": " + std::strerror(systemError);
 }
 
 [[noreturn]] void failWith(int systemError, FileOperation operation, const std::string& path) {
@@ -63,28 +62,6 @@ std::string detailOf(int systemError, FileOperation operation, const std::string
 [[noreturn]] void fail(FileOperation operation, const std::string& path) {
   failWith(errno, operation, path);
 }
-
-/// A descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 void writeAll(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
@@ -106,6 +83,26 @@ void flushFolder(const std::string& folder) {
   Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) fail(FileOperation::kFlush, folder);
   flushToDisk(fd.get(), folder);
+}
+
+/// The same for the folder held by `folder` (an O_PATH descriptor, which
+/// cannot be flushed itself); `path` names it in a report.
+void flushFolder(int folder, const std::string& path) {
+  Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) fail(FileOperation::kFlush, path);
+  flushToDisk(fd.get(), path);
+}
+
+/// A new file `name` in `folder` that stands for `old`: created empty with
+/// room for its owner only, then given `old`'s owner and mode, so that no one
+/// else can open it in between.
+Descriptor createStandIn(int folder, const std::string& name, const struct stat& old,
+                         const std::string& path) {
+  Descriptor fd(::openat(folder, name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) fail(FileOperation::kOpen, path);
+  takeAccessOf(fd.get(), old);
+  return fd;
 }
 
 class PosixInputFile final : public InputFile {
@@ -135,78 +132,91 @@ class PosixInputFile final : public InputFile {
   std::string path_;
 };
 
-/// The file a name stands for: a symbolic link's final target, so that a
-/// replacement takes the target's place and the link stays.
-std::string finalTarget(const std::string& path) {
+/// What a name that may be written in place holds: a character device, or a
+/// FIFO that a program reads. Opened without waiting and checked to be the
+/// file that was looked at.
+Descriptor openInPlace(const GuardedFile& found, const std::string& path) {
+  Descriptor fd(::openat(found.folder.get(), found.name.c_str(),
+                         O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) {
+    // O_NONBLOCK makes a FIFO without a reader fail at once with ENXIO.
+    if (errno == ENXIO && S_ISFIFO(found.info.st_mode)) {
+      throwRefusal(FileOperation::kOpen, path, "a FIFO that no program reads");
+    }
+    fail(FileOperation::kOpen, path);
+  }
   struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-  // A link to a file not made yet: its target, read relative to the link.
-  char target[PATH_MAX];
-  ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
-  if (length <= 0) return path;
-  std::string text(target, static_cast<std::size_t>(length));
-  if (text.front() == '/') return text;
-  return parentOf(path) + "/" + text;
+  if (::fstat(fd.get(), &info) != 0) fail(FileOperation::kOpen, path);
+  if (info.st_dev != found.info.st_dev || info.st_ino != found.info.st_ino) {
+    throwRefusal(FileOperation::kOpen, path, "replaced while it was opened");
+  }
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 class PosixReplacement final : public Replacement {
  public:
-  explicit PosixReplacement(const std::string& path) : target_(finalTarget(path)) {
-    struct stat old;
-    const bool exists = ::stat(target_.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
+  explicit PosixReplacement(const std::string& path)
+      : path_(path), target_(openGuarded(path, O_PATH, WhenMissing::kReport, FileOperation::kOpen)) {
+    const bool exists = target_.file.get() >= 0;
+    const mode_t type = target_.info.st_mode & S_IFMT;
+    if (exists && (type == S_IFCHR || type == S_IFIFO)) {
       // A device or a FIFO cannot be put in place; it takes the bytes itself.
-      fd_.reset(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
-      if (fd_.get() < 0) fail(FileOperation::kOpen, target_);
+      fd_ = openInPlace(target_, path_);
       inPlace_ = true;
       return;
     }
-    temporary_ = target_ + std::string(kReplacementSuffix);
-    ::unlink(temporary_.c_str());
-    fd_.reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd_.get() < 0) fail(FileOperation::kOpen, target_);
+    if (exists && type != S_IFREG) {
+      throwRefusal(FileOperation::kOpen, path_, "not a regular file or a character device");
+    }
+    temporary_ = target_.name + std::string(kReplacementSuffix);
+    ::unlinkat(target_.folder.get(), temporary_.c_str(), 0);
     if (exists) {
-      // Owner and mode as before; a change of owner only root may make, and
-      // without it the mode alone is still kept.
-      if (::fchown(fd_.get(), old.st_uid, old.st_gid) != 0) { /* not ours to give away */ }
-      ::fchmod(fd_.get(), old.st_mode & 07777);
+      fd_ = createStandIn(target_.folder.get(), temporary_, target_.info, path_);
+    } else {
+      fd_.reset(::openat(target_.folder.get(), temporary_.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
+      if (fd_.get() < 0) fail(FileOperation::kOpen, path_);
     }
   }
 
   ~PosixReplacement() override {
     fd_.reset();
-    if (!temporary_.empty() && !committed_ && !kept_) ::unlink(temporary_.c_str());
+    if (!temporary_.empty() && !committed_ && !kept_) ::unlinkat(target_.folder.get(), temporary_.c_str(), 0);
   }
 
-  void write(std::string_view bytes) override { writeAll(fd_.get(), bytes, target_); }
+  void write(std::string_view bytes) override { writeAll(fd_.get(), bytes, path_); }
 
   void commit() override {
     if (inPlace_) {
       int fd = fd_.release();
-      if (::close(fd) != 0 && errno != EINTR) fail(FileOperation::kFlush, target_);
+      if (::close(fd) != 0 && errno != EINTR) fail(FileOperation::kFlush, path_);
       committed_ = true;
       return;
     }
-    flushToDisk(fd_.get(), target_);
+    flushToDisk(fd_.get(), path_);
     int fd = fd_.release();
-    if (::close(fd) != 0 && errno != EINTR) fail(FileOperation::kFlush, target_);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(FileOperation::kRename, target_);
+    if (::close(fd) != 0 && errno != EINTR) fail(FileOperation::kFlush, path_);
+    // A rename replaces the name itself, whatever was put there meanwhile.
+    if (::renameat(target_.folder.get(), temporary_.c_str(), target_.folder.get(),
+                   target_.name.c_str()) != 0) {
+      fail(FileOperation::kRename, path_);
+    }
     committed_ = true;
-    flushFolder(parentOf(target_));
+    flushFolder(target_.folder.get(), path_);
   }
 
   void keep() override {
     if (!inPlace_) {
-      flushToDisk(fd_.get(), target_);
-      flushFolder(parentOf(target_));
+      flushToDisk(fd_.get(), path_);
+      flushFolder(target_.folder.get(), path_);
     }
     kept_ = true;
   }
 
  private:
-  std::string target_;
+  std::string path_;
+  GuardedFile target_;
   std::string temporary_;
   Descriptor fd_;
   bool inPlace_ = false;
@@ -283,6 +293,14 @@ int errorCodeOf(int systemError, FileOperation operation, const std::string& pat
   return errorCodeOf(systemError, operation, isDirectory(parentOf(path)));
 }
 
+void throwSystemError(int systemError, FileOperation operation, const std::string& path) {
+  failWith(systemError, operation, path);
+}
+
+void throwRefusal(FileOperation operation, const std::string& path, const std::string& reason) {
+  throw Error{error_code::kPathAccess, -1, attemptOf(operation, path) + ": " + reason};
+}
+
 std::string readRemaining(InputFile& file) {
   std::string bytes;
   char block[65536];
@@ -296,45 +314,26 @@ void renameByLinking(FileSystem& files, const std::string& from, const std::stri
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(FileOperation::kOpen, path);
-  auto file = std::make_unique<PosixInputFile>(fd, path);
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) failWith(EISDIR, FileOperation::kOpen, path);
-  return file;
+  Descriptor fd = openRegularForReading(path, WhenMissing::kFail, FileOperation::kOpen);
+  return std::make_unique<PosixInputFile>(fd.release(), path);
+}
+
+std::unique_ptr<InputFile> PosixFileSystem::openStandardInput() {
+  // A descriptor of its own, so that closing the file leaves standard input open.
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) fail(FileOperation::kOpen, "standard input");
+  return std::make_unique<PosixInputFile>(fd, "standard input");
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openLog(const std::string& path) {
-  // Not blocking: a FIFO in a log's place must not hold the run in open().
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) fail(FileOperation::kOpen, path);
-  auto file = std::make_unique<PosixInputFile>(fd, path);
-  struct stat info;
-  if (::fstat(fd, &info) != 0) fail(FileOperation::kOpen, path);
-  if (!S_ISREG(info.st_mode)) {
-    throw Error{error_code::kPathAccess, -1, "cannot read " + path + ": not a regular file"};
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return file;
+  Descriptor fd = openRegularForReading(path, WhenMissing::kFail, FileOperation::kOpen);
+  return std::make_unique<PosixInputFile>(fd.release(), path);
 }
 
 std::string PosixFileSystem::readOrCreate(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (fd.get() < 0) fail(FileOperation::kOpen, path);
-  struct stat info;
-  if (::fstat(fd.get(), &info) != 0) fail(FileOperation::kLength, path);
-  if (S_ISDIR(info.st_mode)) failWith(EISDIR, FileOperation::kOpen, path);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail(FileOperation::kRead, path);
-    }
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  Descriptor fd = openRegularForReading(path, WhenMissing::kCreate, FileOperation::kOpen);
+  PosixInputFile file(fd.release(), path);
+  return readRemaining(file);
 }
 
 std::unique_ptr<Replacement> PosixFileSystem::replace(const std::string& path) {
@@ -342,39 +341,41 @@ std::unique_ptr<Replacement> PosixFileSystem::replace(const std::string& path) {
 }
 
 void PosixFileSystem::discardLeftoverReplacement(const std::string& path) {
-  ::unlink((finalTarget(path) + std::string(kReplacementSuffix)).c_str());
+  try {
+    GuardedFile target = openGuarded(path, O_PATH, WhenMissing::kReport, FileOperation::kRemove);
+    ::unlinkat(target.folder.get(), (target.name + std::string(kReplacementSuffix)).c_str(), 0);
+  } catch (const Error&) {
+    // Nothing to clear where the name leads nowhere allowed; its own
+    // replacement will say why.
+  }
 }
 
 void PosixFileSystem::commitLeftoverReplacement(const std::string& path) {
-  const std::string target = finalTarget(path);
-  if (::rename((target + std::string(kReplacementSuffix)).c_str(), target.c_str()) != 0) {
-    fail(FileOperation::kRename, target);
+  GuardedFile target = openGuarded(path, O_PATH, WhenMissing::kReport, FileOperation::kRename);
+  if (::renameat(target.folder.get(), (target.name + std::string(kReplacementSuffix)).c_str(),
+                 target.folder.get(), target.name.c_str()) != 0) {
+    fail(FileOperation::kRename, path);
   }
-  flushFolder(parentOf(target));
+  flushFolder(target.folder.get(), path);
 }
 
 void PosixFileSystem::overwrite(const std::string& path, std::string_view bytes) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) fail(FileOperation::kOpen, path);
-  struct stat info;
-  if (::fstat(fd.get(), &info) != 0) fail(FileOperation::kOpen, path);
-  if (!S_ISREG(info.st_mode)) {
-    throw Error{error_code::kPathAccess, -1, "cannot write " + path + ": not a regular file"};
-  }
+  GuardedFile target = openGuarded(path, O_WRONLY, WhenMissing::kFail, FileOperation::kOpen);
+  if (!S_ISREG(target.info.st_mode)) throwRefusal(FileOperation::kOpen, path, "not a regular file");
+  const int fd = target.file.get();
   for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t put = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
-                           static_cast<off_t>(done));
+    ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (put < 0) {
       if (errno == EINTR) continue;
       fail(FileOperation::kWrite, path);
     }
     done += static_cast<std::size_t>(put);
   }
-  flushToDisk(fd.get(), path);
+  flushToDisk(fd, path);
 }
 
 void PosixFileSystem::createNew(const std::string& path, std::string_view bytes) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
   if (fd.get() < 0) fail(FileOperation::kOpen, path);
   try {
     writeAll(fd.get(), bytes, path);
@@ -386,6 +387,26 @@ void PosixFileSystem::createNew(const std::string& path, std::string_view bytes)
     throw;
   }
   flushFolder(parentOf(path));
+}
+
+void PosixFileSystem::copyToNew(const std::string& from, const std::string& to) {
+  Descriptor source = openRegularForReading(from, WhenMissing::kFail, FileOperation::kOpen);
+  struct stat old;
+  if (::fstat(source.get(), &old) != 0) fail(FileOperation::kOpen, from);
+  PosixInputFile input(source.release(), from);
+  const std::string bytes = readRemaining(input);
+  Descriptor folder(::open(parentOf(to).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) fail(FileOperation::kOpen, to);
+  Descriptor fd = createStandIn(folder.get(), nameOf(to), old, to);
+  try {
+    writeAll(fd.get(), bytes, to);
+    flushToDisk(fd.get(), to);
+  } catch (const Error&) {
+    fd.reset();
+    ::unlinkat(folder.get(), nameOf(to).c_str(), 0);
+    throw;
+  }
+  flushFolder(folder.get(), to);
 }
 
 std::unique_ptr<HeldLock> PosixFileSystem::lock(const std::string& path, LockKind kind,

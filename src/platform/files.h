@@ -10,7 +10,10 @@
 /// operation fail. Every failure throws `Error` with the code of `errorCodeOf`;
 /// nothing is checked beforehand. The BBS host may read and write the logs and
 /// the display file while they are open; runs of TALLIX keep out of each other's
-/// way through the lock on the data directory's TALLIX.LCK.
+/// way through the lock on the data directory's TALLIX.LCK. The folders are
+/// taken to be shared: a symbolic link in a file's place is followed only when
+/// the running user or the folder's owner made it (others are refused with
+/// 75), and no open waits on a FIFO or a device.
 
 /// What the program was doing when the operating system refused; it decides between
 /// codes where one operating-system error means different things.
@@ -22,6 +25,15 @@ enum class FileOperation { kOpen, kRead, kWrite, kRename, kRemove, kLength, kFlu
 int errorCodeOf(int systemError, FileOperation operation, bool parentIsDirectory);
 /// The same, looking at the folder of `path` on the real file system.
 int errorCodeOf(int systemError, FileOperation operation, const std::string& path);
+
+/// Throws the `Error` of `systemError` met by `operation` on `path`, its detail
+/// naming the file and the system's reason.
+[[noreturn]] void throwSystemError(int systemError, FileOperation operation,
+                                   const std::string& path);
+/// Throws 75 for a file that is refused for what stands at its name: `reason`
+/// ("not a regular file") goes into the detail.
+[[noreturn]] void throwRefusal(FileOperation operation, const std::string& path,
+                               const std::string& reason);
 
 /// A file opened for reading only: the configuration file or an activity log.
 class InputFile {
@@ -41,9 +53,10 @@ std::string readRemaining(InputFile& file);
 /// A file being written beside its name. `commit` flushes it to stable storage
 /// and puts it in the name's place at once, so that readers see the old file or
 /// the new one, never a part; until then the old file stays as it was. One that
-/// is destroyed uncommitted is removed. A name that is a symbolic link has its
-/// target replaced; the new file keeps the old one's owner and mode. A name
-/// that exists and is not a regular file (a device, a FIFO) is written in place.
+/// is destroyed uncommitted is removed. A name that is a symbolic link allowed
+/// has its target replaced; the new file keeps the old one's owner and mode. A
+/// character device is written in place, and so is a FIFO that a program holds
+/// open for reading; a FIFO that none reads, a folder or anything else is 75.
 class Replacement {
  public:
   virtual ~Replacement() = default;
@@ -68,14 +81,18 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// A text file to read from its start (the configuration file).
+  /// A text file to read from its start (the configuration file); one that is
+  /// not a regular file is 75.
   virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
+  /// The process's standard input (a pipe, a terminal or a file), to read
+  /// from where it stands to its end.
+  virtual std::unique_ptr<InputFile> openStandardInput() = 0;
   /// An activity log, read-only while the host may go on appending to it. A
   /// log that is not a regular file (a folder, a FIFO, a device) is refused
   /// with 75 without waiting on it or reading it.
   virtual std::unique_ptr<InputFile> openLog(const std::string& path) = 0;
-  /// Every byte of a file, which is created empty when it is missing (the
-  /// state file).
+  /// Every byte of a regular file, which is created empty when it is missing
+  /// (the state file); anything else in its place is 75.
   virtual std::string readOrCreate(const std::string& path) = 0;
   /// Begins the replacement of `path`.
   virtual std::unique_ptr<Replacement> replace(const std::string& path) = 0;
@@ -92,9 +109,14 @@ class FileSystem {
   /// Writes a new file `path` holding `bytes`, flushed to stable storage;
   /// never replaces an existing file (58 when it exists).
   virtual void createNew(const std::string& path, std::string_view bytes) = 0;
-  /// Takes the lock on `path` (created empty when missing, never written),
-  /// waiting up to `waitSeconds` for another holder to let go; nullptr when
-  /// it is still held by then.
+  /// Writes a new file `to` holding what the regular file `from` holds now,
+  /// with `from`'s owner and mode, flushed; never replaces an existing file
+  /// (58 when it exists).
+  virtual void copyToNew(const std::string& from, const std::string& to) = 0;
+  /// Takes the lock on the regular file `path` (never written), waiting up to
+  /// `waitSeconds` for another holder to let go; nullptr when it is still held
+  /// by then. An exclusive lock creates a missing lock file empty; a shared
+  /// one, a reader's, creates nothing: a missing lock file is 53.
   virtual std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
                                          int waitSeconds) = 0;
   /// Renames `from` to `to` within one file system; never replaces an
@@ -115,6 +137,7 @@ void renameByLinking(FileSystem& files, const std::string& from, const std::stri
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
+  std::unique_ptr<InputFile> openStandardInput() override;
   std::unique_ptr<InputFile> openLog(const std::string& path) override;
   std::string readOrCreate(const std::string& path) override;
   std::unique_ptr<Replacement> replace(const std::string& path) override;
@@ -122,6 +145,7 @@ class PosixFileSystem final : public FileSystem {
   void commitLeftoverReplacement(const std::string& path) override;
   void overwrite(const std::string& path, std::string_view bytes) override;
   void createNew(const std::string& path, std::string_view bytes) override;
+  void copyToNew(const std::string& from, const std::string& to) override;
   std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
                                  int waitSeconds) override;
   void renameWithoutReplacing(const std::string& from, const std::string& to) override;

@@ -1,15 +1,18 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
+#include "platform/file_lock.h"
 #include "support/expect_error.h"
 #include "support/fake_file_system.h"
 #include "support/temp_folder.h"
@@ -176,6 +179,190 @@ TEST(PosixFileSystem, ASecondExclusiveLockIsNotGiven) {
   EXPECT_EQ(files.lock(folder.pathOf("TALLIX.LCK"), LockKind::kExclusive, 0), nullptr);
   first.reset();
   EXPECT_NE(files.lock(folder.pathOf("TALLIX.LCK"), LockKind::kExclusive, 0), nullptr);
+}
+
+struct stat statusOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+/// Each way of opening a file, on the name `name` of `folder`.
+struct Opening {
+  const char* what;
+  std::function<void(PosixFileSystem&, const std::string&)> open;
+};
+
+const Opening kOpenings[] = {
+    {"read", [](PosixFileSystem& files, const std::string& path) { files.openForReading(path); }},
+    {"log", [](PosixFileSystem& files, const std::string& path) { files.openLog(path); }},
+    {"read or create", [](PosixFileSystem& files, const std::string& path) { files.readOrCreate(path); }},
+    {"replace", [](PosixFileSystem& files, const std::string& path) { replaced(files, path, "new"); }},
+    {"copy", [](PosixFileSystem& files, const std::string& path) { files.copyToNew(path, path + ".copy"); }},
+    {"exclusive lock",
+     [](PosixFileSystem& files, const std::string& path) { files.lock(path, LockKind::kExclusive, 0); }},
+    {"shared lock",
+     [](PosixFileSystem& files, const std::string& path) { files.lock(path, LockKind::kShared, 0); }},
+};
+
+/// A shared BBS folder (group-writable, setgid) with a secret beside it and a
+/// link to the secret in it; links are given away with lchown, which only
+/// root may do.
+class PlantedLink : public ::testing::Test {
+ protected:
+  static constexpr uid_t kOtherUser = 4242;
+  static constexpr uid_t kFolderOwner = 4343;
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+    folder.makeDirectory("bbs");
+    ASSERT_EQ(::chmod(folder.pathOf("bbs").c_str(), 02775), 0);
+    folder.write("secret", "root's own");
+    ASSERT_EQ(::chmod(folder.pathOf("secret").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.pathOf("secret"), link());
+  }
+
+  std::string link() const { return folder.pathOf("bbs/NAME"); }
+  void giveLinkTo(uid_t owner) const { ASSERT_EQ(::lchown(link().c_str(), owner, owner), 0); }
+
+  /// Only the link in the folder; the secret as it was.
+  void expectNothingTouched() const {
+    EXPECT_EQ(folder.read("secret"), "root's own");
+    EXPECT_EQ(statusOf(folder.pathOf("secret")).st_mode & 07777, 0600u);
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.pathOf("bbs"))) {
+      EXPECT_EQ(entry.path().filename(), "NAME");
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+  }
+
+  TempFolder folder;
+  PosixFileSystem files;
+};
+
+TEST_F(PlantedLink, AnotherUsersLinkIsRefusedByEveryOpening) {
+  giveLinkTo(kOtherUser);
+  for (const Opening& opening : kOpenings) {
+    SCOPED_TRACE(opening.what);
+    try {
+      opening.open(files, link());
+      ADD_FAILURE() << "the link was followed";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.code, code::kPathAccess);
+      EXPECT_NE(error.detail.find("a symbolic link of another user"), std::string::npos)
+          << error.detail;
+    }
+    expectNothingTouched();
+  }
+}
+
+TEST_F(PlantedLink, ALinkOfTheFoldersOwnerOrOfTheRunningUserIsFollowed) {
+  ASSERT_EQ(::chown(folder.pathOf("bbs").c_str(), kFolderOwner, kFolderOwner), 0);
+  for (uid_t owner : {kFolderOwner, ::geteuid()}) {
+    SCOPED_TRACE(owner);
+    giveLinkTo(owner);
+    EXPECT_EQ(files.readOrCreate(link()), "root's own");
+  }
+  replaced(files, link(), "replaced");
+  EXPECT_EQ(folder.read("secret"), "replaced");
+  EXPECT_TRUE(std::filesystem::is_symlink(link()));
+}
+
+TEST_F(PlantedLink, ALinkOnTheWayToTheFileIsJudgedToo) {
+  // The running user's link leads to another user's link.
+  folder.makeDirectory("other");
+  std::filesystem::create_symlink(folder.pathOf("secret"), folder.pathOf("other/hop"));
+  ASSERT_EQ(::lchown(folder.pathOf("other/hop").c_str(), kOtherUser, kOtherUser), 0);
+  std::filesystem::remove(link());
+  std::filesystem::create_symlink("../other/hop", link());
+  EXPECT_TRUE(failsWith([&] { files.readOrCreate(link()); }, code::kPathAccess, 0, RunState{}));
+  EXPECT_EQ(folder.read("secret"), "root's own");
+}
+
+TEST(PosixFileSystem, AFifoInAFilesPlaceIsRefusedWithoutWaiting) {
+  for (const Opening& opening : kOpenings) {
+    SCOPED_TRACE(opening.what);
+    TempFolder folder;
+    PosixFileSystem files;
+    ASSERT_EQ(::mkfifo(folder.pathOf("NAME").c_str(), 0600), 0);
+    // A blocking open of a FIFO without a reader or a writer would hang here.
+    EXPECT_TRUE(failsWith([&] { opening.open(files, folder.pathOf("NAME")); }, code::kPathAccess,
+                          0, RunState{}));
+    EXPECT_TRUE(S_ISFIFO(statusOf(folder.pathOf("NAME")).st_mode));
+    EXPECT_FALSE(folder.exists("NAME.copy"));
+  }
+}
+
+TEST(PosixFileSystem, AFifoThatAProgramReadsTakesTheReplacementInPlace) {
+  TempFolder folder;
+  PosixFileSystem files;
+  ASSERT_EQ(::mkfifo(folder.pathOf("STATS.BBS").c_str(), 0600), 0);
+  const int reader = ::open(folder.pathOf("STATS.BBS").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  replaced(files, folder.pathOf("STATS.BBS"), "display");
+  char bytes[16] = {};
+  EXPECT_EQ(::read(reader, bytes, sizeof bytes), 7);
+  EXPECT_EQ(std::string(bytes), "display");
+  ::close(reader);
+  EXPECT_TRUE(S_ISFIFO(statusOf(folder.pathOf("STATS.BBS")).st_mode));
+}
+
+TEST(PosixFileSystem, ACharacterDeviceTakesTheReplacementInPlace) {
+  PosixFileSystem files;
+  replaced(files, "/dev/null", "display");
+  EXPECT_TRUE(S_ISCHR(statusOf("/dev/null").st_mode));
+}
+
+TEST(PosixFileSystem, NewFilesGet0644LessTheUmask) {
+  TempFolder folder;
+  PosixFileSystem files;
+  const mode_t umaskBefore = ::umask(0);
+  files.createNew(folder.pathOf("NEW"), "new");
+  files.readOrCreate(folder.pathOf("TALLIX.DAT"));
+  replaced(files, folder.pathOf("STATS.BBS"), "display");
+  files.lock(folder.pathOf("TALLIX.LCK"), LockKind::kExclusive, 0);
+  ::umask(umaskBefore);
+  for (const char* name : {"NEW", "TALLIX.DAT", "STATS.BBS", "TALLIX.LCK"}) {
+    EXPECT_EQ(statusOf(folder.pathOf(name)).st_mode & 07777, 0644u) << name;
+  }
+}
+
+TEST(PosixFileSystem, ACopyKeepsTheOwnerAndModeOfItsFile) {
+  TempFolder folder;
+  PosixFileSystem files;
+  folder.write("TALLIX.DAT", "damaged");
+  ASSERT_EQ(::chmod(folder.pathOf("TALLIX.DAT").c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(folder.pathOf("TALLIX.DAT").c_str(), 4242, 4343), 0);
+  }
+  files.copyToNew(folder.pathOf("TALLIX.DAT"), folder.pathOf("TALLIX.DAT.invalid"));
+  EXPECT_EQ(folder.read("TALLIX.DAT.invalid"), "damaged");
+  const struct stat copy = statusOf(folder.pathOf("TALLIX.DAT.invalid"));
+  EXPECT_EQ(copy.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(copy.st_uid, 4242u);
+    EXPECT_EQ(copy.st_gid, 4343u);
+  }
+  EXPECT_TRUE(failsWith(
+      [&] { files.copyToNew(folder.pathOf("TALLIX.DAT"), folder.pathOf("TALLIX.DAT.invalid")); },
+      code::kFileExists, 0, RunState{}));
+}
+
+TEST(PosixFileSystem, TheKernelsOwnLinksAreFollowed) {
+  PosixFileSystem files;
+  // /dev/stdout leads through /proc/self/fd/1, a link whose text is no path
+  // to follow: the file it stands for has no name any more.
+  const int saved = ::dup(STDOUT_FILENO);
+  TempFolder folder;
+  const int out = ::open(folder.pathOf("out").c_str(), O_WRONLY | O_CREAT, 0600);
+  ::unlink(folder.pathOf("out").c_str());
+  ::dup2(out, STDOUT_FILENO);
+  ::close(out);
+  EXPECT_NO_THROW(files.openForReading("/dev/stdout"));
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
 }
 
 TEST(PosixFileSystem, ANewFileNeverReplacesAnExistingOne) {

@@ -105,7 +105,9 @@ std::string keepInvalidStateFile(const Config& config, RunState& state, FileSyst
   for (int number = 1;; ++number) {
     const std::string name = number == 1 ? base : base + "." + std::to_string(number);
     try {
-      files.createNew(name, state.stagedStateFile);
+      // Copied from the file itself with its owner and mode: what it held may
+      // be for few eyes.
+      files.copyToNew(stateFilePath(config), name);
       return name;
     } catch (const Error& error) {
       if (error.code != error_code::kFileExists) throw;

@@ -27,9 +27,9 @@ bool headerIsValid(const RunState& state);
 /// file never written, with no statistics to lose.
 bool stateFileIsBlank(const RunState& state);
 
-/// Copies the state file as it was read to dataDir + "TALLIX.DAT.invalid", or
-/// ".invalid.2", ".invalid.3", …, the first name that is free, and returns
-/// that name (step 1000).
+/// Copies the state file, with its owner and mode, to dataDir +
+/// "TALLIX.DAT.invalid", or ".invalid.2", ".invalid.3", …, the first name that
+/// is free, and returns that name (step 1000).
 std::string keepInvalidStateFile(const Config& config, RunState& state, FileSystem& files);
 
 /// A new header with today as start and last run, and zeroed records for

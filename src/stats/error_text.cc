@@ -8,7 +8,9 @@ std::string errorText(int code) {
     case c::kFileNotFound: return "no such file";
     case c::kPathNotFound: return "no such folder";
     case c::kPermissionDenied: return "permission denied";
-    case c::kPathAccess: return "cannot be opened (a folder in its place, or access refused)";
+    case c::kPathAccess:
+      return "cannot be opened (not a regular file, a symbolic link of another user, or access "
+             "refused)";
     case c::kInputPastEnd: return "ends before its seventh line";
     case c::kDeviceFailure: return "read error";
     case c::kTooManyFiles: return "too many open files";

@@ -13,7 +13,6 @@ std::string wholeFile(const std::string& path, FileSystem& files) {
   return readRemaining(*files.openForReading(path));
 }
 
-bool lacksPermission(const Error& error) { return error.code == error_code::kPermissionDenied; }
 
 StatsError fileError(const std::string& path, const Error& error) {
   return StatsError{path + ": " + errorText(error.code)};
@@ -24,21 +23,23 @@ StatsError fileError(const std::string& path, const Error& error) {
 StateFileBytes readStateFileShared(const std::string& path, const std::string& lockPath,
                                    FileSystem& files) {
   std::unique_ptr<HeldLock> lock;
-  bool lockable = true;
+  bool lockMissing = false;
+  bool lockRefused = false;
   try {
     lock = files.lock(lockPath, LockKind::kShared, static_cast<int>(kLockWait.count()));
   } catch (const Error& error) {
-    // A reader that may not create the lock file still reads: it writes
-    // nothing, and a run that could create the lock file there would have.
-    if (!lacksPermission(error)) throw fileError(lockPath, error);
-    lockable = false;
+    // A reader that may not open the lock file still reads: it writes
+    // nothing, and the run replaces the state file whole.
+    lockMissing = error.code == error_code::kFileNotFound;
+    lockRefused = error.code == error_code::kPermissionDenied;
+    if (!lockMissing && !lockRefused) throw fileError(lockPath, error);
   }
-  if (lockable && !lock) {
+  if (!lockMissing && !lockRefused && !lock) {
     throw StatsError{lockPath + ": a run has held the lock for more than " +
                      std::to_string(kLockWait.count()) + " seconds; try again later"};
   }
   try {
-    return {wholeFile(path, files), lockable};
+    return {wholeFile(path, files), lockRefused};
   } catch (const Error& error) {
     throw fileError(path, error);
   }

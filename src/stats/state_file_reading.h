@@ -13,15 +13,16 @@ inline constexpr std::chrono::seconds kLockWait{10};
 
 struct StateFileBytes {
   std::string bytes;
-  /// False when the lock file could not be opened or created for lack of
-  /// permission (a read-only folder): the file was read without the lock.
-  bool locked = false;
+  /// True when the lock file exists but may not be opened (permission
+  /// refused): the file was read without the lock.
+  bool lockRefused = false;
 };
 
 /// All bytes of the state file at `path`, read at one go while the lock at
-/// `lockPath` is held shared, so that no run is writing it meanwhile. Creates
-/// nothing but a missing lock file, and writes nothing. Throws `StatsError`
-/// when a run holds the lock for longer than `kLockWait`, or when the lock
-/// file or the state file cannot be opened or read.
+/// `lockPath` is held shared, so that no run is replacing it meanwhile; with
+/// no lock file there, it is read without one (a run replaces the file whole).
+/// Creates and writes nothing. Throws `StatsError` when a run holds the lock
+/// for longer than `kLockWait`, when the lock file is not a regular file or is
+/// a link refused, or when the state file cannot be opened or read.
 StateFileBytes readStateFileShared(const std::string& path, const std::string& lockPath,
                                    FileSystem& files);

@@ -74,9 +74,8 @@ std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes,
                                    : lockFilePath(*config);
 
   StateFileBytes read = readStateFileShared(stateFile, lockFile, files);
-  if (!read.locked) {
-    notes += lockFile + ": may not be created or opened here; read " + stateFile +
-             " without the lock\n";
+  if (read.lockRefused) {
+    notes += lockFile + ": may not be opened here; read " + stateFile + " without the lock\n";
   }
   try {
     return formatted(buildReport(read.bytes, nodeCount), commandLine.form);

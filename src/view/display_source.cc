@@ -34,7 +34,7 @@ class StraightThrough final : public InputFile {
 
 Screen readDisplayFile(const std::string& path, FileSystem& files) {
   if (path != kStandardInputName) return readScreen(path, files);
-  StraightThrough input(files.openForReading("/dev/stdin"));
+  StraightThrough input(files.openStandardInput());
   LineReader reader(input, 0, LineReader::LastLine::kDelivered);
   ScreenPainter painter;
   while (!reader.atEnd()) painter.paintLine(reader.readLine());

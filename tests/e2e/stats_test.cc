@@ -9,6 +9,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -128,7 +134,32 @@ TEST(StatsDemo, AStateFileNamedWithoutAConfigurationShowsEveryNodeItHolds) {
   RunResult named = runStats(copy, {"--json", "saved.dat"});
   ASSERT_EQ(named.status, 0) << named.errors;
   EXPECT_EQ(Json::parse(named.output), Json::parse(fixture("stats/demo.json")));
-  EXPECT_TRUE(copy.exists("TALLIX.LCK"));
+  // A reader creates no lock file: there is no run here to keep out of the way.
+  EXPECT_FALSE(copy.exists("TALLIX.LCK"));
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(StatsDemo, ReadsAFolderItMayNotWriteAndCreatesNothingThere) {
+  DemoFolder demo;
+  BbsFolder readOnly;
+  for (const char* name : {"TALLIX.CFG", "TALLIX.DAT"}) readOnly.write(name, demo.read(name));
+  const std::vector<std::string> before = namesIn(readOnly.path());
+  ASSERT_EQ(::chmod(readOnly.path().c_str(), 0555), 0);
+  RunResult result = runStats(readOnly, {"--csv"});
+  ::chmod(readOnly.path().c_str(), 0755);
+  EXPECT_EQ(result.status, 0);
+  // No lock file, so no run to wait for, and nothing to say about it.
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.output, fixture("stats/demo.csv"));
+  EXPECT_EQ(namesIn(readOnly.path()), before);
 }
 
 TEST(StatsDemo, WaitsForARunThatHoldsTheLock) {
@@ -229,6 +260,40 @@ TEST(StatsErrors, AFileThatIsNotAStateFileIsOneLineOnStandardError) {
       EXPECT_NE(result.errors.find(c.says), std::string::npos) << result.errors;
       EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
     }
+  }
+}
+
+TEST(StatsErrors, ALockFileThatIsNotARegularFileOrIsAPlantedLinkIsRefusedAtOnce) {
+  const std::string refused =
+      "tallix-stats: TALLIX.LCK: cannot be opened (not a regular file, a symbolic link of another "
+      "user, or access refused)\n";
+  struct Case {
+    std::string what;
+    std::function<void(const BbsFolder&)> plant;
+    bool needsRoot;
+  };
+  const Case cases[] = {
+      {"FIFO",
+       [](const BbsFolder& folder) { ::mkfifo(folder.pathOf("TALLIX.LCK").c_str(), 0666); }, false},
+      {"another user's link",
+       [](const BbsFolder& folder) {
+         folder.write("elsewhere", "");
+         std::filesystem::create_symlink(folder.pathOf("elsewhere"), folder.pathOf("TALLIX.LCK"));
+         ::lchown(folder.pathOf("TALLIX.LCK").c_str(), 4242, 4242);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    DemoFolder folder;
+    std::filesystem::remove(folder.pathOf("TALLIX.LCK"));
+    c.plant(folder);
+    RunResult result = runStats(folder, {});
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, refused);
   }
 }
 

@@ -23,10 +23,16 @@ struct RunResult {
   std::vector<std::string> lines;   ///< the output split at "\n", trailing blanks kept
   std::string errors;               ///< standard error (sanitizer reports land here)
   int status = -1;                  ///< the exit status, or -1 when killed by a signal
+  bool timedOut = false;            ///< killed for running past kRunTimeoutSeconds
 };
+
+/// How long a run may take before it is taken for hung and killed: far more
+/// than any run needs, so that a hang fails a test instead of stopping it.
+inline constexpr int kRunTimeoutSeconds = 120;
 
 /// Runs the command `words` (the program, found on PATH, and its arguments) in
 /// `folder`, as the program runs: time zone UTC, no TERM, standard input empty.
+/// A run still going after kRunTimeoutSeconds is killed.
 RunResult runCommand(const TempFolder& folder, const std::vector<std::string>& words);
 
 /// The path of faketime's clock library, which the runs preload.

@@ -116,6 +116,10 @@ std::unique_ptr<InputFile> FakeFileSystem::openForReading(const std::string& pat
   return std::make_unique<FakeInputFile>(*this, path);
 }
 
+std::unique_ptr<InputFile> FakeFileSystem::openStandardInput() {
+  return openForReading(kStandardInput);
+}
+
 std::unique_ptr<InputFile> FakeFileSystem::openLog(const std::string& path) {
   operate(FileOperation::kOpen, path);
   if (folders.contains(path) || specialFiles.contains(path)) throw Error{error_code::kPathAccess};
@@ -167,10 +171,21 @@ void FakeFileSystem::createNew(const std::string& path, std::string_view bytes) 
   files[path] = std::string(bytes);
 }
 
-std::unique_ptr<HeldLock> FakeFileSystem::lock(const std::string& path, LockKind, int) {
+void FakeFileSystem::copyToNew(const std::string& from, const std::string& to) {
+  operate(FileOperation::kOpen, from);
+  if (!files.contains(from)) failWith(ENOENT, FileOperation::kOpen, from);
+  operate(FileOperation::kRead, from);
+  createNew(to, files[from]);
+}
+
+std::unique_ptr<HeldLock> FakeFileSystem::lock(const std::string& path, LockKind kind, int) {
   operate(FileOperation::kLock, path);
   if (!folderExists(folderOf(path))) failWith(ENOENT, FileOperation::kLock, path);
-  if (folders.contains(path)) throw Error{error_code::kPathAccess};
+  if (folders.contains(path) || specialFiles.contains(path)) throw Error{error_code::kPathAccess};
+  // A reader creates nothing.
+  if (kind == LockKind::kShared && !files.contains(path)) {
+    failWith(ENOENT, FileOperation::kLock, path);
+  }
   if (heldElsewhere.contains(path)) return nullptr;
   files.try_emplace(path);
   return std::make_unique<FakeLock>();

@@ -44,6 +44,9 @@ class FakeFileSystem final : public FileSystem {
   const std::vector<Operation>& journal() const { return journal_; }
 
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
+  /// The file `kStandardInput` of `files`, made by the test.
+  std::unique_ptr<InputFile> openStandardInput() override;
+  static constexpr const char* kStandardInput = "<standard input>";
   std::unique_ptr<InputFile> openLog(const std::string& path) override;
   std::string readOrCreate(const std::string& path) override;
   std::unique_ptr<Replacement> replace(const std::string& path) override;
@@ -51,6 +54,7 @@ class FakeFileSystem final : public FileSystem {
   void commitLeftoverReplacement(const std::string& path) override;
   void overwrite(const std::string& path, std::string_view bytes) override;
   void createNew(const std::string& path, std::string_view bytes) override;
+  void copyToNew(const std::string& from, const std::string& to) override;
   std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
                                  int waitSeconds) override;
   void renameWithoutReplacing(const std::string& from, const std::string& to) override;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/files.h"
+
+/// Opening the files of a BBS folder that others may write to (a folder shared
+/// by a group, where anyone of it can put a link or a FIFO in a file's place).
+/// A symbolic link is followed only when it belongs to the user running TALLIX
+/// or to the owner of the folder that holds it; any other link is refused, as
+/// the kernel's protected_symlinks refuses them in sticky folders. No open
+/// waits: a FIFO or a device is opened without blocking and told apart by the
+/// type of what was opened. Every decision is made on descriptors already open
+/// (the link's own, then the folder its text names), so a name swapped in
+/// between is never taken for the one that was checked.
+
+/// A descriptor closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1);
+
+ private:
+  int fd_;
+};
+
+/// The folder part of `path` ("." for a bare name), and its last part.
+std::string parentOf(const std::string& path);
+std::string nameOf(const std::string& path);
+
+/// What is done when the name leads to no file.
+enum class WhenMissing {
+  kFail,    ///< 53, or 76 when its folder is missing
+  kCreate,  ///< created empty (O_EXCL, kNewFileMode less the umask) and opened
+  kReport,  ///< `GuardedFile::file` stays closed
+};
+
+/// The mode of a file TALLIX makes that replaces or copies none, before the umask.
+inline constexpr mode_t kNewFileMode = 0644;
+
+/// Where a name led once the links allowed were followed.
+struct GuardedFile {
+  Descriptor folder;  ///< the folder that holds the file (O_PATH)
+  std::string name;   ///< the file's name in that folder
+  Descriptor file;    ///< the file, opened as asked; closed when missing
+  struct stat info {};  ///< the type, owner and mode of `file`
+};
+
+/// Opens `path` with `flags` (O_RDONLY, or O_PATH to learn only what stands
+/// there), never following a link that another user planted and never
+/// blocking (the descriptor is non-blocking). `operation` and `path` name the
+/// failure. Throws `Error`: 75 for a refused link, the error table's code for
+/// what the system refused.
+GuardedFile openGuarded(const std::string& path, int flags, WhenMissing whenMissing,
+                        FileOperation operation);
+
+/// Opens `path` for reading as a regular file (75 for anything else), blocking
+/// reads from then on.
+Descriptor openRegularForReading(const std::string& path, WhenMissing whenMissing,
+                                 FileOperation operation);
+
+/// Gives `fd`, a file just made to stand for `old` (its copy or its
+/// replacement), `old`'s owner and mode where the system lets it, and never
+/// more access than `old` gave: the group's bits only when the group is the
+/// old one.
+void takeAccessOf(int fd, const struct stat& old);

@@ -1,0 +1,226 @@
+// A BBS folder that a group may write to (mode 2775, as shared BBS folders
+// are), where a member of the group has put symbolic links and FIFOs in the
+// places of TALLIX's files: a link the member made is never followed, no run
+// waits on a FIFO, and a refused file ends the run at its own step with the
+// other files as they were. Links are given away with lchown, which only root
+// may do; those tests are skipped for other users.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/console_lines.h"
+#include "support/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPrepared = "2026-12-21 07:00:00";
+const std::string kNow = "2026-12-22 10:00:00";
+/// A member of the BBS's group, not the folder's owner.
+constexpr uid_t kGroupMember = 4242;
+const std::string kSecret = "root's own secret\n";
+
+const std::string kLog1 =
+    "08:02:11 Jane Miller connected at 28800 bps on Mon, 12-21-26\r\n"
+    "08:14:30 Jane Miller Signed off. Time Logged: 12 with 1 calls today\r\n";
+const std::string kLog2 =
+    "21:05:00 Carl Wu connected at 2400 bps on Mon, 12-21-26\r\n"
+    "21:30:00 Carl Wu Signed off. Time Logged: 25 with 1 calls today\r\n";
+
+/// Every entry of `folder` by name: a file's bytes, a link's target, or the
+/// kind of anything else.
+std::map<std::string, std::string> entriesOf(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      entries[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    } else {
+      entries[name] = "(not a regular file)";
+    }
+  }
+  return entries;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+/// The three lines of an error report, as the console shows them.
+std::string reportOf(int code, int step) {
+  std::string text;
+  for (const std::string& line : errorReport(code, step)) text += line + "\n";
+  return text;
+}
+
+/// A shared BBS folder of two nodes, prepared and scanned once, with both logs
+/// grown since; and a secret of root's outside it that links may aim at.
+class SharedBbs : public BbsFolder {
+ public:
+  SharedBbs() {
+    ::chmod(path().c_str(), 02775);
+    writeConfig("Night Owl BBS", "", "STATS.BBS", "2", "CN1", "");
+    runTallix(*this, kPrepared);
+    write("ACTIVITY.1", kLog1);
+    write("ACTIVITY.2", kLog2);
+    runTallix(*this, kPrepared);
+    append("ACTIVITY.1", kLog1);
+    append("ACTIVITY.2", kLog2);
+    elsewhere.write("secret", kSecret);
+    ::chmod(elsewhere.pathOf("secret").c_str(), 0600);
+  }
+
+  /// Puts a link to the secret in the place of `name`, owned by `owner`.
+  void plantLink(const std::string& name, uid_t owner) const {
+    fs::remove(pathOf(name));
+    fs::create_symlink(elsewhere.pathOf("secret"), pathOf(name));
+    if (::lchown(pathOf(name).c_str(), owner, owner) != 0) ADD_FAILURE() << "lchown " << name;
+  }
+
+  void plantFifo(const std::string& name) const {
+    fs::remove(pathOf(name));
+    if (::mkfifo(pathOf(name).c_str(), 0666) != 0) ADD_FAILURE() << "mkfifo " << name;
+  }
+
+  void expectSecretUntouched() const {
+    EXPECT_EQ(entriesOf(elsewhere.path()), (std::map<std::string, std::string>{{"secret", kSecret}}));
+    EXPECT_EQ(modeOf(elsewhere.pathOf("secret")), 0600u);
+  }
+
+  TempFolder elsewhere;
+};
+
+/// A file refused where it stands, and what the run does about it.
+struct Refusal {
+  std::string name;
+  int step;
+  /// Whether the run ends there (a log costs only its own node).
+  bool endsTheRun;
+};
+
+const Refusal kRefusals[] = {
+    {"TALLIX.CFG", 10, true},  {"TALLIX.LCK", 23, true}, {"TALLIX.DAT", 23, true},
+    {"STATS.BBS", 89, true},   {"ACTIVITY.1", 55, false},
+};
+
+/// The run with `refusal.name` refused for `reason`: its report at the file's
+/// own step, the reason on standard error, and, when the run ends there, every
+/// other file as it was.
+void expectRefused(const SharedBbs& bbs, const Refusal& refusal, const std::string& reason) {
+  std::map<std::string, std::string> before = entriesOf(bbs.path());
+  RunResult run = runTallix(bbs, kNow);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find(reportOf(75, refusal.step)), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors, "tallix: cannot open " + refusal.name + " in " + bbs.path() + ": " +
+                            reason + " (error 75, step " + std::to_string(refusal.step) + ")\n");
+  if (refusal.endsTheRun) {
+    EXPECT_EQ(entriesOf(bbs.path()), before);
+  } else {
+    // The other node was counted.
+    EXPECT_NE(bbs.read("TALLIX.DAT"), before["TALLIX.DAT"]);
+    EXPECT_NE(run.output.find("Wildcat Log Activity Update Complete!"), std::string::npos);
+  }
+}
+
+TEST(HostileFolder, ALinkThatAGroupMemberPlantedIsRefusedAndItsTargetUntouched) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.name);
+    SharedBbs bbs;
+    bbs.plantLink(refusal.name, kGroupMember);
+    expectRefused(bbs, refusal, "a symbolic link of another user");
+    bbs.expectSecretUntouched();
+  }
+}
+
+TEST(HostileFolder, AFifoInAFilesPlaceEndsTheRunPromptlyAtThatFilesStep) {
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.name);
+    SharedBbs bbs;
+    bbs.plantFifo(refusal.name);
+    // A display file that no program reads is refused; one that is read is
+    // written to (below).
+    expectRefused(bbs, refusal,
+                  refusal.name == "STATS.BBS" ? "a FIFO that no program reads" : "not a regular file");
+  }
+}
+
+TEST(HostileFolder, AFifoDisplayFileThatAProgramReadsGetsTheDisplayFile) {
+  SharedBbs plain;
+  SharedBbs piped;
+  piped.plantFifo("STATS.BBS");
+  const int reader = ::open(piped.pathOf("STATS.BBS").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  RunResult run = runTallix(piped, kNow);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.errors, "");
+  std::string received;
+  char buffer[65536];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, got);
+  ::close(reader);
+
+  RunResult expected = runTallix(plain, kNow);
+  EXPECT_EQ(run.output, expected.output);
+  EXPECT_EQ(received, plain.read("STATS.BBS"));
+  EXPECT_EQ(piped.read("TALLIX.DAT"), plain.read("TALLIX.DAT"));
+}
+
+TEST(HostileFolder, LinksOfTheRunningUserWorkAsBefore) {
+  // TALLIX.DAT on another disk and the display file in a web folder.
+  SharedBbs plain;
+  SharedBbs linked;
+  linked.elsewhere.makeDirectory("www");
+  fs::rename(linked.pathOf("TALLIX.DAT"), linked.elsewhere.pathOf("TALLIX.DAT"));
+  fs::rename(linked.pathOf("STATS.BBS"), linked.elsewhere.pathOf("www/STATS.BBS"));
+  fs::create_symlink(linked.elsewhere.pathOf("TALLIX.DAT"), linked.pathOf("TALLIX.DAT"));
+  fs::create_symlink(linked.elsewhere.pathOf("www/STATS.BBS"), linked.pathOf("STATS.BBS"));
+
+  RunResult run = runTallix(linked, kNow);
+  RunResult expected = runTallix(plain, kNow);
+  EXPECT_EQ(run.output, expected.output);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(fs::is_symlink(linked.pathOf("TALLIX.DAT")));
+  EXPECT_TRUE(fs::is_symlink(linked.pathOf("STATS.BBS")));
+  EXPECT_EQ(linked.elsewhere.read("TALLIX.DAT"), plain.read("TALLIX.DAT"));
+  EXPECT_EQ(linked.elsewhere.read("www/STATS.BBS"), plain.read("STATS.BBS"));
+}
+
+TEST(HostileFolder, ADamagedStateFileIsKeptWithItsOwnModeAndOwner) {
+  SharedBbs bbs;
+  bbs.write("TALLIX.DAT", std::string(300, 'x'));
+  ASSERT_EQ(::chmod(bbs.pathOf("TALLIX.DAT").c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(bbs.pathOf("TALLIX.DAT").c_str(), kGroupMember, kGroupMember), 0);
+  }
+  RunResult run = runTallix(bbs, kNow);
+  EXPECT_NE(run.output.find("kept as TALLIX.DAT.invalid"), std::string::npos) << run.output;
+  EXPECT_EQ(bbs.read("TALLIX.DAT.invalid"), std::string(300, 'x'));
+  struct stat kept {};
+  ASSERT_EQ(::stat(bbs.pathOf("TALLIX.DAT.invalid").c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(kept.st_uid, kGroupMember);
+    EXPECT_EQ(kept.st_gid, kGroupMember);
+  }
+  EXPECT_EQ(modeOf(bbs.pathOf("TALLIX.DAT")), 0600u);
+}
+
+}  // namespace
