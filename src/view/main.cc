@@ -57,7 +57,11 @@ int view(const ViewRequest& request) {
       writeStandardOutput(output);
     }
   } catch (const Error& error) {
-    std::cerr << "tallix-view: " << working << ": error " << error.code << '\n';
+    if (error.code == error_code::kOutOfStringSpace && !error.detail.empty()) {
+      std::cerr << "tallix-view: " << error.detail << '\n';
+    } else {
+      std::cerr << "tallix-view: " << working << ": error " << error.code << '\n';
+    }
     return 1;
   }
   return 0;
