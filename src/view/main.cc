@@ -57,6 +57,8 @@ int view(const ViewRequest& request) {
       writeStandardOutput(output);
     }
   } catch (const Error& error) {
+    // A file too large for a display file is told in words; other failures
+    // by their number.
     if (error.code == error_code::kOutOfStringSpace && !error.detail.empty()) {
       std::cerr << "tallix-view: " << error.detail << '\n';
     } else {

@@ -31,15 +31,16 @@ struct Screen {
   /// The cells of every row, from the top row down; a row holds the cells
   /// written to it, from column 1, at most kWidth.
   std::vector<Cell> cells;
-  /// Where each row's cells end in `cells`. Rows after the last one with a
-  /// cell are not kept.
+  /// Where each row's cells end in `cells` (32 bits hold them: a display file
+  /// is at most 16 MiB). Rows after the last one with a cell are not kept.
   std::vector<std::uint32_t> rowEnds;
 };
 
 /// The cells of row `index` (0-based, below `screen.rowEnds.size()`).
 std::span<const Cell> rowOf(const Screen& screen, std::size_t index);
 
-/// A screen of the given rows, from the top row down.
+/// A screen of the given rows, from the top row down, empty rows at the end
+/// left out.
 Screen screenOfRows(const std::vector<std::vector<Cell>>& rows);
 
 /// Paints a screen from display file lines, as the host shows them: "@XY@"
@@ -67,8 +68,8 @@ class ScreenPainter {
   Colour colour_ = kDefaultColour;
 };
 
-/// The most a display file may hold: one is a few kilobytes, and a screen
-/// takes some times the bytes of its file.
+/// The most a display file may hold: one is a few kilobytes, and the memory
+/// of its screen and of its forms is some times its size.
 inline constexpr std::size_t kMaxDisplayFileBytes = 16 * 1024 * 1024;
 
 /// The screen that the display file at `path` shows. Throws `Error` when the
