@@ -68,11 +68,24 @@ std::string titleIndent(std::string_view bbsName) {
   return std::string(width < kScreenWidth ? (kScreenWidth - width) / 2 : 0, ' ');
 }
 
+/// A date of the range as the title shows it. The dates are the bytes after a
+/// connect line's "bps on ", which a caller's name can hold too: control bytes
+/// and "@" become blanks, so that no caller puts host codes ("@CLS@") or
+/// terminal escapes into the screen of every later caller.
+std::string shownDate(std::string_view date) {
+  std::string shown(date);
+  for (char& byte : shown) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x20 || code == 0x7F || byte == '@') byte = ' ';
+  }
+  return shown;
+}
+
 std::string firstLine(const Config& config, const RunTotals& totals) {
   std::string line = hasOption(config, 'C') ? "@CLS@@NOPAUSE@" : "@NOPAUSE@";
   if (hasOption(config, 'N')) line += "@NOSTOP@";
   line += titleIndent(config.bbsName);
-  applyTemplate(line, kTitle, {totals.fromDate, totals.toDate}, false);
+  applyTemplate(line, kTitle, {shownDate(totals.fromDate), shownDate(totals.toDate)}, false);
   line += config.bbsName;
   line += kLineEnd;
   return line;

@@ -118,6 +118,29 @@ TEST_F(DisplayFileTest, TheTitleIsCentredUnlessTheNameIsTooLong) {
   }
 }
 
+TEST_F(DisplayFileTest, TheDateRangeShowsControlBytesAndAtSignsAsBlanks) {
+  const std::string rest = golden("all_zero.bbs").substr(golden("all_zero.bbs").find("\r\n"));
+  const struct {
+    std::string date;
+    std::string shown;
+  } cases[] = {
+      // Shown as they are, cut or filled with blanks to 13 characters.
+      {"Mon, 01-02-95", "Mon, 01-02-95"},
+      {"@CLS@\x1b[2J\x07 Mo", " CLS  [2J  Mo"},
+      {"\x1b]0;X\x07\x7f\t\x01\x1f@@", " ]0;X        "},
+      {"\x80\xDB~ Fri", "\x80\xDB~ Fri      "},
+      {"@0C", " 0C          "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    totals_.fromDate = c.date;
+    totals_.toDate = c.date;
+    EXPECT_EQ(write(), "@NOPAUSE@" + std::string(11, ' ') + "@0E@Activity from @0B@" + c.shown +
+                           "@0E@ to @0B@" + c.shown + "@0E@ on @0A@Test BBS" + rest);
+  }
+  EXPECT_EQ(totals_.fromDate, "@0C") << "the totals keep the bytes as read";
+}
+
 TEST_F(DisplayFileTest, TheUsagePercentageIsShownAsComputed) {
   const struct {
     float minutesLogged;

@@ -67,6 +67,18 @@ std::vector<Row> countGrid(const StatsReport& report, Row header, NodeCounts nod
   return rows;
 }
 
+/// A text of the state file's header as the table prints it: the bytes below
+/// 20 and 7F, which a terminal would take for its controls (a caller's name
+/// can reach the date range), become "?".
+std::string printable(std::string_view text) {
+  std::string shown(text);
+  for (char& byte : shown) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x20 || code == 0x7F) byte = '?';
+  }
+  return shown;
+}
+
 void appendSummary(std::string& out, const StatsReport& report) {
   const RunTotals& totals = report.totals;
   auto line = [&](std::string_view name, const std::string& value) {
@@ -76,10 +88,10 @@ void appendSummary(std::string& out, const StatsReport& report) {
     out += text;
   };
   auto count = [](float value) { return std::to_string(wholeCount(value)); };
-  line("Statistics since", shownDate(report.startDate) + " " + report.startTime);
-  line("Last run", shownDate(report.lastRunDate) + " " + report.lastRunTime);
-  line("Activity from",
-       shownConnectDate(totals.fromDate) + " to " + shownConnectDate(totals.toDate));
+  line("Statistics since", printable(shownDate(report.startDate) + " " + report.startTime));
+  line("Last run", printable(shownDate(report.lastRunDate) + " " + report.lastRunTime));
+  line("Activity from", printable(shownConnectDate(totals.fromDate)) + " to " +
+                            printable(shownConnectDate(totals.toDate)));
   out += '\n';
   line("Total calls", count(report.totalCalls));
   line("New users added", count(totals.newUsers));

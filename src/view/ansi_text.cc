@@ -44,7 +44,8 @@ constexpr std::string_view kReset = "\x1b[0m";
 
 std::string ansiText(const Screen& screen, const AnsiForm& form) {
   std::string text;
-  for (const std::vector<Cell>& row : screen.rows) {
+  for (std::size_t index = 0; index < screen.rowEnds.size(); ++index) {
+    const std::span<const Cell> row = rowOf(screen, index);
     bool coloured = false;
     Colour current = kDefaultColour;
     for (const Cell& cell : row) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-Screen oneCell(char byte, Colour colour) { return Screen{{{Cell{byte, colour}}}}; }
+Screen oneCell(char byte, Colour colour) { return screenOfRows({{Cell{byte, colour}}}); }
 
 struct SgrCase {
   Colour colour;
@@ -33,19 +33,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColourCodes,
                                          SgrCase{0x8D, "\x1b[0;95;100m", "\x1b[0;1;5;35;40m"}));
 
 TEST(AnsiText, ChangesColourOnlyWhereItChanges) {
-  const Screen screen{{{Cell{'a', 0x0E}, Cell{'b', 0x0E}, Cell{'c', 0x0B}}, {}, {Cell{'d', 0x0B}}}};
+  const Screen screen =
+      screenOfRows({{Cell{'a', 0x0E}, Cell{'b', 0x0E}, Cell{'c', 0x0B}}, {}, {Cell{'d', 0x0B}}});
   EXPECT_EQ(terminalText(screen),
             "\x1b[0;93;40mab\x1b[0;96;40mc\x1b[0m\n\n\x1b[0;96;40md\x1b[0m\n");
 }
 
 TEST(AnsiText, TerminalGetsUtf8AndArtKeepsCodePage437) {
-  const Screen screen{{{Cell{'\xDA', 0x0F}, Cell{'\xDB', 0x0F}}}};
+  const Screen screen = screenOfRows({{Cell{'\xDA', 0x0F}, Cell{'\xDB', 0x0F}}});
   EXPECT_EQ(terminalText(screen), "\x1b[0;97;40m\xE2\x94\x8C\xE2\x96\x88\x1b[0m\n");
   EXPECT_EQ(ansiArt(screen), "\x1b[0;1;37;40m\xDA\xDB\x1b[0m\r\n");
 }
 
 TEST(AnsiText, AFullRowOfArtWrapsWithoutALineEnd) {
-  const Screen screen{{std::vector<Cell>(80, Cell{'x', 0x07}), {Cell{'y', 0x07}}}};
+  const Screen screen = screenOfRows({std::vector<Cell>(80, Cell{'x', 0x07}), {Cell{'y', 0x07}}});
   const std::string art = ansiArt(screen);
   EXPECT_EQ(art, "\x1b[0;37;40m" + std::string(80, 'x') + "\x1b[0m\x1b[0;37;40my\x1b[0m\r\n");
   // A terminal's cursor waits at the last column, so a line end is right there.

@@ -2,12 +2,23 @@
 
 #include <array>
 #include <iconv.h>
+#include <string_view>
 
 #include "errors/error.h"
 
 namespace {
 
 using GlyphTable = std::array<std::string, 256>;
+
+/// What the PC's text screen shows for the bytes below 20 and for 7F, which
+/// the converter passes on as control characters: raw, they would reach a
+/// terminal as escape sequences, bells and title changes. Line feed and
+/// carriage return stay themselves; 00 shows as a blank.
+constexpr std::array<std::string_view, 32> kControlGlyphs = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "\n", "♂", "♀", "\r", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+};
+constexpr std::string_view kDeleteGlyph = "⌂";
 
 /// Converts every byte on its own, so that a byte the converter rejects costs
 /// only its own glyph (it shows as U+FFFD).
@@ -30,6 +41,10 @@ GlyphTable convertedTable() {
     }
   }
   ::iconv_close(converter);
+  for (std::size_t code = 0; code < kControlGlyphs.size(); ++code) {
+    table[code] = kControlGlyphs[code];
+  }
+  table[0x7F] = kDeleteGlyph;
   return table;
 }
 

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "errors/error.h"
-#include "text/line_reader.h"
 
 namespace {
 
@@ -35,8 +34,5 @@ class StraightThrough final : public InputFile {
 Screen readDisplayFile(const std::string& path, FileSystem& files) {
   if (path != kStandardInputName) return readScreen(path, files);
   StraightThrough input(files.openStandardInput());
-  LineReader reader(input, 0, LineReader::LastLine::kDelivered);
-  ScreenPainter painter;
-  while (!reader.atEnd()) painter.paintLine(reader.readLine());
-  return painter.screen();
+  return readScreen(input, "standard input");
 }

@@ -19,21 +19,21 @@ std::string classOf(Colour colour) {
   return {'c', kHex[colour >> 4], kHex[colour & 0x0F]};
 }
 
-/// UTF-8 of code page 437 text, with the characters that HTML reserves escaped.
-std::string htmlText(std::string_view cp437) {
-  std::string text;
-  for (char byte : cp437) {
-    switch (byte) {
-      case '&': text += "&amp;"; break;
-      case '<': text += "&lt;"; break;
-      case '>': text += "&gt;"; break;
-      case '"': text += "&quot;"; break;
-      default: text += utf8Of(byte);
-    }
+/// The UTF-8 of a code page 437 byte, escaped where HTML reserves it.
+void appendHtmlText(std::string& text, char byte) {
+  switch (byte) {
+    case '&': text += "&amp;"; break;
+    case '<': text += "&lt;"; break;
+    case '>': text += "&gt;"; break;
+    case '"': text += "&quot;"; break;
+    default: text += utf8Of(byte);
   }
-  return text;
 }
 
+// The screen is text in rows, so that a browser finds its words and copies
+// its rows; each character is made one cell wide whatever the font's own
+// width (1ch), and each run of a colour one row high, so the box-drawing
+// characters meet and the backgrounds of rows do not overlap.
 std::string styleSheet(const std::set<Colour>& colours) {
   const std::string offset = std::to_string(kHtmlScreenOffset);
   const std::string cellWidth = std::to_string(kHtmlCellWidth);
@@ -41,13 +41,13 @@ std::string styleSheet(const std::set<Colour>& colours) {
   std::string css =
       "html{background:#000000}\n"
       "body{margin:0;padding:" + offset + "px}\n"
-      ".screen{display:grid;grid-template-columns:repeat(80," + cellWidth + "px);"
-      "grid-auto-rows:" + cellHeight + "px;width:" + std::to_string(80 * kHtmlCellWidth) + "px;"
+      ".screen{margin:0;width:" + std::to_string(Screen::kWidth * kHtmlCellWidth) + "px;"
       "font:15px/" + cellHeight + "px \"DejaVu Sans Mono\",\"Noto Sans Mono\",\"Liberation Mono\","
-      "\"Cascadia Mono\",Consolas,Menlo,monospace;white-space:pre;"
-      "color:" + std::string(kPalette[kDefaultColour & 0x0F]) + ";"
+      "\"Cascadia Mono\",Consolas,Menlo,monospace;letter-spacing:calc(" + cellWidth + "px - 1ch);"
+      "white-space:pre;color:" + std::string(kPalette[kDefaultColour & 0x0F]) + ";"
       "background:" + std::string(kPalette[kDefaultColour >> 4]) + "}\n"
-      ".screen span{overflow:hidden;text-align:center}\n";
+      ".screen span{display:inline-block;height:" + cellHeight + "px;vertical-align:top;"
+      "overflow:hidden}\n";
   for (Colour colour : colours) {
     css += '.' + classOf(colour) + "{color:" + std::string(kPalette[colour & 0x0F]) +
            ";background:" + std::string(kPalette[colour >> 4]) + "}\n";
@@ -57,24 +57,34 @@ std::string styleSheet(const std::set<Colour>& colours) {
 
 }  // namespace
 
+std::string htmlRows(const Screen& screen) {
+  std::string html;
+  for (std::size_t index = 0; index < screen.rowEnds.size(); ++index) {
+    const std::span<const Cell> row = rowOf(screen, index);
+    for (std::size_t begin = 0, end = 0; begin < row.size(); begin = end) {
+      const Colour colour = row[begin].colour;
+      html += colour == kDefaultColour ? "<span>" : "<span class=\"" + classOf(colour) + "\">";
+      for (end = begin; end < row.size() && row[end].colour == colour; ++end) {
+        appendHtmlText(html, row[end].byte);
+      }
+      html += "</span>";
+    }
+    html += '\n';
+  }
+  return html;
+}
+
 std::string htmlPage(const Screen& screen, std::string_view title) {
   std::set<Colour> colours;
-  std::string cells;
-  for (const std::vector<Cell>& row : screen.rows) {
-    for (std::size_t column = 0; column < Screen::kWidth; ++column) {
-      // Cells the host never wrote keep the grid's places in the screen's own colours.
-      const Cell cell = column < row.size() ? row[column] : Cell{};
-      if (cell.colour == kDefaultColour) {
-        cells += "<span>";
-      } else {
-        colours.insert(cell.colour);
-        cells += "<span class=\"" + classOf(cell.colour) + "\">";
-      }
-      cells += htmlText(std::string_view(&cell.byte, 1)) + "</span>";
-    }
-    cells += '\n';
+  for (const Cell& cell : screen.cells) {
+    if (cell.colour != kDefaultColour) colours.insert(cell.colour);
   }
+  std::string escapedTitle;
+  for (char byte : title) appendHtmlText(escapedTitle, byte);
+  // The line end right after <pre> is no text of the page, so a first row that
+  // is empty still shows.
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         htmlText(title) + "</title>\n<style>\n" + styleSheet(colours) +
-         "</style>\n</head>\n<body>\n<div class=\"screen\">\n" + cells + "</div>\n</body>\n</html>\n";
+         escapedTitle + "</title>\n<style>\n" + styleSheet(colours) +
+         "</style>\n</head>\n<body>\n<pre class=\"screen\">\n" + htmlRows(screen) +
+         "</pre>\n</body>\n</html>\n";
 }

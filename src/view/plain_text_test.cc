@@ -11,7 +11,7 @@ std::vector<Cell> cells(std::string_view text, Colour colour = kDefaultColour) {
 }
 
 TEST(PlainText, IsUtf8WithoutColoursOrTrailingBlanks) {
-  const Screen screen{{cells("\xDA\xC4\xBF  ", 0x1F), {}, cells(" \xDC 5%", 0x0D)}};
+  const Screen screen = screenOfRows({cells("\xDA\xC4\xBF  ", 0x1F), {}, cells(" \xDC 5%", 0x0D)});
   EXPECT_EQ(plainText(screen), "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n\n \xE2\x96\x84 5%\n");
 }
 

@@ -1,8 +1,11 @@
 #include "view/screen.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
+#include "errors/error.h"
 #include "platform/files.h"
 #include "text/line_reader.h"
 #include "text/pieces.h"
@@ -22,6 +25,39 @@ int colourOfCode(std::string_view code) {
   return error == std::errc{} && end == code.data() + code.size() ? static_cast<int>(value) : -1;
 }
 
+/// A file that may give at most `limit` bytes: the next one is refused, so
+/// that a file far too large for a display file costs only the limit's
+/// memory, whatever its lines.
+class SizeLimitedFile final : public InputFile {
+ public:
+  SizeLimitedFile(InputFile& file, std::size_t limit, const std::string& path)
+      : file_(file), limit_(limit), path_(path) {}
+  std::int64_t length() override { return file_.length(); }
+  void seek(std::int64_t offset) override {
+    file_.seek(offset);
+    position_ = static_cast<std::size_t>(offset);
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    // One byte past the limit tells a file of exactly the limit from a larger one.
+    const std::size_t allowed = position_ > limit_ ? 0 : std::min(size, limit_ + 1 - position_);
+    const std::size_t got = file_.read(buffer, allowed);
+    position_ += got;
+    if (position_ > limit_) {
+      throw Error{error_code::kOutOfStringSpace, -1,
+                  "cannot show " + path_ + ": larger than " +
+                      std::to_string(limit_ / (1024 * 1024)) +
+                      " MiB, too large for a display file"};
+    }
+    return got;
+  }
+
+ private:
+  InputFile& file_;
+  std::size_t limit_;
+  const std::string& path_;
+  std::size_t position_ = 0;
+};
+
 }  // namespace
 
 std::size_t ScreenPainter::applyCode(std::string_view text) {
@@ -35,7 +71,8 @@ std::size_t ScreenPainter::applyCode(std::string_view text) {
   for (std::string_view control : kControlCodes) {
     if (code != control) continue;
     if (code == "CLS") {
-      rows_.assign(1, {});
+      screen_.cells.clear();
+      screen_.rowEnds.clear();
       row_ = 0;
       column_ = 0;
     }
@@ -49,10 +86,14 @@ void ScreenPainter::put(char byte) {
     ++row_;
     column_ = 0;
   }
-  if (row_ >= rows_.size()) rows_.resize(row_ + 1);
-  std::vector<Cell>& cells = rows_[row_];
-  if (column_ >= cells.size()) cells.resize(column_ + 1);
-  cells[column_++] = Cell{byte, colour_};
+  // Rows are written top down and each from its first column, so a cell is
+  // always the last one of the screen.
+  std::vector<std::uint32_t>& rowEnds = screen_.rowEnds;
+  const auto end = static_cast<std::uint32_t>(screen_.cells.size());
+  if (row_ >= rowEnds.size()) rowEnds.resize(row_ + 1, end);
+  screen_.cells.push_back(Cell{byte, colour_});
+  rowEnds.back() = end + 1;
+  ++column_;
 }
 
 void ScreenPainter::paintLine(std::string_view line) {
@@ -69,24 +110,41 @@ void ScreenPainter::paintLine(std::string_view line) {
   column_ = 0;
 }
 
-Screen ScreenPainter::screen() const {
-  Screen screen{rows_};
-  while (!screen.rows.empty() && screen.rows.back().empty()) screen.rows.pop_back();
+Screen ScreenPainter::screen() && { return std::move(screen_); }
+
+std::span<const Cell> rowOf(const Screen& screen, std::size_t index) {
+  const std::uint32_t begin = index == 0 ? 0 : screen.rowEnds[index - 1];
+  return std::span<const Cell>(screen.cells).subspan(begin, screen.rowEnds[index] - begin);
+}
+
+Screen screenOfRows(const std::vector<std::vector<Cell>>& rows) {
+  Screen screen;
+  for (const std::vector<Cell>& row : rows) {
+    screen.cells.insert(screen.cells.end(), row.begin(), row.end());
+    screen.rowEnds.push_back(static_cast<std::uint32_t>(screen.cells.size()));
+  }
+  while (!screen.rowEnds.empty() && rowOf(screen, screen.rowEnds.size() - 1).empty()) {
+    screen.rowEnds.pop_back();
+  }
   return screen;
 }
 
 Screen readScreen(const std::string& path, FileSystem& files) {
-  const std::unique_ptr<InputFile> file = files.openForReading(path);
-  LineReader reader(*file, 0, LineReader::LastLine::kDelivered);
+  return readScreen(*files.openForReading(path), path);
+}
+
+Screen readScreen(InputFile& file, const std::string& name) {
+  SizeLimitedFile limited(file, kMaxDisplayFileBytes, name);
+  LineReader reader(limited, 0, LineReader::LastLine::kDelivered);
   ScreenPainter painter;
   while (!reader.atEnd()) painter.paintLine(reader.readLine());
-  return painter.screen();
+  return std::move(painter).screen();
 }
 
 std::string bbsNameOf(const Screen& screen) {
-  if (screen.rows.empty()) return {};
+  if (screen.rowEnds.empty()) return {};
   std::string title;
-  for (const Cell& cell : screen.rows.front()) title += cell.byte;
+  for (const Cell& cell : rowOf(screen, 0)) title += cell.byte;
   // The dates come from the logs' connect lines and hold no " on "; the name may.
   const std::size_t activity = title.find("Activity from ");
   if (activity == std::string::npos) return {};

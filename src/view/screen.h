@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +23,25 @@ struct Cell {
   Colour colour = kDefaultColour;
 };
 
+/// The rows lie end to end in one array, so that a screen of many short rows
+/// takes little more memory than its cells (a display file of empty lines
+/// costs four bytes a row).
 struct Screen {
   static constexpr int kWidth = 80;
-  /// From the top row down; a row holds the cells written to it, from column 1,
-  /// at most kWidth. Rows after the last one with a cell are not kept.
-  std::vector<std::vector<Cell>> rows;
+  /// The cells of every row, from the top row down; a row holds the cells
+  /// written to it, from column 1, at most kWidth.
+  std::vector<Cell> cells;
+  /// Where each row's cells end in `cells` (32 bits hold them: a display file
+  /// is at most 16 MiB). Rows after the last one with a cell are not kept.
+  std::vector<std::uint32_t> rowEnds;
 };
+
+/// The cells of row `index` (0-based, below `screen.rowEnds.size()`).
+std::span<const Cell> rowOf(const Screen& screen, std::size_t index);
+
+/// A screen of the given rows, from the top row down, empty rows at the end
+/// left out.
+Screen screenOfRows(const std::vector<std::vector<Cell>>& rows);
 
 /// Paints a screen from display file lines, as the host shows them: "@XY@"
 /// (two hex digits) sets background X and foreground Y, the control codes
@@ -38,8 +53,8 @@ class ScreenPainter {
  public:
   /// Paints one line (without its line end), then moves to the next row.
   void paintLine(std::string_view line);
-  /// The screen painted so far.
-  Screen screen() const;
+  /// The screen painted, handed over.
+  Screen screen() &&;
 
  private:
   /// The length of the host code at the start of `text` (which starts with
@@ -47,15 +62,23 @@ class ScreenPainter {
   std::size_t applyCode(std::string_view text);
   void put(char byte);
 
-  std::vector<std::vector<Cell>> rows_{1};
+  Screen screen_;
   std::size_t row_ = 0;
   std::size_t column_ = 0;
   Colour colour_ = kDefaultColour;
 };
 
+/// The most a display file may hold: one is a few kilobytes, and the memory
+/// of its screen and of its forms is some times its size.
+inline constexpr std::size_t kMaxDisplayFileBytes = 16 * 1024 * 1024;
+
 /// The screen that the display file at `path` shows. Throws `Error` when the
-/// file cannot be read.
+/// file cannot be read, and `Error` 14 (with its detail for the message) when
+/// it holds more than kMaxDisplayFileBytes.
 Screen readScreen(const std::string& path, FileSystem& files);
+/// The same for a file already open (standard input), read from where it
+/// stands; `name` names it in the message.
+Screen readScreen(InputFile& file, const std::string& name);
 
 /// The BBS name that a display file's title row names ("Activity from ... to
 /// ... on NAME"), without blanks at its end; empty when the first row is no

@@ -1,6 +1,7 @@
 #include "view/screen.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,21 +11,21 @@ namespace {
 Screen painted(const std::vector<std::string>& lines) {
   ScreenPainter painter;
   for (const std::string& line : lines) painter.paintLine(line);
-  return painter.screen();
+  return std::move(painter).screen();
 }
 
 /// Each row's characters, and beside it each cell's colour as two hex digits.
 std::vector<std::string> rowTexts(const Screen& screen) {
   std::vector<std::string> texts;
-  for (const auto& row : screen.rows) {
+  for (std::size_t index = 0; index < screen.rowEnds.size(); ++index) {
     std::string text;
-    for (const Cell& cell : row) text += cell.byte;
+    for (const Cell& cell : rowOf(screen, index)) text += cell.byte;
     texts.push_back(text);
   }
   return texts;
 }
 
-std::string coloursOf(const std::vector<Cell>& row) {
+std::string coloursOf(std::span<const Cell> row) {
   constexpr char kHex[] = "0123456789ABCDEF";
   std::string colours;
   for (const Cell& cell : row) colours += {kHex[cell.colour >> 4], kHex[cell.colour & 15], ' '};
@@ -41,9 +42,9 @@ class HostCodes : public testing::TestWithParam<CodeCase> {};
 
 TEST_P(HostCodes, ShowWhatTheHostShows) {
   const Screen screen = painted({GetParam().line});
-  ASSERT_EQ(screen.rows.size(), 1u);
+  ASSERT_EQ(screen.rowEnds.size(), 1u);
   EXPECT_EQ(rowTexts(screen)[0], GetParam().shown);
-  EXPECT_EQ(coloursOf(screen.rows[0]), GetParam().colours);
+  EXPECT_EQ(coloursOf(rowOf(screen, 0)), GetParam().colours);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScreenPainter, ColourStaysFromLineToLine) {
   const Screen screen = painted({"@0C@red", "still"});
-  EXPECT_EQ(coloursOf(screen.rows[1]), "0C 0C 0C 0C 0C ");
+  EXPECT_EQ(coloursOf(rowOf(screen, 1)), "0C 0C 0C 0C 0C ");
 }
 
 TEST(ScreenPainter, TextPastColumn80GoesOnInTheNextRow) {
@@ -81,7 +82,7 @@ TEST(ScreenPainter, ClearScreenDropsWhatCameBefore) {
 TEST(ScreenPainter, BlankLinesStayOnlyBetweenText) {
   EXPECT_EQ(rowTexts(painted({"", "a", "", "b", "", "@STOP@", "@PAUSE@"})),
             (std::vector<std::string>{"", "a", "", "b"}));
-  EXPECT_TRUE(painted({"@CLS@@NOPAUSE@"}).rows.empty());
+  EXPECT_TRUE(painted({"@CLS@@NOPAUSE@"}).rowEnds.empty());
 }
 
 TEST(BbsName, IsTheTitleRowsTextAfterOn) {

@@ -108,4 +108,31 @@ TEST(Display, AMissingDirectoryEndsTheRunAndStoresNothingOfIt) {
   EXPECT_EQ(next.errors, "");
 }
 
+// A caller's name is part of a connect line, and the date range is the 13
+// bytes after the line's first "bps on ": a name can carry host codes and
+// terminal escapes into the title that every later caller sees.
+TEST(Display, ControlBytesAndAtSignsOfACallersNameAreBlanksInTheDateRange) {
+  BbsFolder folder;
+  folder.writeConfig("Night Owl BBS", "", "STATS.BBS", "1", "CN1", "");
+  runTallix(folder, kPrepared);
+  const std::string hostile = "@CLS@\x1b[2J\x07 co";
+  folder.write("ACTIVITY.1",
+               "08:02:11 Jane Miller connected at 28800 bps on Mon, 12-21-26\r\n"
+               "09:30:00 Eve bps on " + hostile + "nnected at 14400 bps on Tue, 12-22-26\r\n");
+  const RunResult run = runTallix(folder, kNow);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  const std::string display = folder.read("STATS.BBS");
+  const std::string title = display.substr(0, display.find("\r\n"));
+  EXPECT_EQ(title, "@CLS@@NOPAUSE@@NOSTOP@" + std::string(8, ' ') +
+                       "@0E@Activity from @0B@Mon, 12-21-26@0E@ to @0B@ CLS  [2J  co"
+                       "@0E@ on @0A@Night Owl BBS");
+  EXPECT_EQ(display.find('\x1b'), std::string::npos);
+  EXPECT_EQ(display.find('\x07'), std::string::npos);
+  // The state file keeps the bytes as they were read.
+  const CommonTotals common = nodeIn(folder.read("TALLIX.DAT"), 1).common;
+  EXPECT_EQ(common.fromDate, "Mon, 12-21-26");
+  EXPECT_EQ(common.toDate, hostile);
+}
+
 }  // namespace

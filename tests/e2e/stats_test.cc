@@ -228,6 +228,27 @@ TEST(StatsDates, TheTableShowsAStartStampedWithTheOldCenturyAsTheCalendarReadsIt
   EXPECT_EQ(table.lines[2], "Activity from         Mon, 12-21-2026 to Tue, 12-22-2026");
 }
 
+// The date range holds what followed "bps on " in a caller's connect line,
+// a name too; the table is for a terminal. The JSON escapes such bytes itself.
+TEST(StatsTable, ShowsControlBytesOfTheDateRangeAsQuestionMarks) {
+  BbsFolder folder;
+  folder.writeConfig("Night Owl BBS", "", "STATS.BBS", "1", "", "");
+  runTallix(folder, "2026-12-21 07:00:00");
+  folder.write("ACTIVITY.1",
+               "08:02:11 Jane Miller connected at 28800 bps on Mon, 12-21-26\r\n"
+               "09:30:00 Eve bps on \x1b]0;X\x07\x1b[2J@CLS nnected at 14400 bps on Tue, 12-22-26\r\n");
+  ASSERT_EQ(runTallix(folder, kDemoClock).status, 0);
+  const RunResult table = runStats(folder, {});
+  EXPECT_EQ(table.status, 0) << table.errors;
+  EXPECT_NE(table.output.find("\nActivity from         Mon, 12-21-2026 to ?]0;X??[2J@CL\n"),
+            std::string::npos)
+      << table.output;
+  EXPECT_EQ(table.output.find_first_of(std::string("\x1b\x07", 2)), std::string::npos);
+  const RunResult json = runStats(folder, {"--json"});
+  EXPECT_EQ(Json::parse(json.output)["totals"]["to_date"]["text"],
+            std::string("\x1b]0;X\x07\x1b[2J@CL"));
+}
+
 TEST(StatsErrors, AFileThatIsNotAStateFileIsOneLineOnStandardError) {
   DemoFolder demo;
   const std::string valid = demo.read("TALLIX.DAT");

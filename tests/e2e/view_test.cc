@@ -167,28 +167,194 @@ TEST(View, ThePngShowsTheScreenInItsColours) {
   expectKnownColours(image, 0, 9);
 }
 
+const char* const kChromium = "/usr/bin/chromium";
+
+/// Runs headless Chromium on `page` (a file of `folder`) with `arguments`, in
+/// a profile of its own; the sandbox is left off only where Chromium refuses
+/// to start with it, as root.
+RunResult runChromium(const TempFolder& folder, const std::string& page,
+                      const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"timeout", "60", kChromium, "--headless", "--disable-gpu",
+                                    "--disable-quic", "--no-first-run",
+                                    "--disable-background-networking",
+                                    "--disable-component-update", "--disable-sync",
+                                    "--user-data-dir=" + folder.pathOf("profile")};
+  if (::geteuid() == 0) words.push_back("--no-sandbox");
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  words.push_back("file://" + folder.pathOf(page));
+  return runCommand(folder, words);
+}
+
 TEST(View, TheHtmlPageInABrowserShowsTheScreenInItsColours) {
-  const char* chromium = "/usr/bin/chromium";
-  if (!std::filesystem::exists(chromium)) GTEST_SKIP() << "chromium is not installed";
+  if (!std::filesystem::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
   TempFolder folder;
   const RunResult page = runView(folder, {"--html", kDisplayFile});
   ASSERT_EQ(page.status, 0) << page.errors;
   folder.write("stats.html", page.output);
-  std::vector<std::string> words = {"timeout", "60", chromium, "--headless", "--disable-gpu",
-                                    "--disable-quic", "--no-first-run",
-                                    "--disable-background-networking",
-                                    "--disable-component-update", "--disable-sync",
-                                    "--user-data-dir=" + folder.pathOf("profile"),
-                                    "--force-device-scale-factor=1", "--hide-scrollbars",
-                                    "--window-size=800,400",
-                                    "--screenshot=" + folder.pathOf("shot.png"),
-                                    "file://" + folder.pathOf("stats.html")};
-  if (::geteuid() == 0) words.insert(words.begin() + 4, "--no-sandbox");
-  const RunResult shot = runCommand(folder, words);
+  const RunResult shot =
+      runChromium(folder, "stats.html",
+                  {"--force-device-scale-factor=1", "--hide-scrollbars", "--window-size=800,400",
+                   "--screenshot=" + folder.pathOf("shot.png")});
   ASSERT_EQ(shot.status, 0) << shot.errors;
   const PngImage image = readPng(folder.pathOf("shot.png"));
   EXPECT_EQ(image.width, 800);
   expectKnownColours(image, 16, 9);
+}
+
+/// `text` with its %XX escapes (encodeURIComponent's) decoded.
+std::string uriDecoded(const std::string& text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
+}
+
+/// The lines of `text` without their trailing blanks.
+std::vector<std::string> trimmedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// What a visitor does with the page: the browser's find, and the screen's
+// text as the browser gives it to the clipboard and to a screen reader.
+TEST(View, TheHtmlPageInABrowserIsTextInTheRowsOfThePlainForm) {
+  if (!std::filesystem::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+  TempFolder folder;
+  const RunResult page = runView(folder, {"--html", kDisplayFile});
+  ASSERT_EQ(page.status, 0) << page.errors;
+  const std::string probe =
+      "<script>\n"
+      "const found = window.find('TOTAL CALLS');\n"
+      "const text = document.querySelector('pre').innerText;\n"
+      "const out = document.createElement('output');\n"
+      "out.id = 'probe';\n"
+      "out.textContent = (found ? 'found' : 'not found') + ' ' + encodeURIComponent(text);\n"
+      "document.body.appendChild(out);\n"
+      "</script>\n";
+  const std::size_t bodyEnd = page.output.rfind("</body>");
+  ASSERT_NE(bodyEnd, std::string::npos);
+  folder.write("probe.html", page.output.substr(0, bodyEnd) + probe + page.output.substr(bodyEnd));
+  const RunResult dom = runChromium(folder, "probe.html", {"--dump-dom"});
+  ASSERT_EQ(dom.status, 0) << dom.errors;
+  const std::string open = "<output id=\"probe\">";
+  const std::size_t at = dom.output.find(open);
+  ASSERT_NE(at, std::string::npos) << dom.output;
+  const std::string result =
+      dom.output.substr(at + open.size(), dom.output.find("</output>", at) - at - open.size());
+  EXPECT_EQ(result.substr(0, result.find(' ')), "found");
+  EXPECT_EQ(trimmedLines(uriDecoded(result.substr(result.find(' ') + 1))),
+            trimmedLines(fixture("view/STATS.txt")));
+}
+
+/// The terminal form without the colour codes the program itself writes: the
+/// reset "ESC[0m" and "ESC[0;F;Bm" with a foreground F of 30-37 or 90-97 and
+/// a background B of 40-47 or 100-107.
+std::string withoutOwnColourCodes(const std::string& terminal) {
+  auto isColour = [](const std::string& number, int normal, int bright) {
+    if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    const int value = std::stoi(number);
+    return (value >= normal && value <= normal + 7) || (value >= bright && value <= bright + 7);
+  };
+  std::string shown;
+  for (std::size_t i = 0; i < terminal.size(); ++i) {
+    if (terminal.compare(i, 4, "\x1b[0m") == 0) {
+      i += 3;
+      continue;
+    }
+    if (terminal.compare(i, 4, "\x1b[0;") == 0) {
+      const std::size_t end = terminal.find('m', i);
+      const std::string codes = terminal.substr(i + 4, end == std::string::npos ? 0 : end - i - 4);
+      const std::size_t semicolon = codes.find(';');
+      if (end != std::string::npos && semicolon != std::string::npos &&
+          isColour(codes.substr(0, semicolon), 30, 90) &&
+          isColour(codes.substr(semicolon + 1), 40, 100)) {
+        i = end;
+        continue;
+      }
+    }
+    shown += terminal[i];
+  }
+  return shown;
+}
+
+// A caller's screen must not be steered by bytes in the file: a clear, a
+// window title, a bell, and a fake of the program's own colour code.
+TEST(View, ControlBytesShowAsTheirGlyphsInTheTextFormsAndStayInTheAnsiForm) {
+  TempFolder folder;
+  const std::string display =
+      "@0E@Title\x1b]0;OWNED\x07 \x1b[2J\x7f\r\n"
+      "\x1b[0;31;40mred? \x01\x1f\x1b\r\n";
+  folder.write("HOSTILE.BBS", display);
+  const std::string glyphs =
+      "Title←]0;OWNED• ←[2J⌂\n"
+      "←[0;31;40mred? ☺▼←\n";
+  const RunResult plain = runView(folder, {"--plain", folder.pathOf("HOSTILE.BBS")});
+  EXPECT_EQ(plain.status, 0) << plain.errors;
+  EXPECT_EQ(plain.output, glyphs);
+
+  const std::string terminal = onTerminal({folder.pathOf("HOSTILE.BBS")});
+  EXPECT_EQ(terminal,
+            "\x1b[0;93;40mTitle←]0;OWNED• ←[2J⌂\x1b[0m\n"
+            "\x1b[0;93;40m←[0;31;40mred? ☺▼←\x1b[0m\n");
+  const std::string shown = withoutOwnColourCodes(terminal);
+  EXPECT_EQ(shown, glyphs);
+  for (char control : shown) {
+    if (control == '\n') continue;
+    EXPECT_FALSE(static_cast<unsigned char>(control) < 0x20 || control == '\x7f')
+        << "raw byte " << int(control);
+  }
+
+  const RunResult html = runView(folder, {"--html", folder.pathOf("HOSTILE.BBS")});
+  EXPECT_EQ(html.status, 0) << html.errors;
+  EXPECT_NE(html.output.find("Title←]0;OWNED• ←[2J⌂"), std::string::npos);
+  EXPECT_EQ(html.output.find_first_of(std::string("\x1b\x07\x01\x1f\x7f")), std::string::npos);
+
+  // The .ANS form is for programs that expect ANSI: the bytes as they are.
+  const RunResult ansi = runView(folder, {"--ansi", folder.pathOf("HOSTILE.BBS")});
+  EXPECT_EQ(ansi.status, 0) << ansi.errors;
+  EXPECT_NE(ansi.output.find("Title\x1b]0;OWNED\x07 \x1b[2J\x7f"), std::string::npos);
+  EXPECT_NE(ansi.output.find("\x1b[0;31;40mred? \x01\x1f\x1b"), std::string::npos);
+}
+
+TEST(View, AFileOver16MiBIsRefusedAndOneOf16MiBIsShown) {
+  TempFolder folder;
+  constexpr std::size_t kLimit = 16 * 1024 * 1024;
+  // Empty lines, then two characters: the last row of a file of exactly 16 MiB.
+  std::string lines;
+  lines.reserve(kLimit + 1);
+  while (lines.size() < kLimit - 2) lines += "\r\n";
+  lines += "xy";
+  ASSERT_EQ(lines.size(), kLimit);
+  folder.write("LIMIT.BBS", lines);
+  const RunResult shown = runView(folder, {"--plain", folder.pathOf("LIMIT.BBS")});
+  EXPECT_EQ(shown.status, 0) << shown.errors;
+  EXPECT_EQ(shown.output, std::string((kLimit - 2) / 2, '\n') + "xy\n");
+
+  folder.write("LARGER.BBS", lines + "z");
+  for (const char* form : {"--plain", "--html"}) {
+    const RunResult refused = runView(folder, {form, folder.pathOf("LARGER.BBS")});
+    EXPECT_EQ(refused.status, 1) << form;
+    EXPECT_EQ(refused.output, "") << form;
+    EXPECT_EQ(refused.errors, "tallix-view: cannot show " + folder.pathOf("LARGER.BBS") +
+                                  ": larger than 16 MiB, too large for a display file\n")
+        << form;
+  }
 }
 
 TEST(View, ReportsAFileItCannotRead) {
