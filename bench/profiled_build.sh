@@ -9,6 +9,8 @@
 # BUILD_DIR (build-profiled) ends up with a Release build of the TARGETs
 # (everything that -DTALLIX_BENCHMARKS=ON builds when none is named);
 # TRAINING_MB (100) is the size of the log the recording scan reads.
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, caps the build's jobs (all cores
+# otherwise).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build-profiled}")
@@ -16,6 +18,7 @@ training_mb=${2:-100}
 shift $(($# < 2 ? $# : 2))
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -27,7 +30,7 @@ configure() {
 # The recording build; an older record would be mixed into the new one.
 rm -rf "$build/profile"
 configure generate
-cmake --build "$build" -j "$(nproc)" --target tallix tallix_make_log >/dev/null
+cmake --build "$build" -j "$jobs" --target tallix tallix_make_log >/dev/null
 
 # A BBS folder with one node whose log is scanned whole, then once more with
 # nothing new.
@@ -37,5 +40,5 @@ printf 'Profile BBS\r\nSysop\r\n\r\nSTATS.BBS\r\n1\r\nCNP1\r\n\r\n' >"$work/TALL
 
 configure use
 # Everything is built anew with the record.
-cmake --build "$build" -j "$(nproc)" --clean-first "${targets[@]}" >/dev/null
+cmake --build "$build" -j "$jobs" --clean-first "${targets[@]}" >/dev/null
 echo "profiled build in $build"

@@ -1,5 +1,6 @@
 # Installing TALLIX like any Unix tool: `cmake --install build` puts the
-# programs, the manual pages, the README and the examples under the prefix
+# programs, the manual pages, the bash completions, the README and the examples
+# under the prefix
 # (/usr/local by default), and `cpack -G DEB` in the build folder makes the
 # Debian package of the same files under /usr.
 #
@@ -45,6 +46,10 @@ add_custom_target(tallix_compressed_docs ALL DEPENDS ${compressed})
 
 install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${TALLIX_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# bash-completion loads a program's completion from a file of the program's name.
+foreach(program ${TALLIX_PROGRAMS})
+  install(FILES completions/${program} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endforeach()
 
 # The changelog's newest entry names the version that the package carries.
 file(STRINGS packaging/changelog newest_entry LIMIT_COUNT 1)
@@ -98,4 +103,10 @@ if(TALLIX_TESTS)
   add_test(NAME install_examples
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/examples_test.sh
       $<TARGET_FILE:tallix> ${CMAKE_SOURCE_DIR}/examples)
+  add_test(NAME install_completions
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/completion_test.sh ${CMAKE_SOURCE_DIR}/completions
+      $<TARGET_FILE:tallix> $<TARGET_FILE:tallix-view> $<TARGET_FILE:tallix-stats>)
+  add_test(NAME install_package_lists
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/package_lists_test.sh
+      ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/.ci/run)
 endif()

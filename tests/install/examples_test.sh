@@ -1,6 +1,7 @@
 #!/bin/sh
 # The examples are used as they stand: the crontab entries keep standard error
-# for cron's mail, systemd accepts the service and timer pair, and every command
+# for cron's mail, systemd accepts the service and timer pair and rates the
+# service's exposure at most 4.0, and every command
 # of the examples is one the program accepts (it exits with 0 and says nothing
 # on standard error when the folder it names is a BBS folder).
 set -eu
@@ -60,6 +61,10 @@ if command -v systemd-analyze >/dev/null; then
   if ! messages=$(systemd-analyze verify "$scratch/tallix.service" "$scratch/tallix.timer" 2>&1) ||
      [ -n "$messages" ]; then
     fail "systemd-analyze verify: $messages"
+  fi
+  # The service's sandbox: systemd rates its exposure at most 4.0 (of 10).
+  if ! messages=$(systemd-analyze security --offline=true --threshold=40 "$scratch/tallix.service" 2>&1); then
+    fail "systemd-analyze security: tallix.service $(printf '%s\n' "$messages" | tail -1 | sed 's/^→ //')"
   fi
 fi
 
