@@ -156,15 +156,15 @@ std::int64_t LineReader::offset() const {
 
 bool LineReader::fill() {
   if (fileDone_) return false;
-  if (capacity_ - end_ < blockSize_) {
+  const std::size_t kept = end_ - begin_;
+  // A line longer than all that was consumed before it is read on behind
+  // itself where there is room, and otherwise grows the buffer to twice its
+  // size: a long line is copied a few times in all, not once for every block.
+  const bool longLine = kept > begin_;
+  if (!longLine || capacity_ - end_ < blockSize_) {
     // What is not consumed moves to just before the next page boundary, where
     // the read begins; the line being looked for stays whole.
-    const std::size_t kept = end_ - begin_;
     const std::size_t readAt = roundUpToPage(kept);
-    // A line longer than all that was consumed before it grows the buffer to
-    // twice its size, so that a long line is copied a few times in all, not
-    // once for every block it spans.
-    const bool longLine = kept > begin_;
     if (longLine || capacity_ < readAt + blockSize_) {
       const std::size_t capacity =
           longLine ? std::max(2 * capacity_, readAt + blockSize_) : readAt + blockSize_;
