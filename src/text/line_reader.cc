@@ -1,5 +1,6 @@
 #include "text/line_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -98,12 +99,49 @@ const char* firstNeedingReadLine(const char* begin, const char* end) {
   }
   return end;
 }
+
+/// The first byte in [begin, end) other than `byte`, or end: eight at a time,
+/// for the long runs of NUL that a crash leaves in a log.
+const char* firstOtherThan(const char* begin, const char* end, char byte) {
+  const std::uint64_t run = 0x0101010101010101u * static_cast<unsigned char>(byte);
+  for (; end - begin >= 8; begin += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, begin, sizeof word);
+    if (word != run) break;
+  }
+  while (begin < end && *begin == byte) ++begin;
+  return begin;
+}
+
+/// Removes every `byte` from [begin, end), keeping the order of the others;
+/// the end of what is kept.
+char* withoutByte(char* begin, char* end, char byte) {
+  char* out = static_cast<char*>(std::memchr(begin, byte, static_cast<std::size_t>(end - begin)));
+  if (out == nullptr) return end;
+  for (const char* in = out; in < end;) {
+    in = firstOtherThan(in, end, byte);
+    const void* next = std::memchr(in, byte, static_cast<std::size_t>(end - in));
+    const char* piece = next ? static_cast<const char*>(next) : end;
+    std::memmove(out, in, static_cast<std::size_t>(piece - in));
+    out += piece - in;
+    in = piece;
+  }
+  return out;
+}
+
+/// Removes the NUL bytes and the marks from [begin, end): the end of what is
+/// kept.
+char* withoutDropped(char* begin, char* end) {
+  return withoutByte(begin, withoutByte(begin, end, '\0'), kEndOfFileMark);
+}
+
+std::size_t roundUpToPage(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
 }  // namespace
 
 LineReader::LineReader(InputFile& file, std::int64_t start, LastLine lastLine,
                        std::size_t blockSize)
     : file_(file), lastLine_(lastLine), blockSize_(blockSize < 16 ? 16 : blockSize),
-      bufferStart_(start) {
+      endOffset_(start) {
   if (start > 0) {
     char previous = '\0';
     file_.seek(start - 1);
@@ -112,33 +150,69 @@ LineReader::LineReader(InputFile& file, std::int64_t start, LastLine lastLine,
   file_.seek(start);
 }
 
+std::int64_t LineReader::offset() const {
+  return endOffset_ - static_cast<std::int64_t>(end_ - begin_ + droppedFromLine_);
+}
+
 bool LineReader::fill() {
   if (fileDone_) return false;
-  // What is not consumed moves to just before the next page boundary, where
-  // the read begins; the line being looked for stays whole.
   const std::size_t kept = end_ - begin_;
-  const std::size_t readAt = (kept + kPage - 1) / kPage * kPage;
-  if (capacity_ < readAt + blockSize_) {
-    std::unique_ptr<char[]> grown(new char[readAt + blockSize_ + kPage]);
-    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(grown.get()) % kPage;
-    char* aligned = grown.get() + (misalignment == 0 ? 0 : kPage - misalignment);
-    if (kept > 0) std::memcpy(aligned + readAt - kept, buffer_ + begin_, kept);
-    storage_ = std::move(grown);
-    buffer_ = aligned;
-    capacity_ = readAt + blockSize_;
-  } else if (kept > 0) {
-    std::memmove(buffer_ + readAt - kept, buffer_ + begin_, kept);
+  // A line longer than all that was consumed before it is read on behind
+  // itself where there is room, and otherwise grows the buffer to twice its
+  // size: a long line is copied a few times in all, not once for every block.
+  const bool longLine = kept > begin_;
+  if (!longLine || capacity_ - end_ < blockSize_) {
+    // What is not consumed moves to just before the next page boundary, where
+    // the read begins; the line being looked for stays whole.
+    const std::size_t readAt = roundUpToPage(kept);
+    if (longLine || capacity_ < readAt + blockSize_) {
+      const std::size_t capacity =
+          longLine ? std::max(2 * capacity_, readAt + blockSize_) : readAt + blockSize_;
+      std::unique_ptr<char[]> grown(new char[capacity + kPage]);
+      const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(grown.get()) % kPage;
+      char* aligned = grown.get() + (misalignment == 0 ? 0 : kPage - misalignment);
+      if (kept > 0) std::memcpy(aligned + readAt - kept, buffer_ + begin_, kept);
+      storage_ = std::move(grown);
+      buffer_ = aligned;
+      capacity_ = capacity;
+    } else if (kept > 0) {
+      std::memmove(buffer_ + readAt - kept, buffer_ + begin_, kept);
+    }
+    begin_ = readAt - kept;
+    end_ = readAt;
   }
-  bufferStart_ += static_cast<std::int64_t>(begin_) - static_cast<std::int64_t>(readAt - kept);
-  begin_ = readAt - kept;
-  end_ = readAt;
-  std::size_t got = file_.read(buffer_ + end_, blockSize_);
+  const std::size_t got = file_.read(buffer_ + end_, blockSize_);
   if (got == 0) {
     fileDone_ = true;
     return false;
   }
   end_ += got;
+  endOffset_ += static_cast<std::int64_t>(got);
   return true;
+}
+
+std::size_t LineReader::dropFromLine(std::size_t from, std::size_t keep) {
+  if (end_ - from < 2) return keep;
+  // The last byte stays: what the next bytes mean may depend on the byte
+  // right before them (a line feed before a carriage return, a mark).
+  const std::size_t last = end_ - 1;
+  const bool keeps = keep >= from && keep < last;
+  char* out = withoutDropped(buffer_ + from, buffer_ + (keeps ? keep : last));
+  std::size_t keptAt = keep;
+  if (keeps) {
+    keptAt = static_cast<std::size_t>(out - buffer_);
+    *out++ = buffer_[keep];
+    const std::size_t rest = last - keep - 1;
+    std::memmove(out, buffer_ + keep + 1, rest);
+    out = withoutDropped(out, out + rest);
+  } else if (keep == last) {
+    keptAt = static_cast<std::size_t>(out - buffer_);
+  }
+  *out++ = buffer_[last];
+  const auto kept = static_cast<std::size_t>(out - buffer_);
+  droppedFromLine_ += end_ - kept;
+  end_ = kept;
+  return keptAt;
 }
 
 std::string_view LineReader::plainLines() {
@@ -166,6 +240,7 @@ std::string_view LineReader::plainLines() {
 void LineReader::consume(std::size_t bytes) {
   if (bytes == 0) return;
   begin_ += bytes;
+  droppedFromLine_ = 0;
   // A carriage return at the end of what was read may still get its line feed.
   afterCarriageReturn_ = begin_ == end_ && buffer_[begin_ - 1] == kCarriageReturn;
 }
@@ -179,7 +254,14 @@ bool LineReader::locateLine() {
   }
   if (begin_ == end_ && !fill()) return false;
 
+  // Everything before searchFrom has been searched, and the line's NUL bytes
+  // and stray marks before begin_ + cleaned have been dropped (a fill moves
+  // begin_).
   std::size_t searchFrom = begin_;
+  std::size_t cleaned = 0;
+  // Where a run of marks that reached the end of what was buffered began.
+  constexpr std::size_t kNoPosition = std::string_view::npos;
+  std::size_t pendingMarks = kNoPosition;
   for (;;) {
     const char* base = buffer_;
     std::size_t length = end_ - searchFrom;
@@ -187,13 +269,26 @@ bool LineReader::locateLine() {
     std::size_t crAt = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end_;
     std::size_t markAt = 0;
     const MarkSearch marks = findEndMark(searchFrom, crAt, markAt);
+    // Marks right at searchFrom go on with that run.
+    if (pendingMarks != kNoPosition && marks != MarkSearch::kNone && markAt == searchFrom) {
+      markAt = pendingMarks;
+    }
+    pendingMarks = kNoPosition;
     if (marks == MarkSearch::kNeedsMore) {
       // The run of marks reaches what is buffered: what follows it decides.
-      const std::size_t fromBegin = markAt - begin_;
+      // It is not searched again, only what follows it, and of the run only
+      // its first mark and the last byte are kept meanwhile.
+      markAt = dropFromLine(begin_ + cleaned, markAt);
+      const std::size_t marksFromBegin = markAt - begin_;
+      const std::size_t searched = end_ - begin_;
+      cleaned = searched - 1;
       const bool more = fill();
-      searchFrom = begin_ + fromBegin;
-      if (more) continue;
-      markAt = searchFrom;
+      markAt = begin_ + marksFromBegin;
+      if (more) {
+        pendingMarks = markAt;
+        searchFrom = begin_ + searched;
+        continue;
+      }
     }
     if (marks != MarkSearch::kNone) {
       // The mark ends the text; it stays unread for every later reader too.
@@ -221,10 +316,13 @@ bool LineReader::locateLine() {
         }
         return true;
       }
-    } else {
-      searchFrom = end_;
     }
-    std::size_t searched = searchFrom - begin_;
+    // The line goes on past what is buffered, all of which has been searched.
+    // Its NUL bytes go now, so that a region of them keeps nothing, and so do
+    // its marks, each of them followed by other bytes.
+    dropFromLine(begin_ + cleaned, kNoPosition);
+    const std::size_t searched = end_ - begin_;
+    cleaned = searched - 1;
     if (fill()) {
       searchFrom = begin_ + searched;
       continue;
@@ -261,17 +359,13 @@ bool LineReader::atEnd() { return !locateLine(); }
 std::string_view LineReader::readLine() {
   if (!locateLine()) throw Error{error_code::kInputPastEnd};
   located_ = false;
-  const char* text = buffer_ + begin_;
-  std::size_t length = lineEnd_ - begin_;
+  char* const text = buffer_ + begin_;
+  char* end = buffer_ + lineEnd_;
   begin_ = nextBegin_;
-  // A log's stray marks are dropped like NUL; elsewhere none is left in a line.
-  const bool hasNul = std::memchr(text, '\0', length) != nullptr;
-  const bool hasMark = lastLine_ == LastLine::kLeftUnread &&
-                       std::memchr(text, kEndOfFileMark, length) != nullptr;
-  if (!hasNul && !hasMark) return std::string_view(text, length);
-  scratch_.clear();
-  for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] != '\0' && text[i] != kEndOfFileMark) scratch_ += text[i];
-  }
-  return scratch_;
+  droppedFromLine_ = 0;
+  // Dropped in place: the line's bytes are consumed. A log's stray marks are
+  // dropped like NUL; elsewhere none is left in a line.
+  end = withoutByte(text, end, '\0');
+  if (lastLine_ == LastLine::kLeftUnread) end = withoutByte(text, end, kEndOfFileMark);
+  return std::string_view(text, static_cast<std::size_t>(end - text));
 }

@@ -14,8 +14,11 @@
 /// text and is never consumed; in an activity log (kLeftUnread) only a run of
 /// them that reaches the log's end does so (a line before them without its
 /// line end is unfinished, as at the end of the log), and a 1A followed by any
-/// other byte is dropped like NUL, since the host may go on writing after it. Lines have no length limit; memory is bounded
-/// by the block size plus the longest line.
+/// other byte is dropped like NUL, since the host may go on writing after it.
+/// Lines have no length limit. The time is linear in the bytes read, whatever
+/// the lengths of the lines; memory is bounded by the block size plus twice the
+/// longest line without its NUL bytes and marks (a region of them keeps
+/// nothing).
 class LineReader {
  public:
   enum class LastLine {
@@ -37,7 +40,7 @@ class LineReader {
   /// Throws 62 (input past end of file) when `atEnd()`.
   std::string_view readLine();
   /// The 0-based offset of the first byte not yet consumed.
-  std::int64_t offset() const { return bufferStart_ + static_cast<std::int64_t>(begin_); }
+  std::int64_t offset() const;
 
   /// The fast way through a log: the buffered whole lines from the next one on
   /// that need none of the special rules (no NUL, no 1A, no line feed but the
@@ -56,6 +59,11 @@ class LineReader {
   bool fill();
   /// Finds the next line from `begin_` and keeps its bounds; false when none.
   bool locateLine();
+  /// Drops the NUL bytes and the marks of the line being looked for from
+  /// `from` up to the last byte buffered, which stays, and but for the one at
+  /// `keep` (a run of marks that may end the text begins there): where that
+  /// one is then. Every mark dropped is one that other bytes follow.
+  std::size_t dropFromLine(std::size_t from, std::size_t keep);
 
   enum class MarkSearch { kNone, kEnd, kNeedsMore };
   /// Looks for a 1A byte in [from, to) that ends the readable text; `markAt`
@@ -74,11 +82,13 @@ class LineReader {
   char* buffer_ = nullptr;
   std::size_t begin_ = 0;  ///< first unconsumed byte in buffer_
   std::size_t end_ = 0;    ///< end of the bytes buffered
-  std::int64_t bufferStart_ = 0;  ///< file offset of buffer_[0]
+  std::int64_t endOffset_ = 0;  ///< file offset of the byte after the last one read
+  /// Bytes dropped from the buffer between begin_ and end_ (NUL, stray
+  /// marks), all of them from the line that begins at begin_.
+  std::size_t droppedFromLine_ = 0;
   bool fileDone_ = false;
   bool afterCarriageReturn_ = false;  ///< the last byte consumed was a line-ending CR
   bool located_ = false;   ///< the next line's bounds below are known
   std::size_t lineEnd_ = 0;   ///< end of the located line's text
   std::size_t nextBegin_ = 0; ///< where the line after it begins
-  std::string scratch_;  ///< a line with NUL bytes, without them
 };

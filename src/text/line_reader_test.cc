@@ -64,6 +64,9 @@ class LineReaderTest : public ::testing::Test {
 using Lines = std::vector<std::string>;
 
 TEST_F(LineReaderTest, SplitsLinesTheDosWay) {
+  // Runs longer than the small block, so that they cross its boundaries.
+  const std::string nuls(40, '\0');
+  const std::string marks(40, '\x1a');
   struct Case {
     std::string bytes;
     Lines delivered;  // with the last line delivered
@@ -87,6 +90,25 @@ TEST_F(LineReaderTest, SplitsLinesTheDosWay) {
       {"a\r\n" + std::string(20, '\x1a') + "b\r\n", {"a"}, {"a", "b"}, 26},
       {"a\r\nunfinished", {"a", "unfinished"}, {"a"}, 3},
       {"\n", {"\n"}, {}, 0},
+      // NUL bytes between a line feed and a carriage return part them.
+      {"a\n" + nuls + "\rb\r\n", {"a\n", "b"}, {"a\n", "b"}, 46},
+      {"a\n" + nuls + "\n\rb\r\n", {"a\n\n\rb"}, {"a\n\n\rb"}, 47},
+      {"a\r" + nuls + "\nb\r\n", {"a", "\nb"}, {"a", "\nb"}, 46},
+      {"aaaaaaaaaaaaaaa\r" + std::string(1, '\0') + "\nb\r\n", {"aaaaaaaaaaaaaaa", "\nb"},
+       {"aaaaaaaaaaaaaaa", "\nb"}, 21},
+      {"a\r\n" + nuls + "b" + nuls + "\r\n", {"a", "b"}, {"a", "b"}, 86},
+      // An unfinished line stays unread from its first byte, NUL or not.
+      {"a\r\n" + nuls + "b" + nuls, {"a", "b"}, {"a"}, 3},
+      {"a\r\n" + nuls + marks, {"a", ""}, {"a"}, 3},
+      {nuls + marks, {""}, {}, 0},
+      {"a\r\nb" + marks + nuls + "c\r\n", {"a", "b"}, {"a", "bc"}, 87},
+      {"a\r\nb" + nuls + marks, {"a", "b"}, {"a"}, 3},
+      {"a\r\n" + marks + nuls + marks + "c\r\n", {"a"}, {"a", "c"}, 126},
+      {"a\r\n" + nuls + marks + nuls + marks, {"a", ""}, {"a"}, 3},
+      {"a\n" + marks + "\rb\r\n", {"a\n"}, {"a\n", "b"}, 46},
+      {"first\r\n" + std::string(50, 'x') + nuls + std::string(50, 'y') + "\r\nlast",
+       {"first", std::string(50, 'x') + std::string(50, 'y'), "last"},
+       {"first", std::string(50, 'x') + std::string(50, 'y')}, 149},
   };
   for (const Case& c : cases) {
     for (std::size_t block : {16, 4096}) {
