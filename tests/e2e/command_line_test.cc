@@ -14,28 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/console_lines.h"
 #include "support/e2e.h"
 
 namespace {
 
 const std::string kNow = "2026-12-22 10:00:00";
-const std::string kUsage =
-    "\n"
-    "* * * * * *     TALLIX  Version  1.4     * * * * * *\n"
-    "Call, file and door statistics for multi-node BBS systems\n"
-    "\n"
-    "TALLIX [node] [options]\n"
-    "\n"
-    "       node = 1-255\n"
-    "\n"
-    "       /RE      External Reset (Used with other log deletion or\n"
-    "                               archive utilities.  Resets TALLIX)\n"
-    "       /RB      Internal Reset With Log Backup \n"
-    "       /RD      Internal Reset With Log Deletion\n"
-    "       /?       This Screen\n"
-    "\n"
-    " NOTE:  All Activity logs specified in Config File are either\n"
-    "        Renamed or Deleted as well as TALLIX.DAT.\n";
+const std::string kUsage = "\n"
+                           "* * * * * *     TALLIX  Version  1.4     * * * * * *\n"
+                           "Call, file and door statistics for multi-node BBS systems\n"
+                           "\n" +
+                           kUsageScreen;
 
 enum class Program { kTallix, kView, kStats };
 

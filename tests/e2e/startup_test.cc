@@ -18,19 +18,7 @@ const std::string kBanner = "* * * * * *     TALLIX  Version  1.4     * * * * * 
 const std::string kCredit = "Call, file and door statistics for multi-node BBS systems";
 /// Rows 1 to 4 of every run, as the plain stream writes them.
 const std::string kStartRows = "\n" + kBanner + "\n" + kCredit + "\n\n";
-const std::string kUsage =
-    "TALLIX [node] [options]\n"
-    "\n"
-    "       node = 1-255\n"
-    "\n"
-    "       /RE      External Reset (Used with other log deletion or\n"
-    "                               archive utilities.  Resets TALLIX)\n"
-    "       /RB      Internal Reset With Log Backup \n"
-    "       /RD      Internal Reset With Log Deletion\n"
-    "       /?       This Screen\n"
-    "\n"
-    " NOTE:  All Activity logs specified in Config File are either\n"
-    "        Renamed or Deleted as well as TALLIX.DAT.\n";
+const std::string& kUsage = kUsageScreen;
 const std::string kNow = "2026-12-22 10:00:00";
 const std::string kStartLine = "TALLIX Started on Tuesday, 12-22-2026 at 10:00:00\n";
 

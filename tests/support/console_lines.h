@@ -57,3 +57,18 @@ inline std::vector<std::string> trimmed(std::vector<std::string> lines) {
   for (std::string& line : lines) line = trimmed(line);
   return lines;
 }
+
+/// The host's usage screen (/?), after the banner rows.
+inline const std::string kUsageScreen =
+    "TALLIX [node] [options]\n"
+    "\n"
+    "       node = 1-255\n"
+    "\n"
+    "       /RE      External Reset (Used with other log deletion or\n"
+    "                               archive utilities.  Resets TALLIX)\n"
+    "       /RB      Internal Reset With Log Backup \n"
+    "       /RD      Internal Reset With Log Deletion\n"
+    "       /?       This Screen\n"
+    "\n"
+    " NOTE:  All Activity logs specified in Config File are either\n"
+    "        Renamed or Deleted as well as TALLIX.DAT.\n";
