@@ -5,7 +5,10 @@
 /// The numbers of the run's steps, as an error report shows them: a failure
 /// reports the step that was in progress (see `StepScope`). The numbers are
 /// grouped by area, and within an area they follow the order of its work;
-/// they are fixed, since sysops compare the reports. 19 is not used.
+/// they are fixed, since sysops compare the reports. The numbers of a range
+/// that are not named here are never reported: nothing can fail at them (a
+/// file is closed when its reader goes; a reset ends after its last file
+/// operation), or their work is part of a named step. 19 is not used.
 namespace step {
 
 // Start-up and the command line.
@@ -14,20 +17,19 @@ inline constexpr int kSplitCommandLine = 1;
 inline constexpr int kNodeArgument = 2;
 inline constexpr int kUsageRequest = 7;
 
-// The configuration file: opened and read at 10, line k at 10 + k.
+// The configuration file: opened and read whole at 10, line k taken at 10 + k.
 inline constexpr int kOpenConfig = 10;
 inline constexpr int kConfigLineCount = 7;
-inline constexpr int kConfigClosed = 18;
 
 // The start line.
 inline constexpr int kStartLineDate = 20;
 inline constexpr int kStartLineWeekday = 21;
 inline constexpr int kStartLinePrint = 22;
 
-// The data directory's lock, and the state file's header.
+// The data directory's lock and what a run cut off left beside the state
+// file, then the state file read and its header loaded; the elapsed minutes.
 inline constexpr int kOpenStateFile = 23;
 inline constexpr int kDefaultStartDate = 24;
-inline constexpr int kHeaderLoaded = 25;
 inline constexpr int kElapsedMinutes = 26;
 
 // Choosing the mode of the run.
@@ -38,11 +40,10 @@ inline constexpr int kModeBackupReset = 37;
 inline constexpr int kModeDeletionReset = 38;
 inline constexpr int kModeFirstRunTest = 39;
 
-// The scan: its range, the stored totals, and each node.
+// The scan: its range, the stored totals, and each node: its log read and
+// classified, then its record stored.
 inline constexpr int kScanRange = 40;
-inline constexpr int kLoadStoredTotals = 42;
 inline constexpr int kReadNodeRecord = 45;
-inline constexpr int kStoredTotalsLoaded = 51;
 inline constexpr int kNodeStatusLine = 53;
 inline constexpr int kLogName = 54;
 inline constexpr int kOpenLog = 55;
@@ -56,11 +57,9 @@ inline constexpr int kClassifyLines = 65;
 inline constexpr int kStartDateOfLine = 66;
 inline constexpr int kSpinnerDone = 70;
 inline constexpr int kStoringStatusLine = 72;
-inline constexpr int kOpenNodeRecord = 77;
 inline constexpr int kReadStoredNode = 78;
 inline constexpr int kAddTallies = 79;
 inline constexpr int kWriteNodeRecord = 80;
-inline constexpr int kNodeStored = 81;
 
 // The display file.
 inline constexpr int kDisplayFileLine = 86;
@@ -83,9 +82,9 @@ inline constexpr int kReadCommonRecord = 100;
 inline constexpr int kWriteCommonRecord = 101;
 inline constexpr int kClosingLines = 102;
 
-// The resets: the external one (and the first run's), with log backup, with
-// log deletion.
-inline constexpr int kExternalReset = 1000;
+// The resets: keeping a damaged state file aside before the first run's
+// reset, the reset with log backup, the one with log deletion.
+inline constexpr int kKeepInvalidStateFile = 1000;
 inline constexpr int kBackupBegin = 2000;
 inline constexpr int kBackupNames = 2001;
 inline constexpr int kBackupLine = 2002;

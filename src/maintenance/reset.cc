@@ -20,12 +20,12 @@ using Kind = PendingReset::Kind;
 struct ResetSteps {
   int begin, names, line, noted, operation, commit;
 };
-constexpr ResetSteps kBackupSteps{step::kBackupBegin,  step::kBackupNames,
-                                  step::kBackupLine,   step::kBackupNoted,
-                                  step::kBackupRename, step::kBackupCommit};
-constexpr ResetSteps kDeletionSteps{step::kDeletionBegin,         step::kDeletionNamesAndLine,
-                                    step::kDeletionNamesAndLine,  step::kDeletionNoted,
-                                    step::kDeletionDelete,        step::kDeletionCommit};
+constexpr ResetSteps kBackupSteps{step::kBackupBegin, step::kBackupNames, step::kBackupLine,
+                                  step::kBackupNoted, step::kBackupRename, step::kBackupCommit};
+/// A deletion has no second name to make: its names and its line share a step.
+constexpr ResetSteps kDeletionSteps{step::kDeletionBegin,  step::kDeletionNamesAndLine,
+                                    step::kDeletionNamesAndLine, step::kDeletionNoted,
+                                    step::kDeletionDelete, step::kDeletionCommit};
 
 const ResetSteps& stepsOf(Kind kind) {
   return kind == Kind::kBackup ? kBackupSteps : kDeletionSteps;

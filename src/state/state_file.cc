@@ -93,7 +93,7 @@ bool stateFileIsBlank(const StagedStateFile& staged) {
 }
 
 std::string keepInvalidStateFile(const Config& config, FileSystem& files) {
-  StepScope steps(step::kExternalReset);
+  StepScope steps(step::kKeepInvalidStateFile);
   const std::string base = stateFilePath(config) + ".invalid";
   for (int number = 1;; ++number) {
     const std::string name = number == 1 ? base : base + "." + std::to_string(number);
