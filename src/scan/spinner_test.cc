@@ -1,6 +1,7 @@
 #include "scan/spinner.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,25 @@ TEST(SpinnerTest, GoingDrawsWhatWaitsAndAConsoleThatCannotAnimateOnlyCounts) {
   EXPECT_EQ(index, 3);
   EXPECT_EQ(plainIndex, 3);
   EXPECT_EQ(plain.trimmedRow(1), "");
+}
+
+TEST(SpinnerTest, ANodesScanDrawsWhatWaitsHoweverItEndsAndTheNextGoesOnFromThere) {
+  MemoryConsole console;
+  Spinner spinner(console);
+  try {
+    SpinnerDrawnAtEnd drawn(spinner);
+    spinner.turn(2);
+    throw std::runtime_error("the log could not be read");
+  } catch (const std::runtime_error&) {
+    // Drawn before the error report is printed.
+    EXPECT_EQ(console.trimmedRow(1), "\\");
+  }
+  {
+    SpinnerDrawnAtEnd drawn(spinner);
+    spinner.turn(1);
+  }
+  EXPECT_EQ(console.trimmedRow(1), "-");
+  EXPECT_EQ(spinner.index(), 3);
 }
 
 }  // namespace
