@@ -11,7 +11,8 @@
 #include "errors/error.h"
 #include "fuzz_support.h"
 #include "records/config.h"
-#include "records/records.h"
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "support/fake_file_system.h"
 
 namespace {
@@ -65,16 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.files[kConfigFileName] = bytes;
   const std::vector<std::string> lines = configLinesOf(bytes);
   constexpr std::size_t kLines = 7;
-  RunState state;
+  StepScope caller(0);
   try {
-    const Config config = readConfig(state, files);
+    const Config config = readConfig(files);
     require(lines.size() >= kLines, "a configuration is read only from seven lines");
     require(sameConfig(config, lines), "the fields are the seven lines as read");
     require(logCountOf(config) >= 1, "there is at least one node");
   } catch (const Error& error) {
     require(lines.size() < kLines, "a file of seven lines is read whole");
     require(error.code == error_code::kInputPastEnd, "a short file fails with 62");
-    require(state.step == 10 + static_cast<int>(lines.size()) + 1,
+    require(stepInProgress() == step::configLine(static_cast<int>(lines.size()) + 1),
             "a short file fails at the step of its first missing line");
   }
   return 0;

@@ -107,21 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryConsole console;
   Platform platform{console, clock, files};
   const Config config;  // the state file in the current folder
-  loadHeader(config, state, platform);
-  require(state.stagedStateFile == before, "the whole file is staged as it is");
+  StagedStateFile staged = loadHeader(config, platform);
+  require(staged.bytes == before, "the whole file is staged as it is");
   RunTotals totals;
   NodeTable positions{};
-  loadNodeRecords(state, totals, positions);
+  loadNodeRecords(staged, state, totals, positions);
   for (int n = 1; n <= state.logCount; ++n) {
     const NodeRecord record = decodeNode(recordAt(before, static_cast<std::size_t>(n)));
     require(positions[n].logLength == record.logLength &&
                 positions[n].readPosition == record.readPosition,
             "the positions are loaded as stored");
   }
-  require(state.stagedStateFile == before, "loading changes no staged byte");
+  require(staged.bytes == before, "loading changes no staged byte");
 
-  const NodeTallies growth = storeNodeRecord(state, node, position, tallies);
-  const std::string after = state.stagedStateFile;
+  const NodeTallies growth = storeNodeRecord(staged, node, position, tallies);
+  const std::string after = staged.bytes;
   require(files.files["TALLIX.DAT"] == before, "a store changes only the staged bytes");
   const std::size_t recordStart = static_cast<std::size_t>(node) * kRecordLength;
   require(after.size() == std::max(before.size(), recordStart + kRecordLength),
@@ -147,9 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The common data goes with the staged file to the disk, or nothing does.
   if (failure) files.failOn(*failure, EIO, "TALLIX.DAT");
   try {
-    updateCommonData(config, state, totals, platform);
+    updateCommonData(staged, totals, clock, *replaceStateFile(config, files));
     require(!failure, "a refused operation fails the store");
-    require(files.files["TALLIX.DAT"] == state.stagedStateFile,
+    require(files.files["TALLIX.DAT"] == staged.bytes,
             "the file holds the staged bytes after the store");
   } catch (const Error&) {
     require(failure.has_value(), "a store fails only when the system refuses");

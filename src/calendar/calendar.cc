@@ -3,14 +3,11 @@
 #include <cmath>
 
 #include "errors/error.h"
+#include "errors/steps.h"
 #include "text/numeric_value.h"
 #include "text/pieces.h"
 
 namespace {
-
-// Steps of their own, so that an error report tells which calculation failed.
-constexpr int kWeekdayMonthLookupStep = 703;
-constexpr int kDayNumberMonthLookupStep = 903;
 
 // Days the months before month m have beyond 28 each, two digits a month.
 constexpr std::string_view kMonthOffsets = "000303060811131619212426";
@@ -50,7 +47,7 @@ long dayNumber(std::string_view date) {
   long month = fieldValue(characters(date, 0, 2));
   long day = fieldValue(characters(date, 3, 2));
   long yy = fieldValue(lastCharacters(date, 2));
-  return dayCount(month, day, fullYear(yy), kDayNumberMonthLookupStep);
+  return dayCount(month, day, fullYear(yy), step::kDayNumberMonthLookup);
 }
 
 std::string weekdayName(std::string_view date) {
@@ -58,7 +55,7 @@ std::string weekdayName(std::string_view date) {
   long day = fieldValue(characters(date, 3, 2));
   long year = fieldValue(lastCharacters(date, 4));
   if (year < 1901 || year > 2099) return "";
-  long count = dayCount(month, day, year, kWeekdayMonthLookupStep);
+  long count = dayCount(month, day, year, step::kWeekdayMonthLookup);
   long slot = count - 7 * static_cast<long>(std::floor(count / 7.0));
   return std::string(kWeekdayNames.substr(static_cast<std::size_t>(slot) * 9, 9));
 }

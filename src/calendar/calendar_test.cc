@@ -63,7 +63,7 @@ TEST(Calendar, AMonthBelowOneIsAnIllegalValueAtTheCalculationsOwnStep) {
   } cases[] = {{"00-15-1995", 903}, {"  -15-1995", 903}, {"-1-15-1995", 903}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
-    EXPECT_TRUE(failsWith([&] { dayNumber(c.date); }, 5, c.step, RunState{}));
+    EXPECT_TRUE(failsWith([&] { dayNumber(c.date); }, 5, c.step));
   }
-  EXPECT_TRUE(failsWith([] { weekdayName("00-01-1995"); }, 5, 703, RunState{}));
+  EXPECT_TRUE(failsWith([] { weekdayName("00-01-1995"); }, 5, 703));
 }

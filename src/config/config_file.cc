@@ -6,16 +6,13 @@
 #include <string>
 
 #include "errors/error.h"
-
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "platform/files.h"
-#include "records/records.h"
 #include "text/numeric_value.h"
 #include "text/pieces.h"
 
 namespace {
-
-constexpr int kOpenStep = 10;
-constexpr int kCloseStep = 18;
 
 /// The configuration file's lines, as editors of either kind write them: CR
 /// LF is one line end, and any other CR or LF ends a line by itself (so LF CR
@@ -47,12 +44,12 @@ class ConfigLines {
 
 }  // namespace
 
-Config readConfig(RunState& state, FileSystem& files) {
-  state.step = kOpenStep;
+Config readConfig(FileSystem& files) {
+  StepScope steps(step::kOpenConfig);
   const std::unique_ptr<InputFile> file = files.openForReading(kConfigFileName);
   ConfigLines lines(*file);
   auto line = [&](int number) {
-    state.step = kOpenStep + number;
+    steps.enter(step::configLine(number));
     return lines.readLine();
   };
   Config config;
@@ -63,7 +60,6 @@ Config readConfig(RunState& state, FileSystem& files) {
   config.logCountText = std::string(line(5));
   config.options = std::string(line(6));
   config.backupPrefix = std::string(withoutTrailingBlanks(line(7)));
-  state.step = kCloseStep;
   return config;
 }
 

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
-#include "records/records.h"
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "support/expect_error.h"
 #include "support/fake_file_system.h"
 
@@ -35,9 +36,10 @@ TEST(ConfigFile, LinesEndAtCarriageReturnsLineFeedsOrBoth) {
     SCOPED_TRACE(c.name);
     FakeFileSystem files;
     files.files["TALLIX.CFG"] = c.bytes;
-    RunState state;
-    EXPECT_EQ(fieldsOf(readConfig(state, files)), seven);
-    EXPECT_EQ(state.step, 18);
+    // Once the file is read its steps are over: the caller's is in progress.
+    StepScope caller(step::kUsageRequest);
+    EXPECT_EQ(fieldsOf(readConfig(files)), seven);
+    EXPECT_EQ(stepInProgress(), step::kUsageRequest);
   }
 }
 
@@ -55,16 +57,13 @@ TEST(ConfigFile, AMissingLineIsInputPastEndAtItsStep) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     FakeFileSystem files;
     files.files["TALLIX.CFG"] = c.bytes;
-    RunState state;
-    EXPECT_TRUE(failsWith([&] { readConfig(state, files); }, error_code::kInputPastEnd, c.step,
-                          state));
+    EXPECT_TRUE(failsWith([&] { readConfig(files); }, error_code::kInputPastEnd, c.step));
   }
 }
 
 TEST(ConfigFile, AMissingFileIsNotFoundAtTheOpeningStep) {
   FakeFileSystem files;
-  RunState state;
-  EXPECT_TRUE(failsWith([&] { readConfig(state, files); }, error_code::kFileNotFound, 10, state));
+  EXPECT_TRUE(failsWith([&] { readConfig(files); }, error_code::kFileNotFound, 10));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "display/line_template.h"
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "display/speed_labels.h"
 #include "display/usage_graphs.h"
 #include "report/console_lines.h"
@@ -127,43 +129,43 @@ float usagePercentage(float minutesLogged, float elapsedMinutes) {
   return minutesLogged * 100 / elapsedMinutes;
 }
 
-void writeDisplayFile(const Config& config, RunState& state, const RunTotals& totals,
+void writeDisplayFile(const Config& config, const RunTotals& totals, float elapsedMinutes,
                       Platform& platform) {
   Console& console = platform.console;
-  state.step = 86;
+  StepScope steps(step::kDisplayFileLine);
   beginStatusLine(console);
   printText(console, "*** Writing File:  ");
   printText(console, config.displayFileName);
   endLine(console);
 
-  state.step = 87;
+  steps.enter(step::kUsagePercentage);
   // With several nodes online at once the minutes logged can exceed the time
   // elapsed; such a share is shown as it is and the minutes are kept.
-  float percentage = usagePercentage(totals.minutesLogged, state.elapsedMinutes);
+  float percentage = usagePercentage(totals.minutesLogged, elapsedMinutes);
 
-  state.step = 88;
+  steps.enter(step::kUsagePercentageLine);
   beginStatusLine(console);
   printText(console, "BBS Usage Percentage: ");
   printNumber(console, percentage);
   endLine(console);
 
-  state.step = 89;
+  steps.enter(step::kOpenDisplayFile);
   // Callers see the old file or the new one, never a part of it.
   const std::unique_ptr<Replacement> file = platform.files.replace(config.displayFileName);
-  state.step = 90;
+  steps.enter(step::kDisplayTitle);
   file->write(firstLine(config, totals));
-  state.step = 91;
+  steps.enter(step::kDisplayTopLine);
   file->write(withLineEnd(topLine()));
-  state.step = 92;
+  steps.enter(step::kDisplayStatistics);
   file->write(statisticsRows(totals));
-  state.step = 93;
+  steps.enter(step::kDisplayGraphHeader);
   file->write(withLineEnd(graphHeader()));
-  state.step = 94;
+  steps.enter(step::kDisplayGraphs);
   std::string graphs;
   writeUsageGraphs(graphs, totals, percentage);
   file->write(graphs);
-  state.step = 95;
+  steps.enter(step::kDisplayClosingLines);
   file->write(closingLines(config));
-  state.step = 96;
+  steps.enter(step::kCommitDisplayFile);
   file->commit();
 }

@@ -12,6 +12,6 @@ float totalCalls(const RunTotals& totals);
 float usagePercentage(float minutesLogged, float elapsedMinutes);
 
 /// Writes the display file named by configuration line 4 from the totals, with
-/// its console status lines (steps 86 to 96).
-void writeDisplayFile(const Config& config, RunState& state, const RunTotals& totals,
+/// its console status lines; the usage percentage is of `elapsedMinutes`.
+void writeDisplayFile(const Config& config, const RunTotals& totals, float elapsedMinutes,
                       Platform& platform);

@@ -30,7 +30,7 @@ class DisplayFileTest : public testing::Test {
   }
 
   std::string write() {
-    writeDisplayFile(config_, state_, totals_, platform_);
+    writeDisplayFile(config_, totals_, elapsedMinutes_, platform_);
     EXPECT_TRUE(files_.files.contains("STATS.BBS")) << "cannot read " << config_.displayFileName;
     return files_.files["STATS.BBS"];
   }
@@ -38,7 +38,7 @@ class DisplayFileTest : public testing::Test {
   FakeFileSystem files_;
   FakeClock clock_;
   Config config_;
-  RunState state_;
+  float elapsedMinutes_ = 0;
   RunTotals totals_;
   MemoryConsole console_;
   Platform platform_{console_, clock_, files_};
@@ -49,7 +49,6 @@ TEST_F(DisplayFileTest, AnAllZeroRunShowsZeroInEveryFieldAndEmptyGraphs) {
   EXPECT_EQ(console_.trimmedRows(),
             (std::vector<std::string>{"         *** Writing File:  " + config_.displayFileName,
                                       "         BBS Usage Percentage:  0"}));
-  EXPECT_EQ(state_.step, 96);
 }
 
 TEST_F(DisplayFileTest, AKnownScenarioFillsTheBoxAndTheGraphs) {
@@ -67,7 +66,7 @@ TEST_F(DisplayFileTest, AKnownScenarioFillsTheBoxAndTheGraphs) {
   totals_.fromDate = "Mon, 01-02-95";
   totals_.toDate = "Fri, 12-29-95";
   totals_.minutesLogged = 19570;
-  state_.elapsedMinutes = 43200;
+  elapsedMinutes_ = 43200;
 
   EXPECT_EQ(write(), golden("scenario.bbs"));
   EXPECT_EQ(console_.trimmedRow(2), "         BBS Usage Percentage:  45.30093");
@@ -160,7 +159,7 @@ TEST_F(DisplayFileTest, TheUsagePercentageIsShownAsComputed) {
     SCOPED_TRACE(testing::Message() << c.minutesLogged << " of " << c.elapsedMinutes);
     console_.clear();
     totals_.minutesLogged = c.minutesLogged;
-    state_.elapsedMinutes = c.elapsedMinutes;
+    elapsedMinutes_ = c.elapsedMinutes;
     std::string file = write();
     EXPECT_EQ(console_.trimmedRow(2), "         BBS Usage Percentage: " + c.console);
     std::size_t rowTen = 0;
@@ -184,6 +183,8 @@ TEST_F(DisplayFileTest, AFailureLeavesTheNumberOfItsStepAndTheOldFileInPlace) {
        89},
       {"a full disk", "STATS.BBS", FileOperation::kWrite, ENOSPC, error_code::kDiskFull, 90},
       {"a failing flush", "STATS.BBS", FileOperation::kFlush, EIO, error_code::kDeviceFailure, 96},
+      {"a refused rename", "STATS.BBS", FileOperation::kRename, EACCES, error_code::kPathAccess,
+       96},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,8 +192,8 @@ TEST_F(DisplayFileTest, AFailureLeavesTheNumberOfItsStepAndTheOldFileInPlace) {
     files_.files["STATS.BBS"] = "what callers saw before";
     if (c.systemError != 0) files_.failOn(c.operation, c.systemError);
     config_.displayFileName = c.path;
-    EXPECT_TRUE(failsWith([&] { writeDisplayFile(config_, state_, totals_, platform_); }, c.code,
-                          c.step, state_));
+    EXPECT_TRUE(failsWith([&] { writeDisplayFile(config_, totals_, elapsedMinutes_, platform_); }, c.code,
+                          c.step));
     EXPECT_EQ(console_.trimmedRow(1), "         *** Writing File:  " + config_.displayFileName);
     EXPECT_EQ(files_.files["STATS.BBS"], "what callers saw before");
   }

@@ -145,7 +145,7 @@ TEST(ApplyTemplate, AnItemOfTheWrongKindOrWithoutAFieldIsAnIllegalValue) {
     SCOPED_TRACE(testing::PrintToString(c.lineTemplate));
     std::string out;
     EXPECT_TRUE(failsWith([&] { applyTemplate(out, c.lineTemplate, c.items, true); },
-                          error_code::kIllegalValue, 0, RunState{}));
+                          error_code::kIllegalValue, 0));
   }
 }
 

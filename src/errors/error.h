@@ -2,14 +2,14 @@
 
 /// The one exception type of the program. Every failing operation throws it with
 /// the number of the kind of failure; the run's single error handler decides what
-/// runs next. The step number normally comes from `RunState::step`; a shared
-/// calculation that has step numbers of its own (the calendar's day number and
-/// weekday name) fills `step` itself.
+/// runs next. The step number normally is the step in progress
+/// (`stepInProgress`); a shared calculation that has step numbers of its own
+/// (the calendar's day number and weekday name) fills `step` itself.
 #include <string>
 
 struct Error {
   int code = 0;
-  int step = -1;  ///< -1: the step in progress, as the run records it.
+  int step = -1;  ///< -1: the step in progress when it was thrown.
   /// What was being done, on which file, and the operating system's reason
   /// ("cannot open ACTIVITY.2: Permission denied"), for a person to act on;
   /// empty where the code says it all.

@@ -4,23 +4,28 @@
 #include <string>
 
 #include "errors/error.h"
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "maintenance/pending_reset.h"
 #include "platform/files.h"
 #include "records/file_names.h"
 #include "report/console_lines.h"
 #include "report/error_handler.h"
-#include "state/state_file.h"
 
 namespace {
 
 using Kind = PendingReset::Kind;
 
-/// The step numbers of one kind of reset, in the order of its work.
+/// The steps of one kind of reset, in the order of its work.
 struct ResetSteps {
-  int begin, names, line, noted, operation, commit, end;
+  int begin, names, line, noted, operation, commit;
 };
-constexpr ResetSteps kBackupSteps{2000, 2001, 2002, 2003, 2004, 2006, 2007};
-constexpr ResetSteps kDeletionSteps{3000, 3001, 3001, 3002, 3003, 3005, 3006};
+constexpr ResetSteps kBackupSteps{step::kBackupBegin, step::kBackupNames, step::kBackupLine,
+                                  step::kBackupNoted, step::kBackupRename, step::kBackupCommit};
+/// A deletion has no second name to make: its names and its line share a step.
+constexpr ResetSteps kDeletionSteps{step::kDeletionBegin,  step::kDeletionNamesAndLine,
+                                    step::kDeletionNamesAndLine, step::kDeletionNoted,
+                                    step::kDeletionDelete, step::kDeletionCommit};
 
 const ResetSteps& stepsOf(Kind kind) {
   return kind == Kind::kBackup ? kBackupSteps : kDeletionSteps;
@@ -65,7 +70,7 @@ bool meansBackedUpBefore(const Error& error) {
 /// log gone or its backup name taken and goes on; a deletion passes over that
 /// node, since a log standing there may be one the host began since.
 void workThroughLogs(const Config& config, RunState& state, Platform& platform,
-                     PendingReset& pending, bool resuming) {
+                     PendingReset& pending, bool resuming, StepScope& inProgress) {
   Console& console = platform.console;
   FileSystem& files = platform.files;
   const ResetSteps& steps = stepsOf(pending.kind);
@@ -79,18 +84,18 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
   for (state.currentNode = firstNode; state.currentNode <= pending.logCount;
        ++state.currentNode) {
     const int node = state.currentNode;
-    state.step = steps.names;
+    inProgress.enter(steps.names);
     const std::string log = logFileName(config, node);
     const std::string backup = backupName(config, pending.date, node);
-    state.step = steps.line;
+    inProgress.enter(steps.line);
     showLogLine(console, pending.kind, log, backup);
     try {
-      state.step = steps.noted;
+      inProgress.enter(steps.noted);
       pending.nextNode = node;
       pending.nextUntouched = false;
       files.overwrite(record, encodePendingReset(pending));
       state.errorPhase = ErrorPhase::kRenamingOrDeleting;
-      state.step = steps.operation;
+      inProgress.enter(steps.operation);
       if (pending.kind == Kind::kBackup) {
         files.renameWithoutReplacing(log, backup);
       } else {
@@ -119,7 +124,7 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
     state.errorPhase = ErrorPhase::kNone;
   }
   reportMissingLogs(console, missing);
-  state.step = steps.commit;
+  inProgress.enter(steps.commit);
   if (!mayBeInPlace) {
     pending.nextNode = pending.logCount + 1;
     files.overwrite(record, encodePendingReset(pending));
@@ -131,23 +136,18 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
     if (!mayBeInPlace || error.code != error_code::kFileNotFound) throw;
   }
   files.remove(record);
-  state.step = steps.end;
 }
 
-/// The new state file and the record of the reset first, flushed, and only
-/// then the logs.
+/// The record of the reset first, flushed, and only then the logs.
 void resetLogs(const Config& config, RunState& state, Platform& platform, Kind kind) {
-  const ResetSteps& steps = stepsOf(kind);
-  state.step = steps.begin;
-  prepareInitialisedStateFile(config, state, platform);
-  state.step = steps.begin;
+  StepScope steps(stepsOf(kind).begin);
   PendingReset pending;
   pending.kind = kind;
   pending.date = platform.clock.dateText();
   pending.time = platform.clock.timeText();
   pending.logCount = state.logCount;
   platform.files.createNew(pendingResetPath(config), encodePendingReset(pending));
-  workThroughLogs(config, state, platform, pending, false);
+  workThroughLogs(config, state, platform, pending, false, steps);
 }
 
 /// The bytes of the record of an unfinished reset; nothing when there is none.
@@ -161,12 +161,6 @@ std::optional<std::string> recordOfPendingReset(const std::string& record, FileS
 }
 
 }  // namespace
-
-void externalReset(const Config& config, RunState& state, Platform& platform) {
-  state.step = 1000;
-  initialiseStateFile(config, state, platform);
-  state.step = 1001;
-}
 
 void resetWithLogBackup(const Config& config, RunState& state, Platform& platform) {
   resetLogs(config, state, platform, Kind::kBackup);
@@ -189,13 +183,12 @@ bool finishCutOffReset(const Config& config, RunState& state, Platform& platform
     files.discardLeftoverReplacement(stateFilePath(config));
     return false;
   }
-  state.step = stepsOf(pending->kind).begin;
+  StepScope steps(stepsOf(pending->kind).begin);
   beginStatusLine(platform.console);
   printText(platform.console, pending->kind == Kind::kBackup ? "*** Finishing the log backup"
                                                              : "*** Finishing the log deletion");
   printText(platform.console, " begun on " + pending->date + " at " + pending->time);
   endLine(platform.console);
-  state.logCount = pending->logCount;
-  workThroughLogs(config, state, platform, *pending, true);
+  workThroughLogs(config, state, platform, *pending, true, steps);
   return true;
 }

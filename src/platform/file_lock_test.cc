@@ -24,7 +24,7 @@ TEST(FileLock, CreatesAMissingLockFileEmptyAndLeavesItBehind) {
 TEST(FileLock, AReadersSharedLockCreatesNothing) {
   TempFolder folder;
   EXPECT_TRUE(failsWith([&] { FileLock lock(folder.pathOf("TALLIX.LCK"), Mode::kShared, 0ms); },
-                        error_code::kFileNotFound, 0, RunState{}));
+                        error_code::kFileNotFound, 0));
   EXPECT_FALSE(folder.exists("TALLIX.LCK"));
 }
 
@@ -83,7 +83,7 @@ TEST(FileLock, ALockFileThatCannotBeOpenedIsAnError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_TRUE(failsWith([&] { FileLock lock(c.path, Mode::kShared, 0ms); }, c.code, 0, RunState{}));
+    EXPECT_TRUE(failsWith([&] { FileLock lock(c.path, Mode::kShared, 0ms); }, c.code, 0));
   }
 }
 

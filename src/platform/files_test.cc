@@ -84,7 +84,6 @@ class RenameByLinkingTest : public ::testing::Test {
     files.files["ACTIVITY.1"] = "log";
   }
   FakeFileSystem files;
-  RunState state;
 };
 
 TEST_F(RenameByLinkingTest, MovesTheFile) {
@@ -96,7 +95,7 @@ TEST_F(RenameByLinkingTest, MovesTheFile) {
 TEST_F(RenameByLinkingTest, AnExistingTargetIsFileExistsAndTheSourceStays) {
   files.files["OLD/ABAK1222.1"] = "earlier";
   EXPECT_TRUE(failsWith([&] { files.renameWithoutReplacing("ACTIVITY.1", "OLD/ABAK1222.1"); },
-                        code::kFileExists, 0, state));
+                        code::kFileExists, 0));
   EXPECT_EQ(files.files["ACTIVITY.1"], "log");
   EXPECT_EQ(files.files["OLD/ABAK1222.1"], "earlier");
 }
@@ -104,7 +103,7 @@ TEST_F(RenameByLinkingTest, AnExistingTargetIsFileExistsAndTheSourceStays) {
 TEST_F(RenameByLinkingTest, AFailingRemovalAfterTheLinkIsReported) {
   files.failOn(Op::kRemove, EACCES);
   EXPECT_TRUE(failsWith([&] { files.renameWithoutReplacing("ACTIVITY.1", "OLD/ABAK1222.1"); },
-                        code::kPathAccess, 0, state));
+                        code::kPathAccess, 0));
 }
 
 TEST(RenameWithoutReplacing, AcrossFileSystemsIsARenameAcrossDisks) {
@@ -112,7 +111,7 @@ TEST(RenameWithoutReplacing, AcrossFileSystemsIsARenameAcrossDisks) {
   files.files["ACTIVITY.1"] = "log";
   files.failOn(Op::kRename, EXDEV);
   EXPECT_TRUE(failsWith([&] { files.renameWithoutReplacing("ACTIVITY.1", "/elsewhere/A.1"); },
-                        code::kRenameAcrossDisks, 0, RunState{}));
+                        code::kRenameAcrossDisks, 0));
   EXPECT_EQ(files.files["ACTIVITY.1"], "log");
 }
 
@@ -168,7 +167,7 @@ TEST(PosixFileSystem, ALogThatIsAFifoIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(folder.pathOf("ACTIVITY.1").c_str(), 0600), 0);
   // A blocking open of a FIFO with no writer would hang here.
   EXPECT_TRUE(failsWith([&] { files.openLog(folder.pathOf("ACTIVITY.1")); }, code::kPathAccess,
-                        0, RunState{}));
+                        0));
 }
 
 TEST(PosixFileSystem, ASecondExclusiveLockIsNotGiven) {
@@ -276,7 +275,7 @@ TEST_F(PlantedLink, ALinkOnTheWayToTheFileIsJudgedToo) {
   ASSERT_EQ(::lchown(folder.pathOf("other/hop").c_str(), kOtherUser, kOtherUser), 0);
   std::filesystem::remove(link());
   std::filesystem::create_symlink("../other/hop", link());
-  EXPECT_TRUE(failsWith([&] { files.readOrCreate(link()); }, code::kPathAccess, 0, RunState{}));
+  EXPECT_TRUE(failsWith([&] { files.readOrCreate(link()); }, code::kPathAccess, 0));
   EXPECT_EQ(folder.read("secret"), "root's own");
 }
 
@@ -288,7 +287,7 @@ TEST(PosixFileSystem, AFifoInAFilesPlaceIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(folder.pathOf("NAME").c_str(), 0600), 0);
     // A blocking open of a FIFO without a reader or a writer would hang here.
     EXPECT_TRUE(failsWith([&] { opening.open(files, folder.pathOf("NAME")); }, code::kPathAccess,
-                          0, RunState{}));
+                          0));
     EXPECT_TRUE(S_ISFIFO(statusOf(folder.pathOf("NAME")).st_mode));
     EXPECT_FALSE(folder.exists("NAME.copy"));
   }
@@ -347,7 +346,7 @@ TEST(PosixFileSystem, ACopyKeepsTheOwnerAndModeOfItsFile) {
   }
   EXPECT_TRUE(failsWith(
       [&] { files.copyToNew(folder.pathOf("TALLIX.DAT"), folder.pathOf("TALLIX.DAT.invalid")); },
-      code::kFileExists, 0, RunState{}));
+      code::kFileExists, 0));
 }
 
 TEST(PosixFileSystem, TheKernelsOwnLinksAreFollowed) {
@@ -370,7 +369,7 @@ TEST(PosixFileSystem, ANewFileNeverReplacesAnExistingOne) {
   PosixFileSystem files;
   folder.write("TALLIX.BAD", "kept");
   EXPECT_TRUE(failsWith([&] { files.createNew(folder.pathOf("TALLIX.BAD"), "other"); },
-                        code::kFileExists, 0, RunState{}));
+                        code::kFileExists, 0));
   EXPECT_EQ(folder.read("TALLIX.BAD"), "kept");
   files.createNew(folder.pathOf("TALLIX.NEW"), "new");
   EXPECT_EQ(folder.read("TALLIX.NEW"), "new");
@@ -392,7 +391,7 @@ TEST(PosixFileSystem, AKeptReplacementOutlivesItsRunUntilItIsPutInPlace) {
   EXPECT_FALSE(folder.exists("TALLIX.DAT.tallix-new"));
   // Put in place already: nothing is left to put there.
   EXPECT_TRUE(failsWith([&] { files.commitLeftoverReplacement(folder.pathOf("TALLIX.DAT")); },
-                        code::kFileNotFound, 0, RunState{}));
+                        code::kFileNotFound, 0));
 }
 
 TEST(PosixFileSystem, AnOverwriteChangesTheBytesInPlaceAndNeedsTheFile) {
@@ -407,7 +406,7 @@ TEST(PosixFileSystem, AnOverwriteChangesTheBytesInPlaceAndNeedsTheFile) {
   ASSERT_EQ(::stat(folder.pathOf("TALLIX.DAT.reset").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_TRUE(failsWith([&] { files.overwrite(folder.pathOf("MISSING"), "x"); },
-                        code::kFileNotFound, 0, RunState{}));
+                        code::kFileNotFound, 0));
 }
 
 }  // namespace

@@ -51,7 +51,10 @@ enum class ErrorPhase {
   kReadingLog = 3,       ///< a node's log is being read for the scan
 };
 
-/// What the run knows besides its totals.
+/// What the run knows besides its totals: what the node loops and the error
+/// handler share. The step in progress is `stepInProgress` (errors/step_scope.h),
+/// the state file and its header are the run's `StagedStateFile`, the
+/// spinner's turn is the run's `Spinner`.
 struct RunState {
   int logCount = 0;
   int firstNode = 0;
@@ -60,24 +63,10 @@ struct RunState {
   /// 0 until the first of them begins. The error handler prints it.
   int currentNode = 0;
   ErrorPhase errorPhase = ErrorPhase::kNone;
-  /// The number of the step in progress; every step sets it before it does
-  /// what may fail, and the error report shows it.
-  int step = 0;
   /// The run showed an error report, or an error ended it (a missing
   /// TALLIX.CFG): tallix --fail-on-error then ends with exit status 1. A
   /// missing log that the run passes over is no failure.
   bool failed = false;
-  /// The header texts, each with all the bytes of its field.
-  std::string lastRunDate;
-  std::string lastRunTime;
-  std::string startDate;
-  std::string startTime;
   /// Minutes since the statistics began, the divisor of the usage percentage.
   float elapsedMinutes = 0;
-  /// The scan's spinner: 0 before the first line of the run, then 1 to 4.
-  int spinnerIndex = 0;
-  /// Every byte of the state file as the run will leave it: read when the
-  /// header is loaded, changed here by the node records, the start-date stamp
-  /// and the common data, and stored at once at the end of the run.
-  std::string stagedStateFile;
 };

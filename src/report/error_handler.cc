@@ -1,7 +1,10 @@
 #include "report/error_handler.h"
 
+#include <optional>
 #include <string>
 
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "report/console_lines.h"
 
 namespace {
@@ -11,8 +14,9 @@ std::string meaningOf(int code, int step) {
   switch (code) {
     case error_code::kIllegalValue: return "a value out of range (a damaged date in TALLIX.DAT?)";
     case error_code::kInputPastEnd:
-      if (step >= 11 && step <= 17) {
-        return "TALLIX.CFG ends before line " + std::to_string(step - 10) + " of 7";
+      if (const std::optional<int> line = step::configLineAt(step)) {
+        return "TALLIX.CFG ends before line " + std::to_string(*line) + " of " +
+               std::to_string(step::kConfigLineCount);
       }
       return "a file ended too soon";
     case error_code::kOutOfMemory: return "out of memory";
@@ -41,7 +45,7 @@ bool isPassedOverMissingLog(const RunState& state, const Error& error) {
 /// held in `missing` when there is one.
 Outcome handle(Console& console, RunState& state, const Error& error,
                MissingLogs* missing) {
-  const int step = error.step >= 0 ? error.step : state.step;
+  const int step = error.step >= 0 ? error.step : stepInProgress();
   if (missing != nullptr && isPassedOverMissingLog(state, error)) {
     missing->diagnostics.push_back(diagnosticOf(error, step));
   } else {

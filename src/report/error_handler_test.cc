@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "errors/step_scope.h"
 #include "support/memory_console.h"
 
 TEST(ErrorHandler, AMissingFileIsReportedForTheCurrentNodeAndDecidedByThePhase) {
@@ -49,7 +50,7 @@ TEST(ErrorHandler, AnyOtherErrorIsReportedWithTheStepInColumnFortyThree) {
   for (const Case& c : cases) {
     MemoryConsole console;
     RunState state;
-    state.step = c.step;
+    StepScope inProgress(c.step);
     state.errorPhase = c.phase;
     EXPECT_EQ(handleError(console, state, Error{c.code, c.errorStep}), c.outcome);
     EXPECT_EQ(console.trimmedRow(1), c.firstLine);
@@ -57,6 +58,27 @@ TEST(ErrorHandler, AnyOtherErrorIsReportedWithTheStepInColumnFortyThree) {
     EXPECT_EQ(console.trimmedRow(3), "REPORT THIS INFO TO Velmora Co.");
     EXPECT_EQ(console.row(), 4);
     EXPECT_TRUE(state.failed);  // every error report fails the run
+  }
+}
+
+TEST(ErrorHandler, AFileEndingTooSoonNamesTheConfigurationLineOnlyAtTheStepsOfTheLines) {
+  const struct {
+    int step;
+    std::string said;
+  } cases[] = {
+      {11, "tallix: TALLIX.CFG ends before line 1 of 7 (error 62, step 11)"},
+      {17, "tallix: TALLIX.CFG ends before line 7 of 7 (error 62, step 17)"},
+      {10, "tallix: a file ended too soon (error 62, step 10)"},
+      {18, "tallix: a file ended too soon (error 62, step 18)"},
+      {64, "tallix: a file ended too soon (error 62, step 64)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    MemoryConsole console;
+    RunState state;
+    StepScope inProgress(c.step);
+    handleError(console, state, Error{62});
+    EXPECT_EQ(console.diagnostics(), std::vector<std::string>{c.said});
   }
 }
 

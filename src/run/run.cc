@@ -9,13 +9,16 @@
 #include "calendar/calendar.h"
 #include "config/config_file.h"
 #include "display/display_file.h"
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "maintenance/reset.h"
 #include "records/file_names.h"
 #include "records/records.h"
 #include "report/console_lines.h"
 #include "report/error_handler.h"
 #include "run/command_line.h"
-#include "scan/log_reader.h"
+#include "run/node_scan.h"
+#include "scan/spinner.h"
 #include "state/state_file.h"
 
 namespace {
@@ -46,13 +49,13 @@ void printLine(Console& console, std::string_view text) {
   endLine(console);
 }
 
-void showStartLine(RunState& state, Console& console, Clock& clock) {
-  state.step = 20;
+void showStartLine(Console& console, Clock& clock) {
+  StepScope steps(step::kStartLineDate);
   std::string today = clock.dateText();
-  state.step = 21;
+  steps.enter(step::kStartLineWeekday);
   std::string weekday = weekdayName(today);
   weekday.erase(weekday.find_last_not_of(' ') + 1);
-  state.step = 22;
+  steps.enter(step::kStartLinePrint);
   printText(console, "TALLIX Started on ");
   printText(console, weekday);
   printText(console, ", ");
@@ -64,11 +67,11 @@ void showStartLine(RunState& state, Console& console, Clock& clock) {
 
 /// The minutes since the statistics began, from the start the header holds,
 /// with the clock read anew.
-void estimateElapsedMinutes(RunState& state, Clock& clock) {
+void estimateElapsedMinutes(RunState& state, const Header& header, Clock& clock) {
   std::string today = clock.dateText();
   std::string now = clock.timeText();
   state.elapsedMinutes =
-      static_cast<float>(elapsedMinutes(state.startDate, state.startTime, today, now));
+      static_cast<float>(elapsedMinutes(header.startDate, header.startTime, today, now));
 }
 
 /// A node number the per-node tables and the log names can hold.
@@ -76,15 +79,13 @@ bool isUsableNode(float nodeArg) {
   return nodeArg >= 1 && nodeArg <= kMaxNodes && std::floor(nodeArg) == nodeArg;
 }
 
-/// Run-sequence steps 15 to 20 (the order of the run, not the error steps that
-/// `state.step` holds for the report): the scan of every node in range, the
-/// display file and the common data.
+/// The scan of every node in range, the display file and the common data.
 void scan(const Config& config, const CommandLine& commandLine, RunState& state,
-          Platform& platform) {
+          StagedStateFile& staged, Platform& platform) {
   Console& console = platform.console;
-  state.step = 26;
-  estimateElapsedMinutes(state, platform.clock);
-  state.step = 40;
+  StepScope steps(step::kElapsedMinutes);
+  estimateElapsedMinutes(state, staged.header, platform.clock);
+  steps.enter(step::kScanRange);
   console.moveTo(8, 1);
   if (commandLine.nodeArg > 0) {
     if (!isUsableNode(commandLine.nodeArg)) {
@@ -108,30 +109,33 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
 
   RunTotals totals;
   NodeTable positions;
-  loadNodeRecords(state, totals, positions);
+  loadNodeRecords(staged, state, totals, positions);
+  Spinner spinner(console);
   MissingLogs missingLogs;
   for (state.currentNode = state.firstNode; state.currentNode <= state.lastNode;
        ++state.currentNode) {
     bool stampedStart = false;
     try {
-      stampedStart = scanNode(config, state, totals, positions, state.currentNode, platform);
+      stampedStart = scanAndStoreNode(config, state, staged, totals, positions, state.currentNode,
+                                      spinner, platform);
       missingLogs.someLogThere = true;
     } catch (const Error& error) {
       if (handleError(console, state, error, missingLogs) != Outcome::kNextNode) throw RunEnded{};
       state.errorPhase = ErrorPhase::kNone;
     }
-    if (stampedStart) {
-      // The first call after a reset moved the start of the statistics, to
-      // midnight of its day: of the day of the reset, too.
-      state.step = 4017;
-      estimateElapsedMinutes(state, platform.clock);
-    }
+    // The first call after a reset moved the start of the statistics, to
+    // midnight of its day: of the day of the reset, too.
+    if (stampedStart) estimateElapsedMinutes(state, staged.header, platform.clock);
   }
   reportMissingLogs(console, missingLogs);
   holdCountersToStoredRange(totals);
-  writeDisplayFile(config, state, totals, platform);
-  updateCommonData(config, state, totals, platform);
-  state.step = 102;
+  writeDisplayFile(config, totals, state.elapsedMinutes, platform);
+  const std::unique_ptr<Replacement> replacement = replaceStateFile(config, platform.files);
+  statusLine(console, "Updating Common Data...");
+  endLine(console);
+  endLine(console);
+  updateCommonData(staged, totals, platform.clock, *replacement);
+  steps.enter(step::kClosingLines);
   printLine(console, "Wildcat Log Activity Update Complete!");
   printLine(console, "Thanks for using TALLIX from Velmora Co.");
 }
@@ -139,9 +143,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
 /// Takes the data directory's lock and clears away the display file a killed
 /// run may have left half-written; false when another run holds the lock past
 /// the wait. (What it left beside TALLIX.DAT may be a reset to finish.)
-bool takeRunLock(const Config& config, RunState& state, Platform& platform,
-                 std::unique_ptr<HeldLock>& lock) {
-  state.step = 23;
+bool takeRunLock(const Config& config, Platform& platform, std::unique_ptr<HeldLock>& lock) {
   lock = platform.files.lock(lockFilePath(config), LockKind::kExclusive,
                              kLockWaitSeconds);
   if (!lock) return false;
@@ -151,7 +153,7 @@ bool takeRunLock(const Config& config, RunState& state, Platform& platform,
 
 void run(std::string_view commandTail, RunState& state, Platform& platform) {
   Console& console = platform.console;
-  state.step = 0;
+  StepScope steps(step::kStartUp);
   console.clear();
   console.moveTo(2, 1);
   printLine(console, kBanner);
@@ -160,29 +162,31 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   endLine(console);
 
   CommandLine commandLine;
-  state.step = 1;
+  steps.enter(step::kSplitCommandLine);
   splitCommandLine(commandTail, commandLine);
-  state.step = 2;
+  steps.enter(step::kNodeArgument);
   readWords(commandLine);
   if (commandLine.nodeIdWarning) printLine(console, ">>> WCNODEID Value NOT set correctly!");
-  state.step = 7;
+  steps.enter(step::kUsageRequest);
   if (commandLine.usageRequested) return printUsageScreen(console);
 
-  Config config = readConfig(state, platform.files);
+  Config config = readConfig(platform.files);
   console.moveTo(5, 1);
   endLine(console);
-  showStartLine(state, console, platform.clock);
+  showStartLine(console, platform.clock);
 
+  // The lock, and what a run that was cut off left, go with the state file.
+  steps.enter(step::kOpenStateFile);
   std::unique_ptr<HeldLock> lock;
-  if (!takeRunLock(config, state, platform, lock)) {
+  if (!takeRunLock(config, platform, lock)) {
     statusLine(console, "*** TALLIX.DAT is in use by another run; nothing was done");
     return;
   }
   const bool finishedReset = finishCutOffReset(config, state, platform);
-  loadHeader(config, state, platform);
-  state.step = 34;
+  StagedStateFile staged = loadHeader(config, platform);
+  steps.enter(step::kLogCount);
   state.logCount = logCountOf(config);
-  state.step = 35;
+  steps.enter(step::kTooManyLogs);
   if (state.logCount > kMaxNodes) {
     console.sound(300, 6);
     printLine(console, "ERROR in Config.  Too Many Logs! ");
@@ -190,33 +194,40 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
     return;
   }
 
-  state.step = 36;
+  steps.enter(step::kModeExternalReset);
   // A reset asked for again after one was cut off is the one just finished:
   // the statistics began afresh a moment ago.
   if (finishedReset && (commandLine.switchRE || commandLine.switchRB || commandLine.switchRD)) {
     return;
   }
-  if (commandLine.switchRE) return externalReset(config, state, platform);
-  state.step = 37;
-  if (commandLine.switchRB) return resetWithLogBackup(config, state, platform);
-  state.step = 38;
-  if (commandLine.switchRD) return resetWithLogDeletion(config, state, platform);
-  state.step = 39;
+  // The external reset leaves the logs alone: the statistics begin afresh.
+  if (commandLine.switchRE) return initialiseStateFile(config, staged, state.logCount, platform);
+  steps.enter(step::kModeBackupReset);
+  if (commandLine.switchRB) {
+    prepareInitialisedStateFile(config, staged, state.logCount, platform);
+    return resetWithLogBackup(config, state, platform);
+  }
+  steps.enter(step::kModeDeletionReset);
+  if (commandLine.switchRD) {
+    prepareInitialisedStateFile(config, staged, state.logCount, platform);
+    return resetWithLogDeletion(config, state, platform);
+  }
+  steps.enter(step::kModeFirstRunTest);
   // A header TALLIX wrote always has "-" in its date; anything else is a
   // new or damaged file, prepared now so that the statistics begin next run.
   // Whatever a damaged one held is kept aside first: it may be years of them.
-  if (!headerIsValid(state)) {
-    if (!stateFileIsBlank(state)) {
-      const std::string kept = keepInvalidStateFile(config, state, platform.files);
+  if (!headerIsValid(staged.header.lastRunDate)) {
+    if (!stateFileIsBlank(staged)) {
+      const std::string kept = keepInvalidStateFile(config, platform.files);
       beginStatusLine(console);
       printText(console, "*** TALLIX.DAT was not valid; kept as ");
       printText(console, kept);
       endLine(console);
     }
-    return externalReset(config, state, platform);
+    return initialiseStateFile(config, staged, state.logCount, platform);
   }
 
-  scan(config, commandLine, state, platform);
+  scan(config, commandLine, state, staged, platform);
 }
 
 }  // namespace

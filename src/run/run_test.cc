@@ -42,6 +42,21 @@ TEST(RunTallix, ARunWithinTheTablesMakesNoSound) {
   EXPECT_EQ(files.files["TALLIX.DAT"].size(), 256u * 132);
 }
 
+TEST(RunTallix, AScanStoresTheCommonDataWithItsLineAndTwoEmptyOnesBeforeTheClosingLines) {
+  FakeFileSystem files;
+  files.files["TALLIX.CFG"] = "Test BBS\r\n\r\n\r\nSTATS.BBS\r\n1\r\n\r\n\r\n";
+  runOn(files);  // the first run prepares the state file
+  files.files["ACTIVITY.1"] = "10:05 X connected at 2400 bps on Mon, 01-02-95\r\n";
+  const MemoryConsole console = runOn(files);
+
+  const std::vector<std::string> rows = console.trimmedRows();
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(rows.end() - 5, rows.end()),
+            (std::vector<std::string>{"         Updating Common Data...", "", "",
+                                      "Wildcat Log Activity Update Complete!",
+                                      "Thanks for using TALLIX from Velmora Co."}));
+}
+
 TEST(RunTallix, ARunThatCannotHaveTheLockDoesNothing) {
   FakeFileSystem files;
   files.files["TALLIX.CFG"] = "Test BBS\r\n\r\n\r\nSTATS.BBS\r\n1\r\n\r\n\r\n";

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "errors/steps.h"
 #include "scan/activity_hour.h"
 #include "scan/line_texts.h"
 #include "scan/text_marks.h"
@@ -205,15 +206,15 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
 }
 
 ClassifiedLines classifyNextLines(LineReader& reader, const LocalLogonClasses& localLogons,
-                                  RunTotals& totals, NodeTallies& tallies, int& step) {
-  step = 64;
+                                  RunTotals& totals, NodeTallies& tallies, StepScope& steps) {
+  steps.enter(step::kReadLogLine);
   if (const std::string_view lines = reader.plainLines(); !lines.empty()) {
-    step = 65;
+    steps.enter(step::kClassifyLines);
     const ClassifiedLines done = classifyLines(lines, localLogons, totals, tallies);
     reader.consume(done.bytes);
     return done;
   }
   const std::string_view line = reader.readLine();
-  step = 65;
+  steps.enter(step::kClassifyLines);
   return {0, 1, classifyLine(line, localLogons, totals, tallies)};
 }

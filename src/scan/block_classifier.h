@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "errors/step_scope.h"
 #include "records/records.h"
 #include "scan/classifier.h"
 #include "text/line_reader.h"
@@ -26,7 +27,7 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
 
 /// Reads and classifies what comes next in `reader`, which is not at its end:
 /// the plain lines it has buffered a block at a time, or else the one line that
-/// needs its special rules. `step` is 64 while the log is read and 65 while
-/// lines are classified.
+/// needs its special rules, entering in `steps` the step of reading the log
+/// and then that of classifying the lines.
 ClassifiedLines classifyNextLines(LineReader& reader, const LocalLogonClasses& localLogons,
-                                  RunTotals& totals, NodeTallies& tallies, int& step);
+                                  RunTotals& totals, NodeTallies& tallies, StepScope& steps);

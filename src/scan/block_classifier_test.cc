@@ -187,13 +187,13 @@ class ReadAndClassifyTest : public ::testing::Test {
     fast.totals.fromDate = "x";
     const auto fastFile = files_.openLog("ACTIVITY.1");
     LineReader fastReader(*fastFile, 0, LineReader::LastLine::kLeftUnread, blockSize);
-    int step = 0;
+    StepScope steps(0);
     while (!fastReader.atEnd()) {
       const ClassifiedLines done =
-          classifyNextLines(fastReader, logons, fast.totals, fast.tallies, step);
+          classifyNextLines(fastReader, logons, fast.totals, fast.tallies, steps);
       fast.lines += done.lines;
       if (done.beganDateRange) fast.linesBeginningDateRange.push_back(fast.lines - 1);
-      EXPECT_EQ(step, 65);
+      EXPECT_EQ(stepInProgress(), 65);
     }
     expectSame(fast, plain);
     EXPECT_EQ(fastReader.offset(), plainReader.offset());

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "platform/files.h"
 #include "records/file_names.h"
 #include "report/console_lines.h"
@@ -15,7 +17,6 @@
 #include "scan/spinner.h"
 #include "text/limited_input_file.h"
 #include "text/line_reader.h"
-#include "state/state_file.h"
 
 namespace {
 
@@ -31,42 +32,25 @@ std::int32_t storedOffset(std::int64_t value) {
       std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
-template <std::size_t N>
-std::array<float, N> sum(const std::array<float, N>& a, const std::array<float, N>& b) {
-  std::array<float, N> result;
-  for (std::size_t i = 0; i < N; ++i) result[i] = a[i] + b[i];
-  return result;
-}
-
-/// Once a node's log has been read to its end, what it added joins the run's
-/// totals: the counts as the node's record could hold them, and the counters
-/// and the date range as the classifier left them.
-void joinTotals(RunTotals& totals, RunTotals& scanned, const NodeTallies& storedGrowth) {
-  scanned.speed = sum(totals.speed, storedGrowth.speed);
-  scanned.weekday = sum(totals.weekday, storedGrowth.weekday);
-  scanned.hour = sum(totals.hour, storedGrowth.hour);
-  totals = std::move(scanned);
-}
-
 }  // namespace
 
-bool scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTable& positions,
-              int node, Platform& platform) {
+NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals,
+                  const NodePosition& stored, int node, Spinner& spinner, Platform& platform) {
   Console& console = platform.console;
-  state.step = 53;
+  StepScope steps(step::kNodeStatusLine);
   statusLine(console, "Reading Data for log ", node);
-  state.step = 54;
+  steps.enter(step::kLogName);
   const std::string name = logFileName(config, node);
 
-  state.step = 55;
+  steps.enter(step::kOpenLog);
   state.errorPhase = ErrorPhase::kOpeningLog;
   const std::unique_ptr<InputFile> log = platform.files.openLog(name);
   state.errorPhase = ErrorPhase::kReadingLog;
 
-  state.step = 56;
-  // The node's table entry changes only once its log has been read to the end.
-  NodePosition position = positions[node];
-  const std::int32_t oldLength = position.logLength;
+  steps.enter(step::kLogLength);
+  NodeScan found;
+  NodePosition& position = found.position;
+  position = stored;
   const std::int64_t length = log->length();
   position.logLength = storedOffset(length);
   if (length > kReadableLimit) {
@@ -75,59 +59,55 @@ bool scanNode(const Config& config, RunState& state, RunTotals& totals, NodeTabl
     endLine(console);
   }
 
-  state.step = 57;
+  steps.enter(step::kNewLogTest);
   // A new log is known only by being shorter than the last one.
-  if (position.logLength < oldLength) {
+  if (position.logLength < stored.logLength) {
     position.readPosition = 1;
     statusLine(console, "*** Found NEW Activity Log for Node #", node, false);
   }
 
-  state.step = 58;
+  steps.enter(step::kPositionLog);
   // Position p resumes at the byte p itself; 0 or less reads from the start.
   const std::int64_t start = position.readPosition >= 1 ? position.readPosition - 1 : 0;
   LimitedInputFile readable(*log, kReadableLimit);
   LineReader reader(readable, start, LineReader::LastLine::kLeftUnread);
 
-  state.step = 60;
+  steps.enter(step::kEndOfLogTest);
   if (reader.atEnd()) {
-    state.step = 62;
+    steps.enter(step::kNothingNew);
     state.errorPhase = ErrorPhase::kNone;
     statusLine(console, "No new Activity in Log # ", node);
-    return false;
+    return {};
   }
 
   const LocalLogonClasses localLogons = localLogonClassesOf(config);
   // Nothing of a log that cannot be read to its end counts anywhere.
-  RunTotals scanned = totals;
-  NodeTallies tallies;
-  std::string startDate;
-  // Looking for the next line's end reads the log too: it is part of step 64.
+  found.totals = totals;
+  // The classifier enters the steps of reading and classifying each block of
+  // lines; looking for the next line's end reads the log too.
   auto anotherLine = [&] {
-    state.step = 64;
+    steps.enter(step::kReadLogLine);
     return !reader.atEnd();
   };
-  Spinner spinner(state, console);
-  while (anotherLine()) {
-    const ClassifiedLines done =
-        classifyNextLines(reader, localLogons, scanned, tallies, state.step);
-    position.readPosition = storedOffset(reader.offset() + 1);
-    if (done.beganDateRange) {
-      state.step = 66;
-      if (std::string date = startDateOf(scanned.fromDate); !date.empty()) startDate = date;
+  {
+    SpinnerDrawnAtEnd drawn(spinner);
+    while (anotherLine()) {
+      const ClassifiedLines done =
+          classifyNextLines(reader, localLogons, found.totals, found.tallies, steps);
+      position.readPosition = storedOffset(reader.offset() + 1);
+      if (done.beganDateRange) {
+        steps.enter(step::kStartDateOfLine);
+        if (std::string date = startDateOf(found.totals.fromDate); !date.empty()) {
+          found.startDate = date;
+        }
+      }
+      spinner.turn(done.lines);
     }
-    spinner.turn(done.lines);
   }
-  spinner.draw();
   state.errorPhase = ErrorPhase::kNone;
 
-  state.step = 70;
+  steps.enter(step::kSpinnerDone);
   console.moveTo(console.row(), 1);
-  state.step = 72;
-  statusLine(console, "Storing Updated File Info on LOG#", node);
-  state.step = 77;
-  joinTotals(totals, scanned, storeNodeRecord(state, node, position, tallies));
-  positions[node] = position;
-  if (startDate.empty()) return false;
-  stampStartDate(state, platform.clock, startDate);
-  return true;
+  found.readLines = true;
+  return found;
 }

@@ -193,8 +193,8 @@ void BM_ReadAndClassifyLogInBlocks(benchmark::State& state) {
     NodeTallies tallies;
     const std::unique_ptr<InputFile> file = PosixFileSystem().openLog(log.path());
     LineReader reader(*file, 0, LineReader::LastLine::kLeftUnread);
-    int step = 0;
-    while (!reader.atEnd()) classifyNextLines(reader, logons, totals, tallies, step);
+    StepScope steps(0);
+    while (!reader.atEnd()) classifyNextLines(reader, logons, totals, tallies, steps);
     benchmark::DoNotOptimize(totals);
   }
   state.SetBytesProcessed(state.iterations() * log.size());
@@ -202,7 +202,7 @@ void BM_ReadAndClassifyLogInBlocks(benchmark::State& state) {
 BENCHMARK(BM_ReadAndClassifyLogInBlocks)->Unit(benchmark::kMillisecond);
 
 /// The whole of a node's scan: the reader, the classifier, the console lines
-/// and the stored record.
+/// and the spinner (the run stores the record it gives back).
 void BM_ScanNode(benchmark::State& state) {
   const GeneratedLog& log = GeneratedLog::instance();
   Config config;
@@ -216,10 +216,10 @@ void BM_ScanNode(benchmark::State& state) {
     RunState run;
     run.logCount = 1;
     RunTotals totals;
-    NodeTable positions{};
+    Spinner spinner(console);
     console.clear();
-    scanNode(config, run, totals, positions, 1, platform);
-    benchmark::DoNotOptimize(totals);
+    NodeScan found = scanNode(config, run, totals, NodePosition{}, 1, spinner, platform);
+    benchmark::DoNotOptimize(found);
   }
   state.SetBytesProcessed(state.iterations() * log.size());
 }

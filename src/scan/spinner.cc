@@ -14,7 +14,7 @@ constexpr std::string_view kSpinner = "|\\-/";
 
 void Spinner::turn(std::size_t lines) {
   if (lines == 0) return;
-  state_.spinnerIndex = static_cast<int>((state_.spinnerIndex + lines - 1) % 4 + 1);
+  index_ = static_cast<int>((index_ + lines - 1) % 4 + 1);
   if (!console_.animates()) return;
   undrawn_ += lines;
   if (undrawn_ >= kTurnsPerDrawing) draw();
@@ -25,7 +25,7 @@ void Spinner::draw() {
   const int row = console_.row();
   int column = console_.column();
   // The index of the first turn not drawn, counted from 0.
-  std::size_t index = (static_cast<std::size_t>(state_.spinnerIndex) + 3 * undrawn_) % 4;
+  std::size_t index = (static_cast<std::size_t>(index_) + 3 * undrawn_) % 4;
   // Every turn right of column 1 leaves its character; in column 1 each turn
   // overwrites the one before, so only the last one there is drawn.
   for (; undrawn_ > 0; --undrawn_, index = (index + 1) % 4) {

@@ -1,6 +1,7 @@
 #include "scan/spinner.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -45,16 +46,14 @@ TEST(SpinnerTest, TurnsDrawnLaterLeaveTheScreenAsTurnsDrawnOneByOne) {
         // are drawn on the way.
         MemoryConsole console;
         prepare(console, column);
-        RunState state;
-        state.spinnerIndex = startIndex;
-        Spinner spinner(state, console);
+        Spinner spinner(console, startIndex);
         spinner.turn(turns / 3);
         spinner.turn(1);
         spinner.turn(turns - turns / 3 - 1);
         spinner.draw();
         EXPECT_EQ(console.rowText(1), expected.rowText(1));
         EXPECT_EQ(console.column(), expected.column());
-        EXPECT_EQ(state.spinnerIndex, expectedIndex);
+        EXPECT_EQ(spinner.index(), expectedIndex);
       }
     }
   }
@@ -62,8 +61,7 @@ TEST(SpinnerTest, TurnsDrawnLaterLeaveTheScreenAsTurnsDrawnOneByOne) {
 
 TEST(SpinnerTest, DrawsOnlyOnceManyTurnsWait) {
   MemoryConsole console;
-  RunState state;
-  Spinner spinner(state, console);
+  Spinner spinner(console);
   spinner.turn(10);
   EXPECT_EQ(console.trimmedRow(1), "");
   // Enough turns for a drawing: from column 1 only the last one shows.
@@ -74,18 +72,39 @@ TEST(SpinnerTest, DrawsOnlyOnceManyTurnsWait) {
 TEST(SpinnerTest, GoingDrawsWhatWaitsAndAConsoleThatCannotAnimateOnlyCounts) {
   MemoryConsole console;
   MemoryConsole plain(false);
-  RunState state;
-  RunState plainState;
+  int index = 0;
+  int plainIndex = 0;
   {
-    Spinner spinner(state, console);
-    Spinner plainSpinner(plainState, plain);
+    Spinner spinner(console);
+    Spinner plainSpinner(plain);
     spinner.turn(7);
     plainSpinner.turn(7);
+    index = spinner.index();
+    plainIndex = plainSpinner.index();
   }
   EXPECT_EQ(console.trimmedRow(1), "-");
-  EXPECT_EQ(state.spinnerIndex, 3);
-  EXPECT_EQ(plainState.spinnerIndex, 3);
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(plainIndex, 3);
   EXPECT_EQ(plain.trimmedRow(1), "");
+}
+
+TEST(SpinnerTest, ANodesScanDrawsWhatWaitsHoweverItEndsAndTheNextGoesOnFromThere) {
+  MemoryConsole console;
+  Spinner spinner(console);
+  try {
+    SpinnerDrawnAtEnd drawn(spinner);
+    spinner.turn(2);
+    throw std::runtime_error("the log could not be read");
+  } catch (const std::runtime_error&) {
+    // Drawn before the error report is printed.
+    EXPECT_EQ(console.trimmedRow(1), "\\");
+  }
+  {
+    SpinnerDrawnAtEnd drawn(spinner);
+    spinner.turn(1);
+  }
+  EXPECT_EQ(console.trimmedRow(1), "-");
+  EXPECT_EQ(spinner.index(), 3);
 }
 
 }  // namespace

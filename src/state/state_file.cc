@@ -5,7 +5,8 @@
 
 #include "errors/error.h"
 #include "records/file_names.h"
-#include "report/console_lines.h"
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "state/record_codec.h"
 #include "text/numeric_value.h"
 #include "state/record_totals.h"
@@ -20,18 +21,12 @@ constexpr int kCommonTotalsNode = 1;
 
 int recordNumberOf(int node) { return node + 1; }
 
-RecordBytes readRecord(const RunState& state, int number) {
-  return recordIn(state.stagedStateFile, number);
+RecordBytes readRecord(const StagedStateFile& staged, int number) {
+  return recordIn(staged.bytes, number);
 }
 
-void writeRecord(RunState& state, int number, const RecordBytes& bytes) {
-  putRecord(state.stagedStateFile, number, bytes);
-}
-
-/// Puts the staged bytes in the state file's place at once.
-void storeStagedFile(const RunState& state, Replacement& replacement) {
-  replacement.write(state.stagedStateFile);
-  replacement.commit();
+void writeRecord(StagedStateFile& staged, int number, const RecordBytes& bytes) {
+  putRecord(staged.bytes, number, bytes);
 }
 
 /// The header as TALLIX writes it when it starts the statistics anew;
@@ -48,11 +43,8 @@ HeaderRecord stampedHeader(HeaderRecord header, std::string_view today, std::str
 
 /// Takes the texts as they stand in the record, so that memory holds exactly
 /// the bytes of the fields, padding and cutting included.
-void takeHeaderTexts(RunState& state, const HeaderRecord& header) {
-  state.lastRunDate = header.lastRunDate;
-  state.lastRunTime = header.lastRunTime;
-  state.startDate = header.startDate;
-  state.startTime = header.startTime;
+Header headerTexts(const HeaderRecord& header) {
+  return {header.lastRunDate, header.lastRunTime, header.startDate, header.startTime};
 }
 
 /// Adds the tallies to the stored counts and gives back how much each grew.
@@ -77,30 +69,31 @@ bool scansNodeBeyondLogCount(const RunState& state) {
 
 }  // namespace
 
-void loadHeader(const Config& config, RunState& state, Platform& platform) {
-  state.step = 23;
-  state.stagedStateFile = platform.files.readOrCreate(stateFilePath(config));
-  takeHeaderTexts(state, decodeHeader(readRecord(state, kHeaderRecordNumber)));
-  state.step = 24;
+StagedStateFile loadHeader(const Config& config, Platform& platform) {
+  StepScope steps(step::kOpenStateFile);
+  StagedStateFile staged;
+  staged.bytes = platform.files.readOrCreate(stateFilePath(config));
+  staged.header = headerTexts(decodeHeader(readRecord(staged, kHeaderRecordNumber)));
+  steps.enter(step::kDefaultStartDate);
   // A header of zero bytes has no start yet; until one is stamped the
   // statistics count from now. The file keeps what it holds.
-  if (fieldValue(std::string_view(state.startDate).substr(0, 2)) == 0) {
-    state.startDate = platform.clock.dateText();
-    state.startTime = platform.clock.timeText();
+  if (fieldValue(std::string_view(staged.header.startDate).substr(0, 2)) == 0) {
+    staged.header.startDate = platform.clock.dateText();
+    staged.header.startTime = platform.clock.timeText();
   }
-  state.step = 25;
+  return staged;
 }
 
-bool headerIsValid(const RunState& state) {
-  return state.lastRunDate.size() >= 3 && state.lastRunDate[2] == '-';
+bool headerIsValid(std::string_view lastRunDate) {
+  return lastRunDate.size() >= 3 && lastRunDate[2] == '-';
 }
 
-bool stateFileIsBlank(const RunState& state) {
-  return std::ranges::all_of(state.stagedStateFile, [](char c) { return c == '\0'; });
+bool stateFileIsBlank(const StagedStateFile& staged) {
+  return std::ranges::all_of(staged.bytes, [](char c) { return c == '\0'; });
 }
 
-std::string keepInvalidStateFile(const Config& config, RunState& state, FileSystem& files) {
-  state.step = 1000;
+std::string keepInvalidStateFile(const Config& config, FileSystem& files) {
+  StepScope steps(step::kKeepInvalidStateFile);
   const std::string base = stateFilePath(config) + ".invalid";
   for (int number = 1;; ++number) {
     const std::string name = number == 1 ? base : base + "." + std::to_string(number);
@@ -118,95 +111,90 @@ std::string keepInvalidStateFile(const Config& config, RunState& state, FileSyst
 namespace {
 
 /// Stages a new header with today as start and last run, and zeroed records
-/// for nodes 1 to `state.logCount`, and writes them to `replacement`
-/// (steps 4002 to 4008).
-void writeInitialisedStateFile(RunState& state, Clock& clock, Replacement& replacement) {
-  state.step = 4002;
-  HeaderRecord header = decodeHeader(readRecord(state, kHeaderRecordNumber));
-  state.step = 4003;
+/// for nodes 1 to `logCount`, and writes them to `replacement`, entering the
+/// steps of its work in the caller's `steps`.
+void writeInitialisedStateFile(StagedStateFile& staged, int logCount, Clock& clock,
+                               Replacement& replacement, StepScope& steps) {
+  steps.enter(step::kReadOldHeader);
+  HeaderRecord header = decodeHeader(readRecord(staged, kHeaderRecordNumber));
+  steps.enter(step::kStampNewHeader);
   std::string today = clock.dateText();
   std::string now = clock.timeText();
   RecordBytes written = encodeHeader(stampedHeader(header, today, now, today, now));
-  writeRecord(state, kHeaderRecordNumber, written);
-  state.step = 4004;
-  takeHeaderTexts(state, decodeHeader(written));
+  writeRecord(staged, kHeaderRecordNumber, written);
+  steps.enter(step::kTakeNewHeader);
+  staged.header = headerTexts(decodeHeader(written));
+  steps.enter(step::kBlankNodeRecords);
   // Records beyond logCount + 1 are left as they are: a configuration with
   // fewer nodes than before must not lose the others' statistics.
-  for (int node = 1; node <= state.logCount; ++node) {
-    state.step = 4007;
+  for (int node = 1; node <= logCount; ++node) {
     // An empty record encodes as zero positions and counts and blank dates.
-    writeRecord(state, recordNumberOf(node), encodeNode(NodeRecord{}));
+    writeRecord(staged, recordNumberOf(node), encodeNode(NodeRecord{}));
   }
-  state.step = 4008;
-  replacement.write(state.stagedStateFile);
+  steps.enter(step::kWriteNewStateFile);
+  replacement.write(staged.bytes);
 }
 
 }  // namespace
 
-void initialiseStateFile(const Config& config, RunState& state, Platform& platform) {
-  state.step = 4000;
-  state.step = 4001;
+void initialiseStateFile(const Config& config, StagedStateFile& staged, int logCount,
+                         Platform& platform) {
+  StepScope steps(step::kOpenNewStateFile);
   auto replacement = platform.files.replace(stateFilePath(config));
-  writeInitialisedStateFile(state, platform.clock, *replacement);
+  writeInitialisedStateFile(staged, logCount, platform.clock, *replacement, steps);
   replacement->commit();
-  state.step = 4009;
 }
 
-void prepareInitialisedStateFile(const Config& config, RunState& state, Platform& platform) {
-  state.step = 4000;
-  state.step = 4001;
+void prepareInitialisedStateFile(const Config& config, StagedStateFile& staged, int logCount,
+                                 Platform& platform) {
+  StepScope steps(step::kOpenNewStateFile);
   auto replacement = platform.files.replace(stateFilePath(config));
-  writeInitialisedStateFile(state, platform.clock, *replacement);
+  writeInitialisedStateFile(staged, logCount, platform.clock, *replacement, steps);
   replacement->keep();
-  state.step = 4009;
 }
 
-void loadNodeRecords(RunState& state, RunTotals& totals, NodeTable& positions) {
-  state.step = 41;
-  state.step = 42;
+void loadNodeRecords(const StagedStateFile& staged, RunState& state, RunTotals& totals,
+                     NodeTable& positions) {
+  StepScope steps(step::kReadNodeRecord);
   for (int node = 1; node <= state.logCount; ++node) {
     state.currentNode = node;
-    state.step = 45;
-    NodeRecord record = decodeNode(readRecord(state, recordNumberOf(node)));
+    NodeRecord record = decodeNode(readRecord(staged, recordNumberOf(node)));
     positions[node] = {record.logLength, record.readPosition};
     addNodeRecord(totals, node, record);
   }
   if (scansNodeBeyondLogCount(state)) {
     // Only its position: its counts are not part of the configured statistics.
     state.currentNode = state.firstNode;
-    state.step = 45;
-    NodeRecord record = decodeNode(readRecord(state, recordNumberOf(state.firstNode)));
+    NodeRecord record = decodeNode(readRecord(staged, recordNumberOf(state.firstNode)));
     positions[state.firstNode] = {record.logLength, record.readPosition};
   }
-  state.step = 51;
 }
 
-NodeTallies storeNodeRecord(RunState& state, int node, const NodePosition& position,
+NodeTallies storeNodeRecord(StagedStateFile& staged, int node, const NodePosition& position,
                             const NodeTallies& tallies) {
-  state.step = 78;
+  StepScope steps(step::kReadStoredNode);
   // Decoded whole so that the fields after the counts go back byte for byte.
-  NodeRecord record = decodeNode(readRecord(state, recordNumberOf(node)));
-  state.step = 79;
+  NodeRecord record = decodeNode(readRecord(staged, recordNumberOf(node)));
+  steps.enter(step::kAddTallies);
   record.logLength = position.logLength;
   record.readPosition = position.readPosition;
   NodeTallies growth;
   growth.speed = addTallies(record.speed, tallies.speed);
   growth.weekday = addTallies(record.weekday, tallies.weekday);
   growth.hour = addTallies(record.hour, tallies.hour);
-  state.step = 80;
-  writeRecord(state, recordNumberOf(node), encodeNode(record));
-  state.step = 81;
+  steps.enter(step::kWriteNodeRecord);
+  writeRecord(staged, recordNumberOf(node), encodeNode(record));
   return growth;
 }
 
-void stampStartDate(RunState& state, Clock& clock, std::string_view startDate) {
-  state.step = 4017;
-  HeaderRecord header = decodeHeader(readRecord(state, kHeaderRecordNumber));
+void stampStartDate(StagedStateFile& staged, Clock& clock, std::string_view startDate) {
+  StepScope steps(step::kStampStartDate);
+  HeaderRecord header = decodeHeader(readRecord(staged, kHeaderRecordNumber));
   std::string today = clock.dateText();
   std::string now = clock.timeText();
   RecordBytes written = encodeHeader(stampedHeader(header, today, now, startDate, kStartOfDay));
-  writeRecord(state, kHeaderRecordNumber, written);
-  takeHeaderTexts(state, decodeHeader(written));
+  writeRecord(staged, kHeaderRecordNumber, written);
+  staged.header = headerTexts(decodeHeader(written));
 }
 
 void holdCountersToStoredRange(RunTotals& totals) {
@@ -216,26 +204,23 @@ void holdCountersToStoredRange(RunTotals& totals) {
   }
 }
 
-void updateCommonData(const Config& config, RunState& state, const RunTotals& totals,
-                      Platform& platform) {
-  state.step = 97;
-  auto replacement = platform.files.replace(stateFilePath(config));
-  beginStatusLine(platform.console);
-  printText(platform.console, "Updating Common Data...");
-  endLine(platform.console);
-  endLine(platform.console);
-  endLine(platform.console);
+std::unique_ptr<Replacement> replaceStateFile(const Config& config, FileSystem& files) {
+  StepScope steps(step::kOpenStateFileForCommonData);
+  return files.replace(stateFilePath(config));
+}
 
-  state.step = 98;
-  HeaderRecord header = decodeHeader(readRecord(state, kHeaderRecordNumber));
-  header.lastRunDate = platform.clock.dateText();
-  header.lastRunTime = platform.clock.timeText();
-  state.step = 99;
-  writeRecord(state, kHeaderRecordNumber, encodeHeader(header));
+void updateCommonData(StagedStateFile& staged, const RunTotals& totals, Clock& clock,
+                      Replacement& replacement) {
+  StepScope steps(step::kStampLastRun);
+  HeaderRecord header = decodeHeader(readRecord(staged, kHeaderRecordNumber));
+  header.lastRunDate = clock.dateText();
+  header.lastRunTime = clock.timeText();
+  steps.enter(step::kWriteHeader);
+  writeRecord(staged, kHeaderRecordNumber, encodeHeader(header));
 
-  state.step = 100;
+  steps.enter(step::kReadCommonRecord);
   const int commonRecord = recordNumberOf(kCommonTotalsNode);
-  NodeRecord record = decodeNode(readRecord(state, commonRecord));
+  NodeRecord record = decodeNode(readRecord(staged, commonRecord));
   CommonTotals& common = record.common;
   common.fromDate = totals.fromDate;
   common.toDate = totals.toDate;
@@ -245,8 +230,8 @@ void updateCommonData(const Config& config, RunState& state, const RunTotals& to
   common.downloads = storedCount(totals.downloads);
   common.messages = storedCount(totals.messages);
   common.minutesLogged = storedCount(totals.minutesLogged);
-  state.step = 101;
-  writeRecord(state, commonRecord, encodeNode(record));
-  storeStagedFile(state, *replacement);
-  state.step = 102;
+  steps.enter(step::kWriteCommonRecord);
+  writeRecord(staged, commonRecord, encodeNode(record));
+  replacement.write(staged.bytes);
+  replacement.commit();
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
+#include "errors/steps.h"
 #include "state/record_codec.h"
 #include "support/expect_error.h"
 #include "support/fake_clock.h"
@@ -43,12 +44,12 @@ class StateFileTest : public ::testing::Test {
   /// Puts `bytes` in the file and loads its header, as a run begins.
   void stage(const std::string& bytes) {
     writeFile(bytes);
-    loadHeader(config, state, platform);
+    staged = loadHeader(config, platform);
   }
 
   /// Record `number` (from 1) of the staged file.
   std::string stagedRecord(int number) const {
-    return bytesOf(recordIn(state.stagedStateFile, number));
+    return bytesOf(recordIn(staged.bytes, number));
   }
   std::string recordAt(int number) { return bytesOf(recordIn(fileBytes(), number)); }
 
@@ -58,23 +59,24 @@ class StateFileTest : public ::testing::Test {
   MemoryConsole console;
   Platform platform{console, clock, files};
   Config config;
+  StagedStateFile staged;
   RunState state;
 };
 
 TEST_F(StateFileTest, InitialisingANewFileWritesTheHeaderAndBlankNodeRecords) {
   state.logCount = 2;
-  loadHeader(config, state, platform);
-  initialiseStateFile(config, state, platform);
+  staged = loadHeader(config, platform);
+  initialiseStateFile(config, staged, state.logCount, platform);
 
   const std::string node = blankNodeBytes();
   std::string expected = kMarkerField + "03-15-1995" + "14:05:09" + "03-15-1995" + "14:05:09" +
                          std::string(12, '\0') + node + node;
   ASSERT_EQ(expected.size(), 396u);
   EXPECT_EQ(fileBytes(), expected);
-  EXPECT_EQ(state.lastRunDate, "03-15-1995");
-  EXPECT_EQ(state.lastRunTime, "14:05:09");
-  EXPECT_EQ(state.startDate, "03-15-1995");
-  EXPECT_EQ(state.startTime, "14:05:09");
+  EXPECT_EQ(staged.header.lastRunDate, "03-15-1995");
+  EXPECT_EQ(staged.header.lastRunTime, "14:05:09");
+  EXPECT_EQ(staged.header.startDate, "03-15-1995");
+  EXPECT_EQ(staged.header.startTime, "14:05:09");
 }
 
 TEST_F(StateFileTest, InitialisingKeepsTheHeaderTailAndTheRecordsOfFormerNodes) {
@@ -84,10 +86,10 @@ TEST_F(StateFileTest, InitialisingKeepsTheHeaderTailAndTheRecordsOfFormerNodes) 
   writeFile(headerBytes("01-02-1995", "09:00:00", "01-01-1995", "00:00:00", tail) +
             nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)) +
             former4 + former5);
-  loadHeader(config, state, platform);
+  staged = loadHeader(config, platform);
   state.logCount = 3;
 
-  initialiseStateFile(config, state, platform);
+  initialiseStateFile(config, staged, state.logCount, platform);
 
   EXPECT_EQ(fileBytes().size(), 6u * 132);
   EXPECT_EQ(recordAt(1), headerBytes("03-15-1995", "14:05:09", "03-15-1995", "14:05:09", tail));
@@ -100,15 +102,15 @@ TEST_F(StateFileTest, InitialisingKeepsTheHeaderTailAndTheRecordsOfFormerNodes) 
 }
 
 TEST_F(StateFileTest, LoadingTheHeaderOfAMissingFileCreatesItEmptyAndStartsNow) {
-  loadHeader(config, state, platform);
+  staged = loadHeader(config, platform);
 
   EXPECT_TRUE(files.files.contains(kPath));
   EXPECT_EQ(fileBytes(), "");
-  EXPECT_FALSE(headerIsValid(state));
-  EXPECT_EQ(state.lastRunDate, std::string(10, '\0'));
-  EXPECT_EQ(state.lastRunTime, std::string(8, '\0'));
-  EXPECT_EQ(state.startDate, "03-15-1995");
-  EXPECT_EQ(state.startTime, "14:05:09");
+  EXPECT_FALSE(headerIsValid(staged.header.lastRunDate));
+  EXPECT_EQ(staged.header.lastRunDate, std::string(10, '\0'));
+  EXPECT_EQ(staged.header.lastRunTime, std::string(8, '\0'));
+  EXPECT_EQ(staged.header.startDate, "03-15-1995");
+  EXPECT_EQ(staged.header.startTime, "14:05:09");
 }
 
 TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithoutAMonth) {
@@ -130,9 +132,8 @@ TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithout
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(c.file);
-    RunState loaded;
-    loadHeader(config, loaded, platform);
-    EXPECT_EQ(headerIsValid(loaded), c.valid);
+    const Header loaded = loadHeader(config, platform).header;
+    EXPECT_EQ(headerIsValid(loaded.lastRunDate), c.valid);
     EXPECT_EQ(loaded.lastRunTime, c.lastRunTime);
     EXPECT_EQ(loaded.startDate, c.startDate);
     EXPECT_EQ(loaded.startTime, c.startTime);
@@ -144,12 +145,12 @@ TEST_F(StateFileTest, AMissingDataDirectoryFailsWhereTheFileIsFirstReadOrReplace
   config.dataDir = "missing/";
   state.logCount = 1;
   RunTotals totals;
-  EXPECT_TRUE(failsWith([&] { loadHeader(config, state, platform); },
-                        error_code::kPathNotFound, 23, state));
-  EXPECT_TRUE(failsWith([&] { initialiseStateFile(config, state, platform); },
-                        error_code::kPathNotFound, 4001, state));
-  EXPECT_TRUE(failsWith([&] { updateCommonData(config, state, totals, platform); },
-                        error_code::kPathNotFound, 97, state));
+  EXPECT_TRUE(failsWith([&] { loadHeader(config, platform); },
+                        error_code::kPathNotFound, 23));
+  EXPECT_TRUE(failsWith([&] { initialiseStateFile(config, staged, state.logCount, platform); },
+                        error_code::kPathNotFound, 4001));
+  EXPECT_TRUE(failsWith([&] { replaceStateFile(config, files); },
+                        error_code::kPathNotFound, 97));
   EXPECT_FALSE(files.files.contains("missing/TALLIX.DAT"));
 }
 
@@ -178,16 +179,14 @@ TEST_F(StateFileTest, AFailedStoreLeavesTheFileAsItWasAtEachOfItsSteps) {
     failing.folders.insert("data");
     failing.files[kPath] = before;
     Platform faulty{console, clock, failing};
-    RunState run;
-    run.logCount = 1;
-    loadHeader(config, run, faulty);
+    StagedStateFile run = loadHeader(config, faulty);
     RunTotals totals;
     failing.failOn(c.operation, c.systemError, kPath);
     auto store = [&] {
-      if (c.initialise) return initialiseStateFile(config, run, faulty);
-      updateCommonData(config, run, totals, faulty);
+      if (c.initialise) return initialiseStateFile(config, run, 1, faulty);
+      updateCommonData(run, totals, clock, *replaceStateFile(config, failing));
     };
-    EXPECT_TRUE(failsWith(store, c.code, c.step, run));
+    EXPECT_TRUE(failsWith(store, c.code, c.step));
     EXPECT_EQ(failing.files[kPath], before);
   }
 }
@@ -202,7 +201,7 @@ TEST_F(StateFileTest, LoadingNodeRecordsAddsEveryNodeAndTakesTheCommonTotalsFrom
   totals.fromDate = "stale";
   NodeTable positions;
 
-  loadNodeRecords(state, totals, positions);
+  loadNodeRecords(staged, state, totals, positions);
 
   for (int node = 1; node <= 3; ++node) {
     SCOPED_TRACE(node);
@@ -233,13 +232,12 @@ TEST_F(StateFileTest, ASingleNodeBeyondTheLogCountResumesWithoutBeingCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.firstNode);
     RunState scan;
-    scan.stagedStateFile = state.stagedStateFile;
     scan.logCount = 2;
     scan.firstNode = c.firstNode;
     scan.lastNode = c.lastNode;
     RunTotals totals;
     NodeTable positions;
-    loadNodeRecords(scan, totals, positions);
+    loadNodeRecords(staged, scan, totals, positions);
     EXPECT_EQ(positions[5].logLength, c.node5Length);
     EXPECT_EQ(positions[3].logLength, 0);
     EXPECT_EQ(totals.speed[0], 300.0f);  // nodes 1 and 2 only
@@ -263,11 +261,11 @@ TEST_F(StateFileTest, StoringANodeAddsItsTalliesAndWritesBackTheFieldsAfterTheCo
   tallies.hour[0] = -1;
   tallies.hour[23] = 2.5f;
 
-  NodeTallies growth = storeNodeRecord(state, 2, {123456, -7}, tallies);
+  NodeTallies growth = storeNodeRecord(staged, 2, {123456, -7}, tallies);
 
   EXPECT_EQ(fileBytes(), onDisk);  // staged: the file changes when the run stores it whole
-  EXPECT_EQ(state.stagedStateFile.size(), 4u * 132);
-  NodeRecord written = nodeIn(state.stagedStateFile, 2);
+  EXPECT_EQ(staged.bytes.size(), 4u * 132);
+  NodeRecord written = nodeIn(staged.bytes, 2);
   EXPECT_EQ(written.logLength, 123456);
   EXPECT_EQ(written.readPosition, -7);
   EXPECT_EQ(written.speed[0], 203);
@@ -289,8 +287,8 @@ TEST_F(StateFileTest, StoringANodeAddsItsTalliesAndWritesBackTheFieldsAfterTheCo
 
 TEST_F(StateFileTest, RaisingTheLogCountReadsNewNodesAsZerosAndStoringExtendsTheFile) {
   state.logCount = 2;
-  loadHeader(config, state, platform);
-  initialiseStateFile(config, state, platform);
+  staged = loadHeader(config, platform);
+  initialiseStateFile(config, staged, state.logCount, platform);
   std::string initialised = fileBytes();
 
   state.logCount = 5;
@@ -299,16 +297,16 @@ TEST_F(StateFileTest, RaisingTheLogCountReadsNewNodesAsZerosAndStoringExtendsThe
   RunTotals totals;
   NodeTable positions;
   positions[4] = {77, 1};  // stale values are replaced by what the file holds
-  loadNodeRecords(state, totals, positions);
+  loadNodeRecords(staged, state, totals, positions);
   EXPECT_EQ(positions[4].logLength, 0);
   EXPECT_EQ(positions[4].readPosition, 0);
   EXPECT_EQ(fileBytes(), initialised);
 
   NodeTallies tallies;
   tallies.weekday[2] = 4;
-  storeNodeRecord(state, 5, {500, 501}, tallies);
+  storeNodeRecord(staged, 5, {500, 501}, tallies);
 
-  std::string bytes = state.stagedStateFile;
+  std::string bytes = staged.bytes;
   ASSERT_EQ(bytes.size(), 6u * 132);
   EXPECT_EQ(bytes.substr(0, 396), initialised);
   EXPECT_EQ(bytes.substr(396, 264), std::string(264, '\0'));
@@ -324,15 +322,15 @@ TEST_F(StateFileTest, StampingTheStartDateCountsFromMidnightOfThatDay) {
   std::string nodes = nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2));
   stage(headerBytes("03-14-1995", "09:00:00", "03-14-1995", "09:00:00", tail) + nodes);
 
-  stampStartDate(state, clock, "01-02-1995");
+  stampStartDate(staged, clock, "01-02-1995");
 
-  EXPECT_EQ(state.stagedStateFile,
+  EXPECT_EQ(staged.bytes,
             headerBytes("03-15-1995", "14:05:09", "01-02-1995", "00:00:00", tail) + nodes);
-  EXPECT_EQ(state.lastRunDate, "03-15-1995");
-  EXPECT_EQ(state.lastRunTime, "14:05:09");
-  EXPECT_EQ(state.startDate, "01-02-1995");
-  EXPECT_EQ(state.startTime, "00:00:00");
-  EXPECT_EQ(state.step, 4017);
+  EXPECT_EQ(staged.header.lastRunDate, "03-15-1995");
+  EXPECT_EQ(staged.header.lastRunTime, "14:05:09");
+  EXPECT_EQ(staged.header.startDate, "01-02-1995");
+  EXPECT_EQ(staged.header.startTime, "00:00:00");
+  EXPECT_EQ(clock.stepOfLastReading, step::kStampStartDate);
 }
 
 TEST_F(StateFileTest, UpdatingTheCommonDataStampsTheLastRunAndStoresTheTotalsInNodeOne) {
@@ -357,7 +355,7 @@ TEST_F(StateFileTest, UpdatingTheCommonDataStampsTheLastRunAndStoresTheTotalsInN
   totals.messages = 7.5f;
   totals.minutesLogged = 150000;  // kept as accumulated, however high the usage
 
-  updateCommonData(config, state, totals, platform);
+  updateCommonData(staged, totals, clock, *replaceStateFile(config, files));
 
   std::string bytes = fileBytes();
   ASSERT_EQ(bytes.size(), 3u * 132);
@@ -375,38 +373,34 @@ TEST_F(StateFileTest, UpdatingTheCommonDataStampsTheLastRunAndStoresTheTotalsInN
   EXPECT_EQ(common.messages, 8);
   EXPECT_EQ(common.minutesLogged, 32767);
   EXPECT_EQ(bytes.substr(264), node2);
-  EXPECT_EQ(bytes, state.stagedStateFile);
+  EXPECT_EQ(bytes, staged.bytes);
 
-  EXPECT_EQ(console.trimmedRow(1), "         Updating Common Data...");
-  EXPECT_EQ(console.trimmedRow(2), "");
-  EXPECT_EQ(console.trimmedRow(3), "");
-  EXPECT_EQ(console.row(), 4);
-  EXPECT_EQ(console.column(), 1);
+  EXPECT_EQ(console.trimmedRows(), std::vector<std::string>{});  // the run prints, not this
 }
 
 TEST_F(StateFileTest, AnInvalidFileIsKeptUnderTheFirstFreeNameAndNeverReplacesOne) {
   stage(std::string(200, 'x'));
-  EXPECT_FALSE(stateFileIsBlank(state));
+  EXPECT_FALSE(stateFileIsBlank(staged));
   files.files["data/TALLIX.DAT.invalid"] = "older";
   files.files["data/TALLIX.DAT.invalid.2"] = "old";
 
-  EXPECT_EQ(keepInvalidStateFile(config, state, files), "data/TALLIX.DAT.invalid.3");
+  EXPECT_EQ(keepInvalidStateFile(config, files), "data/TALLIX.DAT.invalid.3");
   EXPECT_EQ(files.files["data/TALLIX.DAT.invalid.3"], std::string(200, 'x'));
   EXPECT_EQ(files.files["data/TALLIX.DAT.invalid"], "older");
   EXPECT_EQ(files.files["data/TALLIX.DAT.invalid.2"], "old");
 
   files.failOn(FileOperation::kWrite, ENOSPC, ".invalid.4");
-  EXPECT_TRUE(failsWith([&] { keepInvalidStateFile(config, state, files); },
-                        error_code::kDiskFull, 1000, state));
+  EXPECT_TRUE(failsWith([&] { keepInvalidStateFile(config, files); },
+                        error_code::kDiskFull, 1000));
 }
 
 TEST_F(StateFileTest, OnlyAnEmptyOrAllZeroFileIsBlank) {
   for (const std::string& bytes : {std::string(), std::string(396, '\0')}) {
     stage(bytes);
-    EXPECT_TRUE(stateFileIsBlank(state));
+    EXPECT_TRUE(stateFileIsBlank(staged));
   }
   stage(std::string(395, '\0') + "\x01");
-  EXPECT_FALSE(stateFileIsBlank(state));
+  EXPECT_FALSE(stateFileIsBlank(staged));
 }
 
 TEST(StateFileCounters, AreHeldToWhatTheirSixteenBitFieldsKeep) {

@@ -26,9 +26,7 @@ void checkSize(std::size_t size) {
 }
 
 void checkHeader(const HeaderRecord& header) {
-  RunState state;
-  state.lastRunDate = header.lastRunDate;
-  if (!headerIsValid(state)) {
+  if (!headerIsValid(header.lastRunDate)) {
     throw StatsError{"not a TALLIX state file: its header was not written by TALLIX"};
   }
 }

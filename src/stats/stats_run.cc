@@ -23,9 +23,7 @@ constexpr std::string_view kLockFileName = "TALLIX.LCK";
 /// configuration to go with it.
 std::optional<Config> configuration(const StatsCommandLine& commandLine, FileSystem& files) {
   try {
-    // The reader numbers its steps for the main program's error report.
-    RunState steps;
-    return readConfig(steps, files);
+    return readConfig(files);
   } catch (const Error& error) {
     if (commandLine.stateFile && error.code == error_code::kFileNotFound) return std::nullopt;
     throw StatsError{std::string(kConfigFileName) + ": " + errorText(error.code)};

@@ -180,7 +180,7 @@ TEST_F(LineReaderTest, ReadingWhenNothingIsLeftFailsWithInputPastEnd) {
   const auto file = files_.openForReading(path_);
   LineReader reader(*file, 0, LineReader::LastLine::kDelivered);
   EXPECT_EQ(reader.readLine(), "only");
-  EXPECT_TRUE(failsWith([&] { reader.readLine(); }, error_code::kInputPastEnd, 0, RunState{}));
+  EXPECT_TRUE(failsWith([&] { reader.readLine(); }, error_code::kInputPastEnd, 0));
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"errors"},
 };
 
-/// Uses within one layer that the flow of a run needs.
+/// Uses within one layer that the flow of a run needs. The scan and the
+/// resets give what they found back to the run, which has the state file
+/// store it.
 const std::set<std::pair<std::string, std::string>> kSidewaysUses = {
-    {"scan", "state"},
-    {"maintenance", "state"},
     // The start stamped from a connect line takes its century from the
     // calendar's reading of the line's two year digits.
     {"scan", "calendar"},

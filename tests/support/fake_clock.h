@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "errors/step_scope.h"
 #include "platform/clock.h"
 
 /// A clock standing still at the date and time a test sets.
@@ -9,7 +10,15 @@ class FakeClock final : public Clock {
  public:
   std::string date = "03-15-1995";
   std::string time = "14:05:09";
+  /// The step in progress when the clock was last read; -1 before.
+  int stepOfLastReading = -1;
 
-  std::string dateText() override { return date; }
-  std::string timeText() override { return time; }
+  std::string dateText() override {
+    stepOfLastReading = stepInProgress();
+    return date;
+  }
+  std::string timeText() override {
+    stepOfLastReading = stepInProgress();
+    return time;
+  }
 };

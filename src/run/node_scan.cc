@@ -1,0 +1,45 @@
+#include "run/node_scan.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "errors/step_scope.h"
+#include "errors/steps.h"
+#include "report/console_lines.h"
+#include "scan/log_reader.h"
+
+namespace {
+
+template <std::size_t N>
+std::array<float, N> sum(const std::array<float, N>& a, const std::array<float, N>& b) {
+  std::array<float, N> result;
+  for (std::size_t i = 0; i < N; ++i) result[i] = a[i] + b[i];
+  return result;
+}
+
+/// Once a node's log has been read to its end, what it added joins the run's
+/// totals: the counts as the node's record could hold them, and the counters
+/// and the date range as the classifier left them.
+void joinTotals(RunTotals& totals, RunTotals& scanned, const NodeTallies& storedGrowth) {
+  scanned.speed = sum(totals.speed, storedGrowth.speed);
+  scanned.weekday = sum(totals.weekday, storedGrowth.weekday);
+  scanned.hour = sum(totals.hour, storedGrowth.hour);
+  totals = std::move(scanned);
+}
+
+}  // namespace
+
+bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& staged,
+                      RunTotals& totals, NodeTable& positions, int node, Spinner& spinner,
+                      Platform& platform) {
+  NodeScan found = scanNode(config, state, totals, positions[node], node, spinner, platform);
+  if (!found.readLines) return false;
+  StepScope steps(step::kStoringStatusLine);
+  statusLine(platform.console, "Storing Updated File Info on LOG#", node);
+  joinTotals(totals, found.totals,
+             storeNodeRecord(staged, node, found.position, found.tallies));
+  positions[node] = found.position;
+  if (found.startDate.empty()) return false;
+  stampStartDate(staged, platform.clock, found.startDate);
+  return true;
+}
