@@ -45,11 +45,11 @@ TEST(AddCountsTest, AddsEachCountToItsTotalAndTally) {
   counts.weekday[0] = 3;
   counts.hour[23] = 4;
   counts.hour[kNoActivityHour] = 9;
-  counts.doors = 1;
-  counts.newUsers = 2;
-  counts.uploads = 3;
-  counts.downloads = 4;
-  counts.messages = 5;
+  counts.counters[counterKindOf(&RunTotals::doors)] = 1;
+  counts.counters[counterKindOf(&RunTotals::newUsers)] = 2;
+  counts.counters[counterKindOf(&RunTotals::uploads)] = 3;
+  counts.counters[counterKindOf(&RunTotals::downloads)] = 4;
+  counts.counters[counterKindOf(&RunTotals::messages)] = 5;
   RunTotals totals;
   totals.hour[23] = 16777215.0f;
   totals.minutesLogged = 1.5f;
@@ -125,8 +125,11 @@ TEST(DirectCountsTest, GiveWhatGatheredCountsGive) {
       countHour(gathered, hour);
       countHour(direct, hour);
     }
-    countRunOnes(gathered, {1, 0, 0, 1, 1});
-    countRunOnes(direct, {1, 0, 0, 1, 1});
+    const KindSet held = bitOf(counterKindOf(&RunTotals::doors)) |
+                         bitOf(counterKindOf(&RunTotals::downloads)) |
+                         bitOf(counterKindOf(&RunTotals::messages));
+    countRunOnes(gathered, held);
+    countRunOnes(direct, held);
     addCounts(gathered, gatheredTotals, gatheredTallies);
 
     SCOPED_TRACE(testing::Message() << "from " << start);
