@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/totals_equality.h"
+
 namespace {
 
 float addedOneByOne(float total, std::uint32_t count) {
@@ -83,23 +85,6 @@ TEST(AddCountsTest, AddsEachCountToItsTotalAndTally) {
   EXPECT_EQ(totals.toDate, "");
 }
 
-/// The bits of every count, so that a zero's sign tells.
-template <typename Counts>
-std::vector<std::uint32_t> bitsOf(const Counts& counts) {
-  std::vector<std::uint32_t> bits;
-  auto add = [&](float value) { bits.push_back(std::bit_cast<std::uint32_t>(value)); };
-  for (float value : counts.speed) add(value);
-  for (float value : counts.weekday) add(value);
-  for (float value : counts.hour) add(value);
-  if constexpr (std::is_same_v<Counts, RunTotals>) {
-    for (float value : {counts.minutesLogged, counts.doors, counts.newUsers, counts.uploads,
-                        counts.downloads, counts.messages}) {
-      add(value);
-    }
-  }
-  return bits;
-}
-
 // One line's ones added directly give what gathering them and adding them at
 // once gives, at totals where rounding or a zero's sign could tell them apart.
 TEST(DirectCountsTest, GiveWhatGatheredCountsGive) {
@@ -133,8 +118,9 @@ TEST(DirectCountsTest, GiveWhatGatheredCountsGive) {
     addCounts(gathered, gatheredTotals, gatheredTallies);
 
     SCOPED_TRACE(testing::Message() << "from " << start);
-    EXPECT_EQ(bitsOf(directTotals), bitsOf(gatheredTotals));
-    EXPECT_EQ(bitsOf(directTallies), bitsOf(gatheredTallies));
+    // Alike to the bit, so that a zero's sign tells.
+    EXPECT_EQ(directTotals, gatheredTotals);
+    EXPECT_EQ(directTallies, gatheredTallies);
   }
 }
 
