@@ -78,13 +78,17 @@ void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at
   if (texts == 0) return;
   // No two kinds share a fingerprint: one bit at most.
   const auto t = static_cast<unsigned>(std::countr_zero(texts));
-  const std::size_t fingerprintAt = kLineKinds[t].fingerprintAt;
-  if (at < lineBegin + fingerprintAt) return;
-  const std::size_t begin = at - fingerprintAt;
+  if (at < lineBegin + kFingerprintAt[t]) return;
+  const std::size_t begin = at - kFingerprintAt[t];
   const bool present = textAt(block, begin, t);
   found.anywhere |= KindSet{present} << t;
   if ((kPlacedKinds >> t & 1) == 0 || !present) return;
-  notePlacedText(block.substr(lineBegin), t, begin - lineBegin, found);
+  const std::size_t inLine = begin - lineBegin;
+  if (t == kConnectKind) {
+    noteConnectMark(block.substr(lineBegin), inLine, found);
+  } else if (found.timeLogged == std::string_view::npos) {
+    found.timeLogged = inLine;
+  }
 }
 
 /// The kinds whose place in a line matters, or that count by the

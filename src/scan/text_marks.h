@@ -20,6 +20,14 @@ constexpr std::string_view fingerprintOf(const LineKind& kind) {
   return kind.text.substr(kind.fingerprintAt, kFingerprintLength);
 }
 
+/// Where each kind's fingerprint begins, one after another: looked up for
+/// every candidate, so packed tighter than the table of kinds.
+inline constexpr auto kFingerprintAt = [] {
+  std::array<std::size_t, kLineKinds.size()> at{};
+  for (std::size_t t = 0; t < kLineKinds.size(); ++t) at[t] = kLineKinds[t].fingerprintAt;
+  return at;
+}();
+
 /// A set of kinds as the fingerprint tables hold it: the narrowest that holds
 /// a bit for every kind, so that eight kinds keep byte-wide tables.
 using FingerprintSet =
