@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-/// What the fuzz targets share besides the line model.
+/// What the fuzz targets share besides the tests' support.
 
 /// Ends the run with a finding when `holds` is false; libFuzzer keeps the input.
 inline void require(bool holds, const char* what) {

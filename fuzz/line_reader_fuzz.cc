@@ -11,25 +11,14 @@
 
 #include "errors/error.h"
 #include "fuzz_support.h"
-#include "line_model.h"
 #include "platform/files.h"
 #include "support/fake_file_system.h"
+#include "support/line_model.h"
 #include "text/line_reader.h"
 
 namespace {
 
 using LastLine = LineReader::LastLine;
-
-// ---- The 1A rule of the activity logs ------------------------------------
-// The host may go on writing after a stray 1A, so in a log only a run of 1A
-// bytes that reaches the end of the bytes ends the readable text (at the first
-// of them); any other 1A is dropped like NUL.
-ByteRole logByteRole(std::string_view bytes, std::size_t at) {
-  if (bytes[at] != '\x1a') return firstMarkEndsText(bytes, at);
-  const bool runReachesEnd = bytes.find_first_not_of('\x1a', at) == std::string_view::npos;
-  return runReachesEnd ? ByteRole::kEnd : ByteRole::kDropped;
-}
-// ---------------------------------------------------------------------------
 
 ByteRoleRule ruleOf(LastLine lastLine) {
   return lastLine == LastLine::kLeftUnread ? logByteRole : firstMarkEndsText;

@@ -29,20 +29,24 @@ constexpr std::size_t kWordsPerPass = 64;
 /// of the compare's bits that their length covers.
 constexpr std::size_t kPatternBytes = 16;
 struct TextPatterns {
-  alignas(16) std::array<std::array<char, kPatternBytes>, kLineTexts.size()> bytes{};
-  std::array<std::uint32_t, kLineTexts.size()> lengthMasks{};
+  alignas(16) std::array<std::array<char, kPatternBytes>, kLineKinds.size()> bytes{};
+  std::array<std::uint32_t, kLineKinds.size()> lengthMasks{};
 };
 constexpr TextPatterns kPatterns = [] {
   TextPatterns patterns;
-  for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
-    for (std::size_t i = 0; i < kLineTexts[t].size(); ++i) patterns.bytes[t][i] = kLineTexts[t][i];
-    patterns.lengthMasks[t] = (1u << kLineTexts[t].size()) - 1;
+  for (std::size_t t = 0; t < kLineKinds.size(); ++t) {
+    const std::string_view text = kLineKinds[t].text;
+    for (std::size_t i = 0; i < text.size(); ++i) patterns.bytes[t][i] = text[i];
+    patterns.lengthMasks[t] = (1u << text.size()) - 1;
   }
   return patterns;
 }();
-static_assert(std::ranges::all_of(kLineTexts, [](std::string_view text) {
-  return text.size() <= kPatternBytes;
-}));
+static_assert(std::ranges::all_of(kLineKinds,
+                                  [](const LineKind& kind) {
+                                    return kind.text.size() <= kPatternBytes;
+                                  }),
+              "a text of kLineKinds is verified by one compare of 16 bytes: keep it to 16 "
+              "bytes, or compare longer ones in pieces in textAt");
 
 /// Whether text `t` begins at `begin` of the block. The same code for every
 /// text: which text a candidate stands for follows no order a branch could
@@ -57,25 +61,12 @@ bool textAt(std::string_view block, std::size_t begin, unsigned t) {
     return (same & kPatterns.lengthMasks[t]) == kPatterns.lengthMasks[t];
   }
 #endif
-  return block.substr(begin).starts_with(kLineTexts[t]);
+  return block.substr(begin).starts_with(kLineKinds[t].text);
 }
 
-/// The texts whose place in the line matters, noted in full; the others are
+/// The kinds whose place in the line matters, noted in full; the others are
 /// gathered as bits without a branch.
-constexpr std::uint32_t kPlacedTexts = 1u << kConnectMarkText | 1u << kTimeLoggedText;
-
-/// Each fingerprint stands for its own text alone.
-static_assert([] {
-  for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
-    unsigned texts = ~0u;
-    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-      const auto byte = static_cast<unsigned char>(kLineTexts[t][kFingerprintAt[t] + j]);
-      texts &= kFingerprintBytes[j][byte];
-    }
-    if (texts != 1u << t) return false;
-  }
-  return true;
-}());
+constexpr KindSet kPlacedKinds = bitOf(kConnectKind) | bitOf(kTimeLoggedKind);
 
 /// Notes the text whose fingerprint begins at `at` of the block, in the line
 /// beginning at `lineBegin`. A text holds no carriage return, so a text found
@@ -86,39 +77,39 @@ void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at
   if (at + kFingerprintLength > block.size()) return;
   const unsigned texts = fingerprintTexts(block[at], block[at + 1], block[at + 2]);
   if (texts == 0) return;
-  // No two texts share a fingerprint: one bit at most.
+  // No two kinds share a fingerprint: one bit at most.
   const auto t = static_cast<unsigned>(std::countr_zero(texts));
   if (at < lineBegin + kFingerprintAt[t]) return;
   const std::size_t begin = at - kFingerprintAt[t];
   const bool present = textAt(block, begin, t);
-  found.anywhere |= std::uint32_t{present} << t;
-  if ((kPlacedTexts >> t & 1) == 0 || !present) return;
+  found.anywhere |= KindSet{present} << t;
+  if ((kPlacedKinds >> t & 1) == 0 || !present) return;
   const std::size_t inLine = begin - lineBegin;
-  if (t == kConnectMarkText) {
+  if (t == kConnectKind) {
     noteConnectMark(block.substr(lineBegin), inLine, found);
   } else if (found.timeLogged == std::string_view::npos) {
     found.timeLogged = inLine;
   }
 }
 
-/// The texts whose place in a line matters, or that count by the
-/// configuration: a line holding one of them is added up in full.
-constexpr std::uint32_t kTextsNeedingMore = kPlacedTexts | 1u << kLocalLogonText;
+/// The kinds whose place in a line matters, or that count by the
+/// configuration: all but the counters. A line holding one of them is added
+/// up in full.
+constexpr KindSet kKindsNeedingMore = (bitOf(kLineKinds.size()) - 1) & ~kCounterKinds;
 
-/// How many lines hold each set of texts, bit t of the index standing for
-/// `kLineTexts[t]`: the run texts of a line are counted by one addition.
-using RunTextLines = std::array<std::uint32_t, 1u << kLineTexts.size()>;
+/// How many lines hold each set of counters, bit c of the index standing for
+/// counter c: the counters of a line are counted by one addition.
+static_assert(kCounterCount <= 10,
+              "the block classifier tallies lines by their set of counters in 2^counters "
+              "places, cleared for every block: past 10 counters count them line by line "
+              "(countRunTexts of line_texts.h) in classifyLines instead");
+using RunTextLines = std::array<std::uint32_t, std::size_t{1} << kCounterCount>;
 
-/// Adds the run texts of the lines `lines` counts to `counts`.
+/// Adds the counters of the lines `lines` counts to `counts`.
 void countRunTexts(const RunTextLines& lines, LineCounts& counts) {
-  for (std::uint32_t texts = 1; texts < lines.size(); ++texts) {
-    const LineTexts found{.anywhere = texts};
-    const std::uint32_t n = lines[texts];
-    counts.doors += n * holds(found, kDoorText);
-    counts.newUsers += n * holds(found, kNewUserText);
-    counts.uploads += n * holds(found, kUploadText);
-    counts.downloads += n * holds(found, kDownloadText);
-    counts.messages += n * holds(found, kMessageText);
+  for (std::size_t held = 1; held < lines.size(); ++held) {
+    const std::uint32_t n = lines[held];
+    for (std::size_t c = 0; c < kCounterCount; ++c) counts.counters[c] += n * (held >> c & 1);
   }
 }
 
@@ -178,9 +169,9 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         // Every line counts its hour and its run texts; most hold none of
         // the texts that take more to add up.
         countHour(counts, activityHour(line));
-        ++linesByRunTexts[texts.anywhere];
+        ++linesByRunTexts[texts.anywhere & kCounterKinds];
         bool began = false;
-        if ((texts.anywhere & kTextsNeedingMore) == 0) {
+        if ((texts.anywhere & kKindsNeedingMore) == 0) {
           // Nothing else was noted.
           texts.anywhere = 0;
         } else {

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "scan/classifier.h"
+#include "support/classifier_model.h"
 #include "support/fake_file_system.h"
+#include "support/line_model.h"
 #include "support/log_generator.h"
+#include "support/totals_equality.h"
 #include "text/line_reader.h"
 
 namespace {
@@ -25,36 +28,53 @@ struct Outcome {
 void expectSame(const Outcome& fast, const Outcome& plain) {
   EXPECT_EQ(fast.lines, plain.lines);
   EXPECT_EQ(fast.linesBeginningDateRange, plain.linesBeginningDateRange);
-  EXPECT_EQ(fast.totals.speed, plain.totals.speed);
-  EXPECT_EQ(fast.totals.weekday, plain.totals.weekday);
-  EXPECT_EQ(fast.totals.hour, plain.totals.hour);
   // The same sums in the same order: equal to the last bit.
-  EXPECT_EQ(fast.totals.minutesLogged, plain.totals.minutesLogged);
-  EXPECT_EQ(fast.totals.doors, plain.totals.doors);
-  EXPECT_EQ(fast.totals.newUsers, plain.totals.newUsers);
-  EXPECT_EQ(fast.totals.uploads, plain.totals.uploads);
-  EXPECT_EQ(fast.totals.downloads, plain.totals.downloads);
-  EXPECT_EQ(fast.totals.messages, plain.totals.messages);
-  EXPECT_EQ(fast.totals.fromDate, plain.totals.fromDate);
-  EXPECT_EQ(fast.totals.toDate, plain.totals.toDate);
-  EXPECT_EQ(fast.tallies.speed, plain.tallies.speed);
-  EXPECT_EQ(fast.tallies.weekday, plain.tallies.weekday);
-  EXPECT_EQ(fast.tallies.hour, plain.tallies.hour);
+  EXPECT_EQ(fast.totals, plain.totals);
+  EXPECT_EQ(fast.tallies, plain.tallies);
+}
+
+/// The configuration's options and the local logon classes they make.
+LocalLogonClasses logonsOf(const std::string& options) {
+  Config config;
+  config.options = options;
+  return localLogonClassesOf(config);
+}
+
+/// The model on each of `lines`, in order.
+Outcome modelled(const std::vector<std::string>& lines, const std::string& options,
+                 const Outcome& start) {
+  Outcome outcome = start;
+  for (const std::string& line : lines) {
+    if (modelClassifyLine(line, options, outcome.totals, outcome.tallies)) {
+      outcome.linesBeginningDateRange.push_back(outcome.lines);
+    }
+    ++outcome.lines;
+  }
+  return outcome;
+}
+
+/// The lines of a block as `classifyLines` cuts them: every CR ends one, with
+/// an LF after it; the bytes after the last CR are no line.
+std::vector<std::string> blockLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = bytes.find('\r', at);
+    if (end == std::string_view::npos) return lines;
+    lines.emplace_back(bytes.substr(at, end - at));
+    at = end + 1;
+    if (at < bytes.size() && bytes[at] == '\n') ++at;
+  }
 }
 
 /// The plain classifier on each line: every CR ends one, with an LF after it.
 Outcome classifiedOneByOne(std::string_view bytes, const LocalLogonClasses& logons,
                            const Outcome& start) {
   Outcome outcome = start;
-  for (std::size_t at = 0;;) {
-    const std::size_t end = bytes.find('\r', at);
-    if (end == std::string_view::npos) break;
-    if (classifyLine(bytes.substr(at, end - at), logons, outcome.totals, outcome.tallies)) {
+  for (const std::string& line : blockLines(bytes)) {
+    if (classifyLine(line, logons, outcome.totals, outcome.tallies)) {
       outcome.linesBeginningDateRange.push_back(outcome.lines);
     }
     ++outcome.lines;
-    at = end + 1;
-    if (at < bytes.size() && bytes[at] == '\n') ++at;
   }
   return outcome;
 }
@@ -102,9 +122,9 @@ std::string mixedLog(std::mt19937& random, std::size_t lines) {
   return log;
 }
 
-TEST(ClassifyLinesTest, GivesWhatThePlainClassifierGivesLineByLine) {
+TEST(ClassifyLinesTest, GivesWhatThePlainClassifierAndTheModelGiveLineByLine) {
   std::mt19937 random(1995);
-  const LocalLogonClasses logonTables[] = {{}, {true, false, true}, {false, true, false}};
+  const std::string optionLines[] = {"", "0x2", "1"};
   // Blank (after a reset), a weekday's date (kept), a text that gives way.
   const std::string fromDates[] = {std::string(13, ' '), "Mon, 01-02-95", "x"};
   for (int round = 0; round < 60; ++round) {
@@ -116,12 +136,13 @@ TEST(ClassifyLinesTest, GivesWhatThePlainClassifierGivesLineByLine) {
       cuts.push_back(cut);
     }
     cuts.push_back(log.size());
-    const LocalLogonClasses& logons = logonTables[round % 3];
+    const std::string& options = optionLines[round % 3];
     Outcome start;
     start.totals.fromDate = fromDates[round % 3];
     SCOPED_TRACE("round " + std::to_string(round));
-    expectSame(classifiedInBlocks(log, cuts, logons, start),
-               classifiedOneByOne(log, logons, start));
+    const Outcome model = modelled(blockLines(log), options, start);
+    expectSame(classifiedInBlocks(log, cuts, logonsOf(options), start), model);
+    expectSame(classifiedOneByOne(log, logonsOf(options), start), model);
   }
 }
 
@@ -148,8 +169,9 @@ TEST(ClassifyLinesTest, CountsNearTheLastExactWholeSingleAsLineByLine) {
       *total = nearLimit[random() % std::size(nearLimit)];
     }
     SCOPED_TRACE("round " + std::to_string(round));
-    expectSame(classifiedInBlocks(log, {log.size()}, {true, true, true}, start),
-               classifiedOneByOne(log, {true, true, true}, start));
+    const Outcome model = modelled(blockLines(log), "012", start);
+    expectSame(classifiedInBlocks(log, {log.size()}, {true, true, true}, start), model);
+    expectSame(classifiedOneByOne(log, {true, true, true}, start), model);
   }
 }
 
@@ -165,12 +187,14 @@ TEST(ClassifyLinesTest, ReadsNothingAfterTheLastCarriageReturn) {
   EXPECT_EQ(classifyLines("no line end", {}, totals, tallies).bytes, 0u);
 }
 
-/// The log read and classified as a scan reads it, and as the plain reader and
-/// classifier read it line by line: the same results, the same end.
+/// The log read and classified as a scan reads it, as the plain reader and
+/// classifier read it line by line, and as the models of reading and
+/// classifying lines take it: the same results, the same end.
 class ReadAndClassifyTest : public ::testing::Test {
  protected:
   void expectSameWays(const std::string& log, std::size_t blockSize,
-                      const LocalLogonClasses& logons = {true, false, true}) {
+                      const std::string& options = "02") {
+    const LocalLogonClasses logons = logonsOf(options);
     files_.files["ACTIVITY.1"] = log;
     Outcome plain;
     plain.totals.fromDate = "x";
@@ -195,8 +219,13 @@ class ReadAndClassifyTest : public ::testing::Test {
       if (done.beganDateRange) fast.linesBeginningDateRange.push_back(fast.lines - 1);
       EXPECT_EQ(stepInProgress(), 65);
     }
-    expectSame(fast, plain);
-    EXPECT_EQ(fastReader.offset(), plainReader.offset());
+    Outcome start;
+    start.totals.fromDate = "x";
+    const ModelLines lines = modelLines(log, logByteRole, false);
+    expectSame(fast, modelled(lines.lines, options, start));
+    expectSame(plain, modelled(lines.lines, options, start));
+    EXPECT_EQ(fastReader.offset(), static_cast<std::int64_t>(lines.end));
+    EXPECT_EQ(plainReader.offset(), static_cast<std::int64_t>(lines.end));
   }
 
   FakeFileSystem files_;

@@ -9,34 +9,29 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "calendar/calendar.h"
 #include "text/numeric_value.h"
 #include "text/pieces.h"
 
-// Every byte of every new log line passes through here. The texts are found
-// through four bytes that they need and that lines seldom hold: "b" for
-// "bps on", "*" for the door and new-user texts, "L" for "Time Logged: " and
-// "UPLOADED in", "l" for the local logon, download and message texts. One
-// memchr pass for each of the four finds the places where a text may stand,
-// and only there are texts compared. The speed and weekday texts are derived
-// from each "bps on" by looking backward and forward from it. Each text still
-// counts once per line, wherever it stands.
+// Every byte of every new log line passes through here. Each kind of line
+// (line_kinds.h) is found through one byte of its text that lines seldom hold,
+// its anchor: "b" for "bps on", "*" for the door and new-user texts, "L" for
+// "Time Logged: " and "UPLOADED in", "l" for the local logon, download and
+// message texts. One memchr pass for each anchor byte finds the places where
+// a text may stand, and only there are the texts of that anchor compared. The
+// speed and weekday texts are derived from each "bps on" by looking backward
+// and forward from it. Each text still counts once per line, wherever it stands.
 
 namespace {
 
-/// A text a line may contain, and the index in it of the byte it is found by.
-struct Needle {
-  std::string_view text;
-  std::size_t anchor;
-};
-
-/// Whether `needle` occurs in `line` with its anchor byte at index `at`.
-bool occursAt(std::string_view line, std::size_t at, const Needle& needle) {
-  if (at < needle.anchor) return false;
-  const std::size_t start = at - needle.anchor;
-  return line.size() - start >= needle.text.size() &&
-         std::memcmp(line.data() + start, needle.text.data(), needle.text.size()) == 0;
+/// Whether the text of `kind` occurs in `line` with its anchor byte at index `at`.
+bool occursAt(std::string_view line, std::size_t at, const LineKind& kind) {
+  if (at < kind.anchorAt) return false;
+  const std::size_t start = at - kind.anchorAt;
+  return line.size() - start >= kind.text.size() &&
+         std::memcmp(line.data() + start, kind.text.data(), kind.text.size()) == 0;
 }
 
 /// Calls `visit` with the index of every occurrence of the byte `anchor`.
@@ -53,14 +48,50 @@ void forEachAnchor(std::string_view line, char anchor, Visit visit) {
   }
 }
 
-constexpr Needle kConnectMark{kLineTexts[kConnectMarkText], 0};
-constexpr Needle kDoor{kLineTexts[kDoorText], 0};
-constexpr Needle kNewUser{kLineTexts[kNewUserText], 0};
-constexpr Needle kTimeLogged{kLineTexts[kTimeLoggedText], 5};
-constexpr Needle kUpload{kLineTexts[kUploadText], 2};
-constexpr Needle kLocalLogon{kLineTexts[kLocalLogonText], 3};
-constexpr Needle kDownload{kLineTexts[kDownloadText], 4};
-constexpr Needle kMessage{kLineTexts[kMessageText], 8};
+constexpr char anchorOf(const LineKind& kind) { return kind.text[kind.anchorAt]; }
+
+/// The kinds' anchor bytes, each once, in the order of the table.
+struct AnchorBytes {
+  std::array<char, kLineKinds.size()> bytes{};
+  std::size_t count = 0;
+};
+constexpr AnchorBytes kAnchors = [] {
+  AnchorBytes anchors;
+  for (const LineKind& kind : kLineKinds) {
+    const char anchor = anchorOf(kind);
+    if (std::find(anchors.bytes.begin(), anchors.bytes.begin() + anchors.count, anchor) ==
+        anchors.bytes.begin() + anchors.count) {
+      anchors.bytes[anchors.count++] = anchor;
+    }
+  }
+  return anchors;
+}();
+
+/// Notes kind `T` when its text stands at the anchor `at`, which is its anchor
+/// byte: the counters as a bit without a branch, the others where they stand.
+template <std::size_t T>
+void noteKindAt(std::string_view line, std::size_t at, LineTexts& found) {
+  constexpr LineKind kind = kLineKinds[T];
+  if constexpr (kind.counting == Counting::kConnect || kind.counting == Counting::kTimeLogged) {
+    if (occursAt(line, at, kind)) notePlacedText(line, T, at - kind.anchorAt, found);
+  } else {
+    found.anywhere |= KindSet{occursAt(line, at, kind)} << T;
+  }
+}
+
+/// One memchr pass for the anchor byte `kAnchors.bytes[A]`, comparing the
+/// texts of the kinds it anchors at each place it stands.
+template <std::size_t A>
+void noteKindsOfAnchor(std::string_view line, LineTexts& found) {
+  constexpr char anchor = kAnchors.bytes[A];
+  forEachAnchor(line, anchor, [&](std::size_t at) {
+    [&]<std::size_t... T>(std::index_sequence<T...>) {
+      ((anchorOf(kLineKinds[T]) == anchor ? noteKindAt<T>(line, at, found) : void()), ...);
+    }(std::make_index_sequence<kLineKinds.size()>{});
+  });
+}
+
+constexpr std::string_view kConnectMark = kLineKinds[kConnectKind].text;
 
 // The connect texts are "at <digits> bps on"; one table of the digits serves
 // the look backward from each "bps on".
@@ -187,7 +218,7 @@ int connectSpeedBefore(std::string_view line, std::size_t mark) {
 
 /// The weekday text that begins with the "bps on" at `mark`: " Ddd, " follows.
 int weekdayAfter(std::string_view line, std::size_t mark) {
-  const std::string_view rest = characters(line, mark + kConnectMark.text.size(), 6);
+  const std::string_view rest = characters(line, mark + kConnectMark.size(), 6);
   if (rest.size() < 6 || rest[0] != ' ' || rest[4] != ',' || rest[5] != ' ') return -1;
   return lookUp(threeLetters(rest.substr(1, 3)), kWeekdayIndex, kWeekdayKeys);
 }
@@ -197,7 +228,7 @@ int weekdayAfter(std::string_view line, std::size_t mark) {
 void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found) {
   if (int speed = connectSpeedBefore(line, mark); speed >= 0) found.speeds |= 1u << speed;
   if (int day = weekdayAfter(line, mark); day >= 0) found.weekdays |= 1u << day;
-  const std::size_t after = mark + kConnectMark.text.size();
+  const std::size_t after = mark + kConnectMark.size();
   if (found.dateField == std::string_view::npos && after < line.size() && line[after] == ' ') {
     found.dateField = after + 1;
   }
@@ -207,24 +238,9 @@ namespace {
 
 LineTexts textsOf(std::string_view line) {
   LineTexts found;
-  forEachAnchor(line, 'b', [&](std::size_t at) {
-    if (occursAt(line, at, kConnectMark)) noteConnectMark(line, at, found);
-  });
-  forEachAnchor(line, '*', [&](std::size_t at) {
-    found.anywhere |= std::uint32_t{occursAt(line, at, kDoor)} << kDoorText;
-    found.anywhere |= std::uint32_t{occursAt(line, at, kNewUser)} << kNewUserText;
-  });
-  forEachAnchor(line, 'L', [&](std::size_t at) {
-    if (found.timeLogged == std::string_view::npos && occursAt(line, at, kTimeLogged)) {
-      found.timeLogged = at - kTimeLogged.anchor;
-    }
-    found.anywhere |= std::uint32_t{occursAt(line, at, kUpload)} << kUploadText;
-  });
-  forEachAnchor(line, 'l', [&](std::size_t at) {
-    found.anywhere |= std::uint32_t{occursAt(line, at, kLocalLogon)} << kLocalLogonText;
-    found.anywhere |= std::uint32_t{occursAt(line, at, kDownload)} << kDownloadText;
-    found.anywhere |= std::uint32_t{occursAt(line, at, kMessage)} << kMessageText;
-  });
+  [&]<std::size_t... A>(std::index_sequence<A...>) {
+    (noteKindsOfAnchor<A>(line, found), ...);
+  }(std::make_index_sequence<kAnchors.count>{});
   return found;
 }
 
@@ -326,7 +342,7 @@ bool addTexts(std::string_view line, const LineTexts& found,
     addOne(counts, kConnectSpeeds[std::countr_zero(texts)].speedClass);
   }
 
-  if (holds(found, kLocalLogonText)) {
+  if (holds(found, kLocalLogonKind)) {
     if (localLogons.class2) addOne(counts, 2);
     if (localLogons.class4) addOne(counts, 4);
     if (localLogons.class10) addOne(counts, 10);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "scan/block_classifier.h"
+#include "support/classifier_model.h"
+#include "support/totals_equality.h"
+
 namespace {
 
 Config configWithOptions(const std::string& options) {
@@ -47,12 +51,11 @@ struct LineCase {
   std::string options = "";
 };
 
+/// The case through `classifyLine`, through the block classifier (the line as
+/// a block of its own, when it holds no CR to end it early) and through the
+/// model: each must add what the case says.
 void expectAdds(const LineCase& c) {
   SCOPED_TRACE(testing::PrintToString(c.line) + " options " + c.options);
-  RunTotals totals = storedTotals();
-  NodeTallies tallies;
-  EXPECT_FALSE(classifyLine(c.line, localLogonClassesOf(configWithOptions(c.options)), totals, tallies));
-
   RunTotals expected = storedTotals();
   NodeTallies expectedTallies;
   for (int speedClass : c.adds.speedClasses) {
@@ -75,20 +78,32 @@ void expectAdds(const LineCase& c) {
   expected.messages += c.adds.messages;
   if (!c.adds.toDate.empty()) expected.toDate = c.adds.toDate;
 
-  EXPECT_EQ(totals.speed, expected.speed);
-  EXPECT_EQ(totals.weekday, expected.weekday);
-  EXPECT_EQ(totals.hour, expected.hour);
-  EXPECT_FLOAT_EQ(totals.minutesLogged, expected.minutesLogged);
-  EXPECT_EQ(totals.doors, expected.doors);
-  EXPECT_EQ(totals.newUsers, expected.newUsers);
-  EXPECT_EQ(totals.uploads, expected.uploads);
-  EXPECT_EQ(totals.downloads, expected.downloads);
-  EXPECT_EQ(totals.messages, expected.messages);
-  EXPECT_EQ(totals.fromDate, expected.fromDate);
-  EXPECT_EQ(totals.toDate, expected.toDate);
-  EXPECT_EQ(tallies.speed, expectedTallies.speed);
-  EXPECT_EQ(tallies.weekday, expectedTallies.weekday);
-  EXPECT_EQ(tallies.hour, expectedTallies.hour);
+  const LocalLogonClasses logons = localLogonClassesOf(configWithOptions(c.options));
+  {
+    RunTotals totals = storedTotals();
+    NodeTallies tallies;
+    EXPECT_FALSE(classifyLine(c.line, logons, totals, tallies));
+    EXPECT_EQ(totals, expected);
+    EXPECT_EQ(tallies, expectedTallies);
+  }
+  if (c.line.find('\r') == std::string::npos) {
+    SCOPED_TRACE("as a block");
+    RunTotals totals = storedTotals();
+    NodeTallies tallies;
+    const ClassifiedLines done = classifyLines(c.line + "\r\n", logons, totals, tallies);
+    EXPECT_EQ(done.lines, 1u);
+    EXPECT_FALSE(done.beganDateRange);
+    EXPECT_EQ(totals, expected);
+    EXPECT_EQ(tallies, expectedTallies);
+  }
+  {
+    SCOPED_TRACE("the model");
+    RunTotals totals = storedTotals();
+    NodeTallies tallies;
+    EXPECT_FALSE(modelClassifyLine(c.line, c.options, totals, tallies));
+    EXPECT_EQ(totals, expected);
+    EXPECT_EQ(tallies, expectedTallies);
+  }
 }
 
 TEST(ClassifyLine, TypicalLogLines) {
@@ -275,10 +290,15 @@ TEST(ClassifyLine, MinutesWhoseSumOverflowsASingleAddNothing) {
   RunTotals totals;
   NodeTallies tallies;
   totals.minutesLogged = FLT_MAX;
+  RunTotals modelTotals = totals;
   classifyLine("Time Logged: 3E38 with", {}, totals, tallies);
+  modelClassifyLine("Time Logged: 3E38 with", "", modelTotals, tallies);
   EXPECT_EQ(totals.minutesLogged, FLT_MAX);
+  EXPECT_EQ(modelTotals.minutesLogged, FLT_MAX);
   classifyLine("Time Logged: -3E38 with", {}, totals, tallies);
+  modelClassifyLine("Time Logged: -3E38 with", "", modelTotals, tallies);
   EXPECT_EQ(totals.minutesLogged, FLT_MAX - 3e38f);
+  EXPECT_EQ(modelTotals.minutesLogged, FLT_MAX - 3e38f);
 }
 
 TEST(ClassifyLine, EventTextsAreExactAndCountOncePerLine) {
@@ -327,10 +347,14 @@ TEST(ClassifyLine, TheFirstConnectLineAfterAResetBeginsTheDateRange) {
     RunTotals totals;
     totals.fromDate = c.fromDate;
     totals.toDate = "Sun, 01-01-95";
+    RunTotals modelTotals = totals;
     NodeTallies tallies;
     EXPECT_EQ(classifyLine(c.line, {}, totals, tallies), c.begins);
     EXPECT_EQ(totals.fromDate, c.fromDateAfter);
     EXPECT_EQ(totals.toDate, c.toDateAfter);
+    EXPECT_EQ(modelClassifyLine(c.line, "", modelTotals, tallies), c.begins);
+    EXPECT_EQ(modelTotals.fromDate, c.fromDateAfter);
+    EXPECT_EQ(modelTotals.toDate, c.toDateAfter);
   }
 }
 

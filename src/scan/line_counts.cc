@@ -45,10 +45,8 @@ void addCounts(const LineCounts& counts, RunTotals& totals, NodeTallies& tallies
   addEach(counts.speed, totals.speed, tallies.speed);
   addEach(counts.weekday, totals.weekday, tallies.weekday);
   addEach(counts.hour, totals.hour, tallies.hour);
-  addOnes(totals.doors, counts.doors);
-  addOnes(totals.newUsers, counts.newUsers);
-  addOnes(totals.uploads, counts.uploads);
-  addOnes(totals.downloads, counts.downloads);
-  addOnes(totals.messages, counts.messages);
+  for (std::size_t c = 0; c < kCounterCount; ++c) {
+    addOnes(totals.*kLineKinds[c].counter, counts.counters[c]);
+  }
   if (counts.hasToDate) totals.toDate = counts.toDate;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "records/records.h"
+#include "scan/line_kinds.h"
 
 // The counts a line adds are all ones added to single-precision totals. A run
 // of lines gathers them as integers first and adds each once: fewer float
@@ -22,11 +23,8 @@ struct LineCounts {
   /// The hours, then as many places for the lines that count in none, from
   /// `kNoActivityHour` on.
   std::array<std::uint32_t, 2 * kNoActivityHour> hour{};
-  std::uint32_t doors = 0;
-  std::uint32_t newUsers = 0;
-  std::uint32_t uploads = 0;
-  std::uint32_t downloads = 0;
-  std::uint32_t messages = 0;
+  /// Counter c counts in `kLineKinds[c].counter`.
+  std::array<std::uint32_t, kCounterCount> counters{};
   /// The date field of the latest connect line, when `hasToDate`: only the
   /// last one of a run of lines stays, so it is copied once.
   std::string_view toDate;
@@ -76,22 +74,13 @@ inline void noteToDate(DirectCounts& counts, std::string_view dateField) {
   counts.totals.toDate = dateField;
 }
 
-/// The run's own counts, each 0 or 1.
-struct RunOnes {
-  std::uint32_t doors, newUsers, uploads, downloads, messages;
-};
-inline void countRunOnes(LineCounts& counts, const RunOnes& ones) {
-  counts.doors += ones.doors;
-  counts.newUsers += ones.newUsers;
-  counts.uploads += ones.uploads;
-  counts.downloads += ones.downloads;
-  counts.messages += ones.messages;
+/// Adds one to each counter of `held` (a set of kinds: the counters' bits).
+inline void countRunOnes(LineCounts& counts, KindSet held) {
+  for (std::size_t c = 0; c < kCounterCount; ++c) counts.counters[c] += held >> c & 1;
 }
-inline void countRunOnes(DirectCounts& counts, const RunOnes& ones) {
+inline void countRunOnes(DirectCounts& counts, KindSet held) {
   // No one added leaves a total as it is, even the sign of a zero.
-  if (ones.doors != 0) counts.totals.doors += 1;
-  if (ones.newUsers != 0) counts.totals.newUsers += 1;
-  if (ones.uploads != 0) counts.totals.uploads += 1;
-  if (ones.downloads != 0) counts.totals.downloads += 1;
-  if (ones.messages != 0) counts.totals.messages += 1;
+  for (std::size_t c = 0; c < kCounterCount; ++c) {
+    if ((held >> c & 1) != 0) counts.totals.*kLineKinds[c].counter += 1;
+  }
 }

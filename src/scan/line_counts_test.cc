@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/totals_equality.h"
+
 namespace {
 
 float addedOneByOne(float total, std::uint32_t count) {
@@ -45,11 +47,11 @@ TEST(AddCountsTest, AddsEachCountToItsTotalAndTally) {
   counts.weekday[0] = 3;
   counts.hour[23] = 4;
   counts.hour[kNoActivityHour] = 9;
-  counts.doors = 1;
-  counts.newUsers = 2;
-  counts.uploads = 3;
-  counts.downloads = 4;
-  counts.messages = 5;
+  counts.counters[counterKindOf(&RunTotals::doors)] = 1;
+  counts.counters[counterKindOf(&RunTotals::newUsers)] = 2;
+  counts.counters[counterKindOf(&RunTotals::uploads)] = 3;
+  counts.counters[counterKindOf(&RunTotals::downloads)] = 4;
+  counts.counters[counterKindOf(&RunTotals::messages)] = 5;
   RunTotals totals;
   totals.hour[23] = 16777215.0f;
   totals.minutesLogged = 1.5f;
@@ -83,23 +85,6 @@ TEST(AddCountsTest, AddsEachCountToItsTotalAndTally) {
   EXPECT_EQ(totals.toDate, "");
 }
 
-/// The bits of every count, so that a zero's sign tells.
-template <typename Counts>
-std::vector<std::uint32_t> bitsOf(const Counts& counts) {
-  std::vector<std::uint32_t> bits;
-  auto add = [&](float value) { bits.push_back(std::bit_cast<std::uint32_t>(value)); };
-  for (float value : counts.speed) add(value);
-  for (float value : counts.weekday) add(value);
-  for (float value : counts.hour) add(value);
-  if constexpr (std::is_same_v<Counts, RunTotals>) {
-    for (float value : {counts.minutesLogged, counts.doors, counts.newUsers, counts.uploads,
-                        counts.downloads, counts.messages}) {
-      add(value);
-    }
-  }
-  return bits;
-}
-
 // One line's ones added directly give what gathering them and adding them at
 // once gives, at totals where rounding or a zero's sign could tell them apart.
 TEST(DirectCountsTest, GiveWhatGatheredCountsGive) {
@@ -125,13 +110,17 @@ TEST(DirectCountsTest, GiveWhatGatheredCountsGive) {
       countHour(gathered, hour);
       countHour(direct, hour);
     }
-    countRunOnes(gathered, {1, 0, 0, 1, 1});
-    countRunOnes(direct, {1, 0, 0, 1, 1});
+    const KindSet held = bitOf(counterKindOf(&RunTotals::doors)) |
+                         bitOf(counterKindOf(&RunTotals::downloads)) |
+                         bitOf(counterKindOf(&RunTotals::messages));
+    countRunOnes(gathered, held);
+    countRunOnes(direct, held);
     addCounts(gathered, gatheredTotals, gatheredTallies);
 
     SCOPED_TRACE(testing::Message() << "from " << start);
-    EXPECT_EQ(bitsOf(directTotals), bitsOf(gatheredTotals));
-    EXPECT_EQ(bitsOf(directTallies), bitsOf(gatheredTallies));
+    // Alike to the bit, so that a zero's sign tells.
+    EXPECT_EQ(directTotals, gatheredTotals);
+    EXPECT_EQ(directTallies, gatheredTallies);
   }
 }
 

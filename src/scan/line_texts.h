@@ -8,26 +8,12 @@
 #include "records/records.h"
 #include "scan/classifier.h"
 #include "scan/line_counts.h"
+#include "scan/line_kinds.h"
 
 // What the two ways of finding a line's texts share: the plain one of
 // `classifyLine` and the block-wise one of `classifyLines`. Both gather the
 // same `LineTexts`, count the line's hour and run texts, and hand the rest to
 // `addPlacedTexts`.
-
-/// The texts that may stand anywhere in a line, in the order of `kLineTexts`.
-enum LineText : unsigned {
-  kConnectMarkText,
-  kDoorText,
-  kNewUserText,
-  kTimeLoggedText,
-  kUploadText,
-  kLocalLogonText,
-  kDownloadText,
-  kMessageText,
-};
-inline constexpr std::array<std::string_view, 8> kLineTexts{
-    "bps on",      "* DOOR ",     "* New user added", "Time Logged: ",
-    "UPLOADED in", "on locally,", "downloaded from",  "message left"};
 
 /// The texts a line contains, gathered in one pass.
 struct LineTexts {
@@ -37,29 +23,37 @@ struct LineTexts {
   std::size_t dateField = std::string_view::npos;
   /// Where the first "Time Logged: " begins, or npos.
   std::size_t timeLogged = std::string_view::npos;
-  /// Bit t: the line holds `kLineTexts[t]` (the texts whose place matters
-  /// may be noted here too).
-  std::uint32_t anywhere = 0;
+  /// The kinds whose text the line holds (the kinds whose place matters may
+  /// be noted here too).
+  KindSet anywhere = 0;
 };
 
-/// Whether `texts` notes `text` in `LineTexts::anywhere`: 0 or 1, to add.
-inline std::uint32_t holds(const LineTexts& texts, LineText text) {
-  return texts.anywhere >> text & 1;
+/// Whether `texts` notes `kind` in `LineTexts::anywhere`: 0 or 1, to add.
+inline std::uint32_t holds(const LineTexts& texts, std::size_t kind) {
+  return texts.anywhere >> kind & 1;
 }
 
-/// Counts the texts of `found` whose place does not matter and that add one
-/// to a total of the run each (all but the local logon).
+/// Counts the counters of `found`: one each, wherever its text stands.
 template <typename Counts>
 void countRunTexts(const LineTexts& found, Counts& counts) {
-  countRunOnes(counts, {holds(found, kDoorText), holds(found, kNewUserText),
-                        holds(found, kUploadText), holds(found, kDownloadText),
-                        holds(found, kMessageText)});
+  countRunOnes(counts, found.anywhere & kCounterKinds);
 }
 
 /// Notes the connect text and the weekday text around the "bps on" at index
 /// `mark` of `line`, and the date field after the first one. Called for every
 /// "bps on" of the line, in order.
 void noteConnectMark(std::string_view line, std::size_t mark, LineTexts& found);
+
+/// Notes where the text of `kind`, a connect mark or the time logged, begins
+/// in `line`: at `begin`, after those of its kind before it.
+inline void notePlacedText(std::string_view line, std::size_t kind, std::size_t begin,
+                           LineTexts& found) {
+  if (kind == kConnectKind) {
+    noteConnectMark(line, begin, found);
+  } else if (found.timeLogged == std::string_view::npos) {
+    found.timeLogged = begin;
+  }
+}
 
 /// Adds what `line`, holding the texts `found`, contributes beyond its hour
 /// and its run texts: its minutes and the start of the date range to

@@ -7,22 +7,28 @@
 
 namespace {
 
+/// The byte shuffles look kinds up eight at a time, one bit of a byte each:
+/// each group of eight kinds has tables of its own.
+constexpr std::size_t kKindsPerGroup = 8;
+constexpr std::size_t kGroups = (kLineKinds.size() + kKindsPerGroup - 1) / kKindsPerGroup;
+
 /// The fingerprints' bytes split by their low and high four bits, for byte
-/// shuffles: bit t of `low[j][n]` says that byte j of text t's fingerprint has
-/// the low half n.
+/// shuffles: bit t % 8 of `low[t / 8][j][n]` says that byte j of kind t's
+/// fingerprint has the low half n.
 struct HalfTables {
-  std::array<std::array<std::uint8_t, 16>, kFingerprintLength> low{};
-  std::array<std::array<std::uint8_t, 16>, kFingerprintLength> high{};
+  std::array<std::array<std::array<std::uint8_t, 16>, kFingerprintLength>, kGroups> low{};
+  std::array<std::array<std::array<std::uint8_t, 16>, kFingerprintLength>, kGroups> high{};
 };
 
 constexpr HalfTables kTables = [] {
   HalfTables tables;
-  for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
+  for (std::size_t t = 0; t < kLineKinds.size(); ++t) {
+    const std::size_t group = t / kKindsPerGroup;
     for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-      const auto c = static_cast<unsigned char>(kLineTexts[t][kFingerprintAt[t] + j]);
-      const auto bit = static_cast<std::uint8_t>(1u << t);
-      tables.low[j][c & 15] |= bit;
-      tables.high[j][c >> 4] |= bit;
+      const auto c = static_cast<unsigned char>(fingerprintOf(kLineKinds[t])[j]);
+      const auto bit = static_cast<std::uint8_t>(1u << t % kKindsPerGroup);
+      tables.low[group][j][c & 15] |= bit;
+      tables.high[group][j][c >> 4] |= bit;
     }
   }
   return tables;
@@ -45,10 +51,10 @@ void markWordsScalar(const char* bytes, std::size_t words, WordMarks* marks) {
 /// Sixteen bytes at a time with compares only: three per text.
 void markWordsSse2(const char* bytes, std::size_t words, WordMarks* marks) {
   const __m128i carriageReturn = _mm_set1_epi8('\r');
-  __m128i fingerprints[kLineTexts.size()][kFingerprintLength];
-  for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
+  __m128i fingerprints[kLineKinds.size()][kFingerprintLength];
+  for (std::size_t t = 0; t < kLineKinds.size(); ++t) {
     for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-      fingerprints[t][j] = _mm_set1_epi8(kLineTexts[t][kFingerprintAt[t] + j]);
+      fingerprints[t][j] = _mm_set1_epi8(fingerprintOf(kLineKinds[t])[j]);
     }
   }
   for (std::size_t w = 0; w < words; ++w, bytes += kWordBytes) {
@@ -86,17 +92,20 @@ __attribute__((target("avx2"))) inline __m256i textsOfByte(__m256i b, __m256i lo
       _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(b, 4), lowHalf)));
 }
 
-/// Thirty-two bytes at a time: the texts of each of the three bytes ANDed.
+/// Thirty-two bytes at a time: the kinds of each of the three bytes ANDed,
+/// each group of eight kinds on its own.
 __attribute__((target("avx2"))) void markWordsAvx2(const char* bytes, std::size_t words,
                                                     WordMarks* marks) {
   const __m256i carriageReturn = _mm256_set1_epi8('\r');
-  __m256i low[kFingerprintLength];
-  __m256i high[kFingerprintLength];
-  for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-    low[j] = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.low[j].data())));
-    high[j] = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.high[j].data())));
+  __m256i low[kGroups][kFingerprintLength];
+  __m256i high[kGroups][kFingerprintLength];
+  for (std::size_t g = 0; g < kGroups; ++g) {
+    for (std::size_t j = 0; j < kFingerprintLength; ++j) {
+      low[g][j] = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.low[g][j].data())));
+      high[g][j] = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.high[g][j].data())));
+    }
   }
   for (std::size_t w = 0; w < words; ++w, bytes += kWordBytes) {
     WordMarks word;
@@ -105,15 +114,19 @@ __attribute__((target("avx2"))) void markWordsAvx2(const char* bytes, std::size_
       const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
       const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
       const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
-      const __m256i found = _mm256_and_si256(
-          _mm256_and_si256(textsOfByte(b0, low[0], high[0]), textsOfByte(b1, low[1], high[1])),
-          textsOfByte(b2, low[2], high[2]));
-      const auto none = static_cast<std::uint32_t>(
-          _mm256_movemask_epi8(_mm256_cmpeq_epi8(found, _mm256_setzero_si256())));
+      __m256i none = _mm256_set1_epi8(-1);
+      for (std::size_t g = 0; g < kGroups; ++g) {
+        const __m256i found = _mm256_and_si256(
+            _mm256_and_si256(textsOfByte(b0, low[g][0], high[g][0]),
+                             textsOfByte(b1, low[g][1], high[g][1])),
+            textsOfByte(b2, low[g][2], high[g][2]));
+        none = _mm256_and_si256(none, _mm256_cmpeq_epi8(found, _mm256_setzero_si256()));
+      }
+      const auto noCandidate = static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
       const auto ends = static_cast<std::uint32_t>(
           _mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, carriageReturn)));
       const unsigned shift = static_cast<unsigned>(32 * part);
-      word.candidates |= static_cast<std::uint64_t>(~none) << shift;
+      word.candidates |= static_cast<std::uint64_t>(~noCandidate) << shift;
       word.lineEnds |= static_cast<std::uint64_t>(ends) << shift;
     }
     marks[w] = word;

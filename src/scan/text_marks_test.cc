@@ -12,8 +12,8 @@ namespace {
 /// Random bytes thick with fingerprints, their halves and carriage returns.
 std::string randomBytes(std::mt19937& random, std::size_t size) {
   std::vector<std::string> pieces = {"\r", "\r\n", "x", "\xff", std::string(1, '\0'), " ", "o"};
-  for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
-    const std::string_view fingerprint = kLineTexts[t].substr(kFingerprintAt[t], 3);
+  for (const LineKind& kind : kLineKinds) {
+    const std::string_view fingerprint = fingerprintOf(kind);
     pieces.emplace_back(fingerprint);
     pieces.emplace_back(fingerprint.substr(0, 2));
     pieces.emplace_back(fingerprint.substr(1));
@@ -33,8 +33,8 @@ TEST(TextMarksTest, EveryKernelMarksTheCarriageReturnsAndWhereEachFingerprintBeg
     for (std::size_t at = 0; at < kWords * kWordBytes; ++at) {
       const std::uint64_t bit = std::uint64_t{1} << (at % kWordBytes);
       if (bytes[at] == '\r') expected[at / kWordBytes].lineEnds |= bit;
-      for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
-        if (bytes.compare(at, 3, kLineTexts[t].substr(kFingerprintAt[t], 3)) == 0) {
+      for (std::size_t t = 0; t < kLineKinds.size(); ++t) {
+        if (bytes.compare(at, 3, kLineKinds[t].text.substr(kLineKinds[t].fingerprintAt, 3)) == 0) {
           expected[at / kWordBytes].candidates |= bit;
           EXPECT_NE(fingerprintTexts(bytes[at], bytes[at + 1], bytes[at + 2]) & (1u << t), 0u);
         }
@@ -55,11 +55,12 @@ TEST(TextMarksTest, EveryKernelMarksTheCarriageReturnsAndWhereEachFingerprintBeg
 }
 
 TEST(TextMarksTest, TheFingerprintsAreTheTextsOwnBytes) {
-  for (std::size_t t = 0; t < kLineTexts.size(); ++t) {
-    const std::string_view fingerprint = kLineTexts[t].substr(kFingerprintAt[t], 3);
+  for (std::size_t t = 0; t < kLineKinds.size(); ++t) {
+    const std::string_view fingerprint =
+        kLineKinds[t].text.substr(kLineKinds[t].fingerprintAt, 3);
     ASSERT_EQ(fingerprint.size(), 3u);
     EXPECT_EQ(fingerprintTexts(fingerprint[0], fingerprint[1], fingerprint[2]), 1u << t)
-        << kLineTexts[t];
+        << kLineKinds[t].text;
   }
 }
 

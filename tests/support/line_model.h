@@ -27,6 +27,15 @@ inline ByteRole firstMarkEndsText(std::string_view bytes, std::size_t at) {
   return ByteRole::kText;
 }
 
+/// The 1A rule of the activity logs: the host may go on writing after a stray
+/// 1A, so in a log only a run of 1A bytes that reaches the end of the bytes
+/// ends the readable text (at the first of them); any other 1A is dropped like NUL.
+inline ByteRole logByteRole(std::string_view bytes, std::size_t at) {
+  if (bytes[at] != '\x1a') return firstMarkEndsText(bytes, at);
+  const bool runReachesEnd = bytes.find_first_not_of('\x1a', at) == std::string_view::npos;
+  return runReachesEnd ? ByteRole::kEnd : ByteRole::kDropped;
+}
+
 struct ModelLines {
   std::vector<std::string> lines;
   std::size_t end = 0;  ///< the offset of the first byte left unread
