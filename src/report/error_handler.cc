@@ -3,6 +3,7 @@
 #include <string>
 
 #include "report/console_lines.h"
+#include "version/version.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ Outcome handle(Console& console, RunState& state, const Error& error,
   advanceToPrintZone(console);
   printNumber(console, step);
   endLine(console);
-  printText(console, "Version 1.4");
+  printText(console, "Version " + std::string(kProgramVersion));
   endLine(console);
   printText(console, "REPORT THIS INFO TO Velmora Co.");
   endLine(console);

@@ -25,7 +25,7 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"report"},
     {"text", "records", "options"},
     {"platform"},
-    {"errors"},
+    {"errors", "version"},
 };
 
 /// Uses within one layer that the flow of a run needs.
