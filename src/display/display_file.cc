@@ -12,6 +12,7 @@
 #include "display/speed_labels.h"
 #include "display/usage_graphs.h"
 #include "report/console_lines.h"
+#include "version/version.h"
 
 namespace {
 
@@ -20,13 +21,6 @@ constexpr std::string_view kTitle =
 
 /// A run of the box's horizontal line (code page 437).
 std::string lineRun(std::size_t length) { return std::string(length, '\xC4'); }
-
-// Its runs of lines are one column longer on the right than on the left, so
-// that it is as wide on screen as the box's other lines and its corners meet
-// the sides.
-std::string topLine() {
-  return "@0F@\xDA" + lineRun(30) + "@1F@ TALLIX v1.4 @0F@" + lineRun(31) + "\xBF";
-}
 
 std::string graphHeader() {
   return "@0F@\xC3" + lineRun(1) + "@1F@ BBS Usage By the Hour: @0F@" + lineRun(30) +
@@ -59,7 +53,11 @@ constexpr std::string_view kAxisLine =
     "@0F@\xC0@70@ Hr@71@ M 1 2 3 4 5 6 7 8 9 10 11 N 1 2 3 4 5 6 7 8 9 10 11"
     "@0F@\xC1@71@ S M T W T F S  % @0F@\xD9";
 
-constexpr std::string_view kCreditLine = "@08@TALLIX v1.4 statistics, updated at every run";
+/// Not padded: a longer version only makes the line longer, which fits the
+/// screen, short of its last column, for any version of up to 38 characters.
+std::string creditLine(std::string_view version) {
+  return "@08@TALLIX v" + std::string(version) + " statistics, updated at every run";
+}
 
 /// Blanks that centre the title on the 80-column screen, counting it as 50
 /// columns besides the BBS name; a name too long for that starts at the edge.
@@ -112,13 +110,26 @@ std::string withLineEnd(std::string_view line) { return std::string(line) + std:
 /// The axis and the credit line, then the paging codes: "@STOP@" has no line
 /// end of its own, so that a following "@PAUSE@" shares its line.
 std::string closingLines(const Config& config) {
-  std::string lines = withLineEnd(kAxisLine) + withLineEnd(kCreditLine);
+  std::string lines = withLineEnd(kAxisLine) + withLineEnd(creditLine(kProgramVersion));
   if (hasOption(config, 'N')) lines += "@STOP@";
   if (hasOption(config, 'P')) lines += withLineEnd("@PAUSE@");
   return lines;
 }
 
 }  // namespace
+
+// Its runs of lines are one column longer on the right than on the left, so
+// that it is as wide on screen as the box's other lines and its corners meet
+// the sides. A version of another length takes its columns from the right-hand
+// run, so that the box keeps its width.
+std::string boxTopLine(std::string_view version) {
+  constexpr std::size_t kInnerWidth = 74;
+  constexpr std::size_t kLeftRun = 30;
+  const std::string title = " TALLIX v" + std::string(version) + " ";
+  const std::size_t used = kLeftRun + title.size();
+  return "@0F@\xDA" + lineRun(kLeftRun) + "@1F@" + title + "@0F@" +
+         lineRun(used < kInnerWidth ? kInnerWidth - used : 0) + "\xBF";
+}
 
 float totalCalls(const RunTotals& totals) {
   return std::accumulate(totals.speed.begin(), totals.speed.end(), 0.0f);
@@ -155,7 +166,7 @@ void writeDisplayFile(const Config& config, const RunTotals& totals, float elaps
   steps.enter(step::kDisplayTitle);
   file->write(firstLine(config, totals));
   steps.enter(step::kDisplayTopLine);
-  file->write(withLineEnd(topLine()));
+  file->write(withLineEnd(boxTopLine(kProgramVersion)));
   steps.enter(step::kDisplayStatistics);
   file->write(statisticsRows(totals));
   steps.enter(step::kDisplayGraphHeader);

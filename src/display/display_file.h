@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/platform.h"
 #include "records/config.h"
 #include "records/records.h"
@@ -10,6 +13,10 @@ float totalCalls(const RunTotals& totals);
 /// The usage percentage: minutes logged as a share of the elapsed minutes,
 /// an elapsed time of 0 counting as 1.
 float usagePercentage(float minutesLogged, float elapsedMinutes);
+
+/// The statistics box's top line, its title naming `version`: as wide on
+/// screen as the box's other lines for any version of up to 34 characters.
+std::string boxTopLine(std::string_view version);
 
 /// Writes the display file named by configuration line 4 from the totals, with
 /// its console status lines; the usage percentage is of `elapsedMinutes`.

@@ -140,6 +140,32 @@ TEST_F(DisplayFileTest, TheDateRangeShowsControlBytesAndAtSignsAsBlanks) {
   EXPECT_EQ(totals_.fromDate, "@0C") << "the totals keep the bytes as read";
 }
 
+/// The columns a display-file line takes on screen: its bytes less the
+/// colour codes ("@0F@").
+std::size_t screenWidth(const std::string& line) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '@' && i + 3 < line.size() && line[i + 3] == '@') {
+      i += 3;
+    } else {
+      ++width;
+    }
+  }
+  return width;
+}
+
+TEST(BoxTopLine, KeepsTheBoxWidthForAVersionOfAnyLength) {
+  EXPECT_EQ(boxTopLine("2.7"), "@0F@\xDA" + std::string(30, '\xC4') + "@1F@ TALLIX v2.7 @0F@" +
+                                   std::string(31, '\xC4') + "\xBF");
+  for (const std::string version : {"", "2", "1.10", "2.0.15", "10.20.300-rc1"}) {
+    SCOPED_TRACE(version);
+    const std::string line = boxTopLine(version);
+    EXPECT_EQ(screenWidth(line), 76u);
+    EXPECT_NE(line.find("@1F@ TALLIX v" + version + " @0F@"), std::string::npos);
+    EXPECT_TRUE(line.ends_with("\xC4\xBF"));
+  }
+}
+
 TEST_F(DisplayFileTest, TheUsagePercentageIsShownAsComputed) {
   const struct {
     float minutesLogged;

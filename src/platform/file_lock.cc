@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "errors/error.h"
-#include "platform/files.h"
+#include "platform/error_codes.h"
 #include "platform/guarded_open.h"
 
 namespace {
@@ -40,7 +40,7 @@ FileLock::FileLock(const std::string& path, Mode mode, std::chrono::milliseconds
       int systemError = errno;
       ::close(fd_);
       fd_ = -1;
-      throw Error{errorCodeOf(systemError, FileOperation::kOpen, path)};
+      throw Error{errorCodeOfPath(systemError, FileOperation::kOpen, path)};
     }
     auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error_codes.h"
+
 /// File access, behind one narrow interface so that tests can make any
 /// operation fail. Every failure throws `Error` with the code of `errorCodeOf`;
 /// nothing is checked beforehand. The BBS host may read and write the logs and
@@ -14,26 +16,6 @@
 /// taken to be shared: a symbolic link in a file's place is followed only when
 /// the running user or the folder's owner made it (others are refused with
 /// 75), and no open waits on a FIFO or a device.
-
-/// What the program was doing when the operating system refused; it decides between
-/// codes where one operating-system error means different things.
-enum class FileOperation { kOpen, kRead, kWrite, kRename, kRemove, kLength, kFlush, kLock };
-
-/// The program's error code for a system error number (errno) met by
-/// `operation`. A missing file is 53, but one whose folder is missing is 76:
-/// `parentIsDirectory` tells which.
-int errorCodeOf(int systemError, FileOperation operation, bool parentIsDirectory);
-/// The same, looking at the folder of `path` on the real file system.
-int errorCodeOf(int systemError, FileOperation operation, const std::string& path);
-
-/// Throws the `Error` of `systemError` met by `operation` on `path`, its detail
-/// naming the file and the system's reason.
-[[noreturn]] void throwSystemError(int systemError, FileOperation operation,
-                                   const std::string& path);
-/// Throws 75 for a file that is refused for what stands at its name: `reason`
-/// ("not a regular file") goes into the detail.
-[[noreturn]] void throwRefusal(FileOperation operation, const std::string& path,
-                               const std::string& reason);
 
 /// A file opened for reading only: the configuration file or an activity log.
 class InputFile {

@@ -151,3 +151,12 @@ void takeAccessOf(int fd, const struct stat& old) {
   if (::fstat(fd, &now) != 0 || now.st_gid != old.st_gid) mode &= ~static_cast<mode_t>(070);
   ::fchmod(fd, mode);
 }
+
+Descriptor createStandIn(int folder, const std::string& name, const struct stat& old,
+                         const std::string& path) {
+  Descriptor fd(::openat(folder, name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) throwSystemError(errno, FileOperation::kOpen, path);
+  takeAccessOf(fd.get(), old);
+  return fd;
+}

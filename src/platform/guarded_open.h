@@ -78,3 +78,9 @@ Descriptor openRegularForReading(const std::string& path, WhenMissing whenMissin
 /// more access than `old` gave: the group's bits only when the group is the
 /// old one.
 void takeAccessOf(int fd, const struct stat& old);
+
+/// A new file `name` in `folder` that stands for `old`: created empty with
+/// room for its owner only, then given `old`'s owner and mode, so that no one
+/// else can open it in between. `path` names it in a report.
+Descriptor createStandIn(int folder, const std::string& name, const struct stat& old,
+                         const std::string& path);

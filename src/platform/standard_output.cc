@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "errors/error.h"
-#include "platform/files.h"
+#include "platform/error_codes.h"
 
 bool standardOutputIsTerminal() {
   const char* term = std::getenv("TERM");
@@ -19,7 +19,8 @@ void writeStandardOutput(std::string_view bytes) {
     ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (put < 0) {
       if (errno == EINTR) continue;
-      throw Error{errorCodeOf(errno, FileOperation::kWrite, "")};
+      // Standard output has no folder of its own to be missing.
+      throw Error{errorCodeOf(errno, FileOperation::kWrite, /*parentIsDirectory=*/true)};
     }
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }

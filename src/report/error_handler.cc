@@ -6,6 +6,7 @@
 #include "errors/step_scope.h"
 #include "errors/steps.h"
 #include "report/console_lines.h"
+#include "version/version.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ Outcome handle(Console& console, RunState& state, const Error& error,
   advanceToPrintZone(console);
   printNumber(console, step);
   endLine(console);
-  printText(console, "Version 1.4");
+  printText(console, "Version " + std::string(kProgramVersion));
   endLine(console);
   printText(console, "REPORT THIS INFO TO Velmora Co.");
   endLine(console);

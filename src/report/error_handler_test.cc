@@ -7,6 +7,7 @@
 
 #include "errors/step_scope.h"
 #include "support/memory_console.h"
+#include "version/version.h"
 
 TEST(ErrorHandler, AMissingFileIsReportedForTheCurrentNodeAndDecidedByThePhase) {
   struct Case {
@@ -54,7 +55,7 @@ TEST(ErrorHandler, AnyOtherErrorIsReportedWithTheStepInColumnFortyThree) {
     state.errorPhase = c.phase;
     EXPECT_EQ(handleError(console, state, Error{c.code, c.errorStep}), c.outcome);
     EXPECT_EQ(console.trimmedRow(1), c.firstLine);
-    EXPECT_EQ(console.trimmedRow(2), "Version 1.4");
+    EXPECT_EQ(console.trimmedRow(2), "Version " + std::string(kProgramVersion));
     EXPECT_EQ(console.trimmedRow(3), "REPORT THIS INFO TO Velmora Co.");
     EXPECT_EQ(console.row(), 4);
     EXPECT_TRUE(state.failed);  // every error report fails the run

@@ -11,6 +11,7 @@
 #include "platform/working_directory.h"
 #include "run/run.h"
 #include "run/unix_options.h"
+#include "version/version.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    printLines(*console, "tallix 1.4\n");
+    printLines(*console, "tallix " + std::string(kProgramVersion) + "\n");
     return 0;
   }
   if (options.directory) {

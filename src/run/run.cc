@@ -20,13 +20,15 @@
 #include "run/node_scan.h"
 #include "scan/spinner.h"
 #include "state/state_file.h"
+#include "version/version.h"
 
 namespace {
 
 /// How long a run waits for another one to finish before it gives up.
 constexpr int kLockWaitSeconds = 60;
 
-constexpr std::string_view kBanner = "* * * * * *     TALLIX  Version  1.4     * * * * * *";
+const std::string kBanner =
+    "* * * * * *     TALLIX  Version  " + std::string(kProgramVersion) + "     * * * * * *";
 constexpr std::string_view kCredit = "Call, file and door statistics for multi-node BBS systems";
 
 constexpr std::string_view kUsageScreen[] = {

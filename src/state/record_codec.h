@@ -37,6 +37,7 @@ struct CommonTotals {
   std::int16_t downloads = 0;
   std::int16_t messages = 0;
   std::int16_t minutesLogged = 0;
+  bool operator==(const CommonTotals&) const = default;
 };
 
 /// Record n + 1, for node n. Arrays are 0-based as in `RunTotals`.
@@ -47,6 +48,7 @@ struct NodeRecord {
   std::array<std::int16_t, 7> weekday{};
   std::array<std::int16_t, 24> hour{};
   CommonTotals common;
+  bool operator==(const NodeRecord&) const = default;
 };
 
 /// Record `number` (from 1) of a state file's bytes; what lies beyond their

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "errors/error.h"
 #include "records/file_names.h"
@@ -10,11 +11,14 @@
 #include "state/record_codec.h"
 #include "text/numeric_value.h"
 #include "state/record_totals.h"
+#include "version/version.h"
 
 namespace {
 
-constexpr std::string_view kMarker =
-    "* * * Used By TALLIX. Do Not Delete or Modify! (Version 1.4) * * *";
+// It names the version that wrote the file; nothing reads it back, so a file
+// of any version is recognised by any other.
+const std::string kMarker = "* * * Used By TALLIX. Do Not Delete or Modify! (Version " +
+                            std::string(kProgramVersion) + ") * * *";
 constexpr std::string_view kStartOfDay = "00:00:00";
 constexpr int kHeaderRecordNumber = 1;
 constexpr int kCommonTotalsNode = 1;

@@ -10,10 +10,9 @@
 #include "stats/command_line.h"
 #include "stats/stats_error.h"
 #include "stats/stats_run.h"
+#include "version/version.h"
 
 namespace {
-
-constexpr std::string_view kVersion = "tallix-stats 1.4\n";
 
 constexpr std::string_view kHelp =
     "Usage: tallix-stats [-C DIR] [--json | --csv] [STATEFILE]\n"
@@ -47,7 +46,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (commandLine.version) {
-      print(stdout, kVersion);
+      print(stdout, "tallix-stats " + std::string(kProgramVersion) + "\n");
       return 0;
     }
     std::string notes;

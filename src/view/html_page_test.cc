@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"box characters", {cells("\xDA\xC4\xBF", 0x0F)},
                  "<span class=\"c0F\">┌─┐</span>\n"},
         RowsCase{"no rows", {}, ""}),
-    [](const testing::TestParamInfo<RowsCase>& info) { return std::to_string(info.index); });
+    [](const testing::TestParamInfo<RowsCase>& test) { return std::to_string(test.index); });
 
 TEST(HtmlPage, IsTheRowsInOnePreWithAnEscapedTitle) {
   const Screen screen = screenOfRows({{}, cells("a", 0x1F)});

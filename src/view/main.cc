@@ -15,6 +15,7 @@
 #include "view/plain_text.h"
 #include "view/png_picture.h"
 #include "view/screen.h"
+#include "version/version.h"
 #include "view/view_command_line.h"
 
 namespace {
@@ -104,7 +105,9 @@ int main(int argc, char** argv) {
   }
   switch (request.action) {
     case ViewRequest::Action::kHelp: writeStandardOutput(kViewUsage); return 0;
-    case ViewRequest::Action::kVersion: writeStandardOutput("tallix-view " TALLIX_VERSION "\n"); return 0;
+    case ViewRequest::Action::kVersion:
+      writeStandardOutput("tallix-view " + std::string(kProgramVersion) + "\n");
+      return 0;
     case ViewRequest::Action::kView: break;
   }
   return view(request);

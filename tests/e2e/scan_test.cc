@@ -38,26 +38,13 @@ const std::string kJaneSignsOff = "15:30:00 Signed off. Time Logged: 25 with 1 c
 
 // ---- The state file, read through the record codec
 
-/// What a node's record says of its log: positions and counts. Arrays are
-/// 0-based as in the file: speed class c at c - 1, Sunday at 0, the hour h at h.
-struct NodeFields {
-  std::int32_t logLength = 0;
-  std::int32_t readPosition = 0;
-  std::array<std::int16_t, 12> speed{};
-  std::array<std::int16_t, 7> weekday{};
-  std::array<std::int16_t, 24> hour{};
-  bool operator==(const NodeFields&) const = default;
-};
-
-void PrintTo(const NodeFields& node, std::ostream* out) {
-  *out << "length " << node.logLength << " position " << node.readPosition << " speed "
-       << testing::PrintToString(node.speed) << " weekday " << testing::PrintToString(node.weekday)
-       << " hour " << testing::PrintToString(node.hour);
-}
-
-NodeFields nodeFields(const std::string& state, int node) {
-  const NodeRecord record = nodeIn(state, node);
-  return {record.logLength, record.readPosition, record.speed, record.weekday, record.hour};
+/// What a node's record says of its log: positions and counts, its common
+/// totals left out (`commonFields` compares those). Arrays are 0-based as in
+/// the file: speed class c at c - 1, Sunday at 0, the hour h at h.
+NodeRecord nodeFields(const std::string& state, int node) {
+  NodeRecord record = nodeIn(state, node);
+  record.common = {};
+  return record;
 }
 
 /// The common totals in node 1's record.
@@ -88,9 +75,9 @@ std::string startOf(const std::string& state) {
 
 /// A node's record after `lengthRead` bytes of its log were read, with the
 /// counts given as (index, count) pairs.
-NodeFields readUpTo(std::size_t lengthRead, std::vector<std::pair<int, int>> speed,
+NodeRecord readUpTo(std::size_t lengthRead, std::vector<std::pair<int, int>> speed,
                     std::vector<std::pair<int, int>> weekday, std::vector<std::pair<int, int>> hour) {
-  NodeFields fields;
+  NodeRecord fields;
   fields.logLength = static_cast<std::int32_t>(lengthRead);
   fields.readPosition = static_cast<std::int32_t>(lengthRead) + 1;
   for (auto [i, count] : speed) fields.speed[i] = static_cast<std::int16_t>(count);
@@ -208,7 +195,7 @@ TEST(Scan, EndOfFileMarksEndALogOnlyAtItsEnd) {
   EXPECT_EQ(scanLines(run), (Lines{reading(1), storing(1)}));
   const std::size_t length = kMarkConnects.size() + 2 + kCarlConnects.size() + 1 +
                              kJaneConnects.size();
-  NodeFields expected = readUpTo(length, {{3, 1}, {1, 1}, {9, 1}}, {{1, 1}, {2, 1}, {3, 1}},
+  NodeRecord expected = readUpTo(length, {{3, 1}, {1, 1}, {9, 1}}, {{1, 1}, {2, 1}, {3, 1}},
                                  {{14, 1}, {9, 1}, {15, 1}});
   EXPECT_EQ(nodeFields(folder.read("TALLIX.DAT"), 1), expected);
 }
@@ -229,7 +216,7 @@ TEST(Scan, AMissingLogIsReportedAndTheOtherNodesAreScanned) {
   // A node without calls yet has no log: nothing for cron to mail.
   EXPECT_EQ(run.errors, "");
   const std::string state = folder.read("TALLIX.DAT");
-  EXPECT_EQ(nodeFields(state, 2), NodeFields{});
+  EXPECT_EQ(nodeFields(state, 2), NodeRecord{});
   EXPECT_EQ(nodeFields(state, 3), readUpTo(kCarlConnects.size(), {{1, 1}}, {{2, 1}}, {{9, 1}}));
   EXPECT_EQ(displayedTotalCalls(folder), 2);
 }
@@ -371,10 +358,10 @@ TEST(Scan, EveryLineTheHostWritesDuringTheRunsIsCountedOnce) {
 
   // The length is the one the last run that read anything saw when it opened
   // the log; lines the host wrote while that run read were read as well.
-  const NodeFields stored = nodeFields(folder.read("TALLIX.DAT"), 1);
+  const NodeRecord stored = nodeFields(folder.read("TALLIX.DAT"), 1);
   EXPECT_GT(stored.logLength, 0);
   EXPECT_LE(stored.logLength, static_cast<std::int32_t>(log.size()));
-  NodeFields expected;
+  NodeRecord expected;
   expected.logLength = stored.logLength;
   expected.readPosition = static_cast<std::int32_t>(log.size()) + 1;
   for (int i = 0; i < HostLog::kLines; ++i) {

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, FaultInjection,
                          ::testing::Values(Scenario{"Scan", ""}, Scenario{"ExternalReset", "/RE"},
                                            Scenario{"ResetWithBackup", "/RB"},
                                            Scenario{"ResetWithDeletion", "/RD"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A full disk at each file operation of a reset that renames or deletes the
 // logs: before the first log is touched nothing changes; after it, the next
@@ -264,6 +264,6 @@ TEST_P(FullDiskDuringAReset, LeavesEverythingOrLetsTheNextRunFinishTheReset) {
 INSTANTIATE_TEST_SUITE_P(Resets, FullDiskDuringAReset,
                          ::testing::Values(Scenario{"ResetWithBackup", "/RB"},
                                            Scenario{"ResetWithDeletion", "/RD"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -25,7 +25,7 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"report"},
     {"text", "records", "options"},
     {"platform"},
-    {"errors"},
+    {"errors", "version"},
 };
 
 /// Uses within one layer that the flow of a run needs. The scan and the
@@ -92,9 +92,7 @@ std::vector<Include> includesUnderSrc() {
 
 std::string folderOf(const std::string& relative) { return relative.substr(0, relative.find('/')); }
 
-bool isTestOrBenchmark(const std::string& relative) {
-  return relative.ends_with("_test.cc") || relative.ends_with("_bench.cc");
-}
+bool isTest(const std::string& relative) { return relative.ends_with("_test.cc"); }
 
 TEST(Layers, EveryFolderUnderSrcIsALayerTheBuildDeclares) {
   const Uses uses = declaredUses();
@@ -124,10 +122,8 @@ TEST(Layers, EveryIncludeNamesItsOwnFolderOrOneItUses) {
   for (const Include& include : includes) {
     const std::string own = folderOf(include.file);
     if (include.folder == own) continue;
-    // Tests and benchmarks also reach the shared test support beside the tests.
-    if (include.folder == "support" && isTestOrBenchmark(include.file)) continue;
-    // A folder's benchmarks measure a whole run, so they may start one.
-    if (include.file.ends_with("_bench.cc") && include.folder == "run") continue;
+    // Tests also reach the shared test support beside the tests.
+    if (include.folder == "support" && isTest(include.file)) continue;
     const auto it = uses.find(own);
     const bool declared = it != uses.end() && it->second.contains(include.folder);
     EXPECT_TRUE(declared) << include.file << ":" << include.line << " includes "

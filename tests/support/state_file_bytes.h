@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "state/record_codec.h"
 
@@ -30,6 +33,17 @@ inline std::string headerBytes(const std::string& lastRunDate, const std::string
   HeaderRecord header{kMarkerField, lastRunDate, lastRunTime, startDate, startTime, {}};
   std::copy_n(tail.begin(), std::min<std::size_t>(12, tail.size()), header.tail.begin());
   return bytesOf(encodeHeader(header));
+}
+
+/// A node record in a failed comparison.
+inline void PrintTo(const NodeRecord& node, std::ostream* out) {
+  const CommonTotals& common = node.common;
+  *out << "length " << node.logLength << " position " << node.readPosition << " speed "
+       << testing::PrintToString(node.speed) << " weekday " << testing::PrintToString(node.weekday)
+       << " hour " << testing::PrintToString(node.hour) << " dates \"" << common.fromDate
+       << "\" to \"" << common.toDate << "\" doors " << common.doors << " new users "
+       << common.newUsers << " uploads " << common.uploads << " downloads " << common.downloads
+       << " messages " << common.messages << " minutes " << common.minutesLogged;
 }
 
 inline std::string nodeBytes(const NodeRecord& node) { return bytesOf(encodeNode(node)); }

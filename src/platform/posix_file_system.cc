@@ -1,0 +1,144 @@
+// The operating system's files: opening, reading, writing new files and
+// copies, overwriting in place, locking and deleting. Replacements are in
+// replacement.cc, renames in renaming.cc.
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "errors/error.h"
+#include "platform/durable_writes.h"
+#include "platform/error_codes.h"
+#include "platform/file_lock.h"
+#include "platform/files.h"
+#include "platform/guarded_open.h"
+
+namespace {
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+  std::int64_t length() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) != 0) throwSystemError(errno, FileOperation::kLength, path_);
+    return info.st_size;
+  }
+
+  void seek(std::int64_t offset) override {
+    if (::lseek(fd_.get(), offset, SEEK_SET) < 0) {
+      throwSystemError(errno, FileOperation::kRead, path_);
+    }
+  }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      ssize_t got = ::read(fd_.get(), buffer, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throwSystemError(errno, FileOperation::kRead, path_);
+    }
+  }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+};
+
+class PosixLock final : public HeldLock {
+ public:
+  PosixLock(const std::string& path, LockKind kind, int waitSeconds)
+      : lock_(path, kind == LockKind::kShared ? FileLock::Mode::kShared : FileLock::Mode::kExclusive,
+              std::chrono::seconds(waitSeconds)) {}
+  bool held() const { return lock_.held(); }
+
+ private:
+  FileLock lock_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& path) {
+  Descriptor fd = openRegularForReading(path, WhenMissing::kFail, FileOperation::kOpen);
+  return std::make_unique<PosixInputFile>(fd.release(), path);
+}
+
+std::unique_ptr<InputFile> PosixFileSystem::openStandardInput() {
+  // A descriptor of its own, so that closing the file leaves standard input open.
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) throwSystemError(errno, FileOperation::kOpen, "standard input");
+  return std::make_unique<PosixInputFile>(fd, "standard input");
+}
+
+std::unique_ptr<InputFile> PosixFileSystem::openLog(const std::string& path) {
+  Descriptor fd = openRegularForReading(path, WhenMissing::kFail, FileOperation::kOpen);
+  return std::make_unique<PosixInputFile>(fd.release(), path);
+}
+
+std::string PosixFileSystem::readOrCreate(const std::string& path) {
+  Descriptor fd = openRegularForReading(path, WhenMissing::kCreate, FileOperation::kOpen);
+  PosixInputFile file(fd.release(), path);
+  return readRemaining(file);
+}
+
+void PosixFileSystem::overwrite(const std::string& path, std::string_view bytes) {
+  GuardedFile target = openGuarded(path, O_WRONLY, WhenMissing::kFail, FileOperation::kOpen);
+  if (!S_ISREG(target.info.st_mode)) throwRefusal(FileOperation::kOpen, path, "not a regular file");
+  const int fd = target.file.get();
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throwSystemError(errno, FileOperation::kWrite, path);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  flushToDisk(fd, path);
+}
+
+void PosixFileSystem::createNew(const std::string& path, std::string_view bytes) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+  if (fd.get() < 0) throwSystemError(errno, FileOperation::kOpen, path);
+  try {
+    writeAll(fd.get(), bytes, path);
+    flushToDisk(fd.get(), path);
+  } catch (const Error&) {
+    // Half a copy is no copy.
+    fd.reset();
+    ::unlink(path.c_str());
+    throw;
+  }
+  flushFolder(parentOf(path));
+}
+
+void PosixFileSystem::copyToNew(const std::string& from, const std::string& to) {
+  Descriptor source = openRegularForReading(from, WhenMissing::kFail, FileOperation::kOpen);
+  struct stat old;
+  if (::fstat(source.get(), &old) != 0) throwSystemError(errno, FileOperation::kOpen, from);
+  PosixInputFile input(source.release(), from);
+  const std::string bytes = readRemaining(input);
+  Descriptor folder(::open(parentOf(to).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) throwSystemError(errno, FileOperation::kOpen, to);
+  Descriptor fd = createStandIn(folder.get(), nameOf(to), old, to);
+  try {
+    writeAll(fd.get(), bytes, to);
+    flushToDisk(fd.get(), to);
+  } catch (const Error&) {
+    fd.reset();
+    ::unlinkat(folder.get(), nameOf(to).c_str(), 0);
+    throw;
+  }
+  flushFolder(folder.get(), to);
+}
+
+std::unique_ptr<HeldLock> PosixFileSystem::lock(const std::string& path, LockKind kind,
+                                                int waitSeconds) {
+  auto lock = std::make_unique<PosixLock>(path, kind, waitSeconds);
+  if (!lock->held()) return nullptr;
+  return lock;
+}
+
+void PosixFileSystem::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) throwSystemError(errno, FileOperation::kRemove, path);
+}
