@@ -10,6 +10,16 @@
 /// `dataDir` followed directly by "TALLIX.DAT".
 inline std::string stateFilePath(const Config& config) { return config.dataDir + "TALLIX.DAT"; }
 
+/// `dataDir` followed directly by "TALLIX.DB": the history by day.
+inline std::string historyFilePath(const Config& config) { return config.dataDir + "TALLIX.DB"; }
+
+/// The name of the `number`th copy (from 1) kept of a file found invalid:
+/// "TALLIX.DAT.invalid", then "TALLIX.DAT.invalid.2", "TALLIX.DAT.invalid.3", …
+inline std::string invalidCopyName(const std::string& path, int number) {
+  const std::string first = path + ".invalid";
+  return number == 1 ? first : first + "." + std::to_string(number);
+}
+
 /// `dataDir` followed directly by "TALLIX.DAT.reset": what a reset with log
 /// backup or deletion has still to do, while it renames or deletes the logs.
 inline std::string pendingResetPath(const Config& config) {

@@ -1,10 +1,66 @@
 #include "stats/command_line.h"
 
+#include <charconv>
+
 #include "options/option_parser.h"
 
+namespace {
+
+using Query = StatsCommandLine::Query;
+
+/// The history's queries, by their option names.
+constexpr std::pair<std::string_view, Query> kQueries[] = {
+    {"days", Query::kDays},
+    {"months", Query::kMonths},
+    {"years", Query::kYears},
+    {"top", Query::kTop},
+    {"events", Query::kEvents}};
+
+/// The whole number that is all of `text`, from `low` to `high`.
+int wholeNumber(const ParsedCommandLine& parsed, std::string_view option, int low, int high) {
+  const std::string text = *parsed.value(option);
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low ||
+      value > high) {
+    throw UsageError{"--" + std::string(option) + " takes a number from " + std::to_string(low) +
+                     " to " + std::to_string(high) + ", not " + text};
+  }
+  return value;
+}
+
+std::optional<Day> dayOption(const ParsedCommandLine& parsed, std::string_view option) {
+  const std::optional<std::string> text = parsed.value(option);
+  if (!text) return std::nullopt;
+  const std::optional<Day> day = dayOfIsoText(*text);
+  if (!day) {
+    throw UsageError{"--" + std::string(option) + " takes a day as YYYY-MM-DD, not " + *text};
+  }
+  return day;
+}
+
+Query queryOf(const ParsedCommandLine& parsed) {
+  std::optional<std::string_view> chosen;
+  Query query = Query::kStateFile;
+  for (const auto& [name, each] : kQueries) {
+    if (!parsed.has(name)) continue;
+    if (chosen) throw UsageError{"--" + std::string(*chosen) + " and --" + std::string(name) +
+                                 " exclude each other"};
+    chosen = name;
+    query = each;
+  }
+  return query;
+}
+
+}  // namespace
+
 StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments) {
-  static constexpr OptionSpec kSpecs[] = {kDirectoryOption, kHelpOption, kVersionOption,
-                                          {"json", 0, false}, {"csv", 0, false}};
+  static constexpr OptionSpec kSpecs[] = {
+      kDirectoryOption,       kHelpOption,           kVersionOption,
+      {"json", 0, false},     {"csv", 0, false},     {"days", 0, false},
+      {"months", 0, false},   {"years", 0, false},   {"top", 0, true},
+      {"events", 0, false},   {"begin", 0, true},    {"end", 0, true},
+      {"node", 0, true}};
   const ParsedCommandLine parsed = parseCommandLine(kSpecs, arguments);
   StatsCommandLine commandLine;
   commandLine.help = parsed.has("help");
@@ -13,7 +69,28 @@ StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments
   if (parsed.has("json") && parsed.has("csv")) throw UsageError{"--json and --csv exclude each other"};
   if (parsed.has("json")) commandLine.form = StatsCommandLine::Form::kJson;
   if (parsed.has("csv")) commandLine.form = StatsCommandLine::Form::kCsv;
-  if (parsed.operands.size() > 1) throw UsageError{"more than one state file: " + parsed.operands[1]};
-  if (!parsed.operands.empty()) commandLine.stateFile = parsed.operands.front();
+
+  commandLine.query = queryOf(parsed);
+  // Far more days than any board's history holds, and no overflow.
+  if (parsed.has("top")) commandLine.top = wholeNumber(parsed, "top", 1, 1000000);
+  if (parsed.has("node")) commandLine.filter.node = wholeNumber(parsed, "node", 1, 255);
+  commandLine.filter.begin = dayOption(parsed, "begin");
+  commandLine.filter.end = dayOption(parsed, "end");
+  const HistoryFilter& filter = commandLine.filter;
+  if (filter.begin && filter.end && *filter.end < *filter.begin) {
+    throw UsageError{"--end is before --begin"};
+  }
+  const bool history = commandLine.query != StatsCommandLine::Query::kStateFile;
+  if (!history && (filter.node || filter.begin || filter.end)) {
+    throw UsageError{"--node, --begin and --end need --days, --months, --years, --top or --events"};
+  }
+
+  if (parsed.operands.size() > 1) {
+    throw UsageError{std::string(history ? "more than one history: " : "more than one state file: ") +
+                     parsed.operands[1]};
+  }
+  if (!parsed.operands.empty()) {
+    (history ? commandLine.historyFile : commandLine.stateFile) = parsed.operands.front();
+  }
   return commandLine;
 }

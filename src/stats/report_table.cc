@@ -9,33 +9,12 @@
 #include "stats/iso_dates.h"
 #include "stats/report_columns.h"
 #include "stats/report_numbers.h"
+#include "stats/text_grid.h"
 #include "text/pieces.h"
 
 namespace {
 
-using Row = std::vector<std::string>;
-
-/// Rows under a header row, every column right-aligned to its widest cell.
-void appendGrid(std::string& out, std::string_view title, const std::vector<Row>& rows) {
-  out += '\n';
-  out += title;
-  out += '\n';
-  std::vector<std::size_t> widths;
-  for (const Row& row : rows) {
-    widths.resize(std::max(widths.size(), row.size()));
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  }
-  for (const Row& row : rows) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) line += ' ';
-      line.append(widths[i] - row[i].size(), ' ');
-      line += row[i];
-    }
-    out += line;
-    out += '\n';
-  }
-}
+using Row = GridRow;
 
 /// A date text with the year the calendar counts it in; as stored when it
 /// does not read as a date.
@@ -65,18 +44,6 @@ std::vector<Row> countGrid(const StatsReport& report, Row header, NodeCounts nod
   }
   rows.push_back(countRow("All", totalCounts(report.totals), from, to));
   return rows;
-}
-
-/// A text of the state file's header as the table prints it: the bytes below
-/// 20 and 7F, which a terminal would take for its controls (a caller's name
-/// can reach the date range), become "?".
-std::string printable(std::string_view text) {
-  std::string shown(text);
-  for (char& byte : shown) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x20 || code == 0x7F) byte = '?';
-  }
-  return shown;
 }
 
 void appendSummary(std::string& out, const StatsReport& report) {

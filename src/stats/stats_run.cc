@@ -8,6 +8,8 @@
 #include "records/file_names.h"
 #include "records/records.h"
 #include "stats/error_text.h"
+#include "stats/event_report.h"
+#include "stats/period_report.h"
 #include "stats/report_csv.h"
 #include "stats/report_json.h"
 #include "stats/report_table.h"
@@ -25,7 +27,8 @@ std::optional<Config> configuration(const StatsCommandLine& commandLine, FileSys
   try {
     return readConfig(files);
   } catch (const Error& error) {
-    if (commandLine.stateFile && error.code == error_code::kFileNotFound) return std::nullopt;
+    const bool fileNamed = commandLine.stateFile || commandLine.historyFile;
+    if (fileNamed && error.code == error_code::kFileNotFound) return std::nullopt;
     throw StatsError{std::string(kConfigFileName) + ": " + errorText(error.code)};
   }
 }
@@ -43,6 +46,53 @@ std::string formatted(const StatsReport& report, StatsCommandLine::Form form) {
     case StatsCommandLine::Form::kTable: break;
   }
   return reportTable(report);
+}
+
+std::string eventsInForm(StatsCommandLine::Form form, const HistoryFilter& filter,
+                         const std::vector<HistoryEvent>& events) {
+  switch (form) {
+    case StatsCommandLine::Form::kJson: return eventJson(filter, events);
+    case StatsCommandLine::Form::kCsv: return eventCsv(events);
+    case StatsCommandLine::Form::kTable: break;
+  }
+  return eventTable(filter, events);
+}
+
+std::string periodsInForm(StatsCommandLine::Form form, const PeriodQuery& query,
+                          const std::vector<PeriodRow>& rows) {
+  switch (form) {
+    case StatsCommandLine::Form::kJson: return periodJson(query, rows);
+    case StatsCommandLine::Form::kCsv: return periodCsv(query, rows);
+    case StatsCommandLine::Form::kTable: break;
+  }
+  return periodTable(query, rows);
+}
+
+/// A query of the history, read under SQLite's own locking (a run's commit
+/// is waited for) from a database this never creates or writes.
+std::string historyOutput(const StatsCommandLine& commandLine, const std::string& path) {
+  using Query = StatsCommandLine::Query;
+  const HistoryFilter& filter = commandLine.filter;
+  try {
+    Database database = openHistoryForReading(path);
+    if (commandLine.query == Query::kEvents) {
+      return eventsInForm(commandLine.form, filter, historyEvents(database, filter));
+    }
+    PeriodQuery query{Period::kDay, filter, std::nullopt};
+    std::vector<PeriodRow> rows;
+    if (commandLine.query == Query::kTop) {
+      query.top = commandLine.top;
+      rows = busiestDays(database, commandLine.top, filter);
+    } else {
+      query.period = commandLine.query == Query::kMonths  ? Period::kMonth
+                     : commandLine.query == Query::kYears ? Period::kYear
+                                                          : Period::kDay;
+      rows = periodRows(database, query.period, filter);
+    }
+    return periodsInForm(commandLine.form, query, rows);
+  } catch (const DatabaseError& error) {
+    throw StatsError{path + ": " + error.reason};
+  }
 }
 
 }  // namespace
@@ -64,6 +114,10 @@ std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes,
       throw StatsError{std::string(kConfigFileName) + ": line 5 names more than " +
                        std::to_string(kMaxNodes) + " nodes"};
     }
+  }
+  if (commandLine.query != StatsCommandLine::Query::kStateFile) {
+    return historyOutput(commandLine, commandLine.historyFile ? *commandLine.historyFile
+                                                              : historyFilePath(*config));
   }
   const std::string stateFile =
       commandLine.stateFile ? *commandLine.stateFile : stateFilePath(*config);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 /// The layers from the top down; a folder may use folders of later layers.
 const std::vector<std::vector<std::string>> kLayers = {
     {"run", "view", "stats"},
-    {"maintenance", "display", "scan", "state", "calendar", "config"},
+    {"maintenance", "display", "scan", "state", "history", "calendar", "config"},
     {"report"},
     {"text", "records", "options"},
     {"platform"},
@@ -35,6 +35,8 @@ const std::set<std::pair<std::string, std::string>> kSidewaysUses = {
     // The start stamped from a connect line takes its century from the
     // calendar's reading of the line's two year digits.
     {"scan", "calendar"},
+    // The day of a connect line takes its century from the same reading.
+    {"history", "calendar"},
 };
 
 using Uses = std::map<std::string, std::set<std::string>>;

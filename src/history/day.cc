@@ -1,0 +1,48 @@
+#include "history/day.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+/// The number written by exactly the `count` characters at `first`, all digits.
+std::optional<int> digits(std::string_view text, std::size_t first, std::size_t count) {
+  if (first + count > text.size()) return std::nullopt;
+  int value = 0;
+  const char* begin = text.data() + first;
+  auto [end, error] = std::from_chars(begin, begin + count, value);
+  if (error != std::errc{} || end != begin + count || *begin == '-' || *begin == '+') {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<Day> realDay(std::optional<int> year, std::optional<int> month,
+                           std::optional<int> day) {
+  if (!year || !month || !day) return std::nullopt;
+  const Day read{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                 std::chrono::day(static_cast<unsigned>(*day))};
+  if (!read.ok()) return std::nullopt;
+  return read;
+}
+
+}  // namespace
+
+std::string isoText(Day day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return text;
+}
+
+std::optional<Day> dayOfIsoText(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  return realDay(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+}
+
+std::optional<Day> dayOfDateText(std::string_view text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
+  return realDay(digits(text, 6, 4), digits(text, 0, 2), digits(text, 3, 2));
+}
+
+Day nextDay(Day day) { return Day{std::chrono::sys_days(day) + std::chrono::days(1)}; }

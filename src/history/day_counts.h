@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+/// What one node's log held on one day, counted by the classifier's rules,
+/// in counts that do not saturate.
+struct DayCounts {
+  /// Calls of speed classes 1 to 12 (local logons in the classes the options
+  /// choose), in the order of the display file's rows.
+  std::array<std::int64_t, 12> speed{};
+  /// Calls by weekday, Sunday first.
+  std::array<std::int64_t, 7> weekday{};
+  /// Activity by hour, from 00.
+  std::array<std::int64_t, 24> hour{};
+  std::int64_t newUsers = 0;
+  std::int64_t messages = 0;
+  std::int64_t uploads = 0;
+  std::int64_t downloads = 0;
+  std::int64_t doors = 0;
+  std::int64_t minutesLogged = 0;
+
+  bool operator==(const DayCounts&) const = default;
+};
+
+/// All calls: the sum of the speed classes, as the display file's total.
+std::int64_t callsOf(const DayCounts& counts);
+
+/// Adds `more` to `counts`, count by count.
+void addCounts(DayCounts& counts, const DayCounts& more);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "history/day.h"
+
+/// Which day a line of a node's log belongs to. A log's lines carry a time
+/// of day ("hh:mm" at their start) but a date only on connect lines, so the
+/// day is followed along the log:
+/// - a connect line (one that contains "bps on ") whose date field makes a
+///   real date sets the day, and belongs to that day itself: it is a call on
+///   that date;
+/// - a stamped line more than 12 hours earlier than the log's previous
+///   stamped line moves the day on by one: the clock passed midnight;
+/// - no day is ever later than the date of the run that reads the line, so a
+///   wrong date or a long gap cannot put calls in the future;
+/// - lines before the log has any day belong to the run's date.
+/// The rule costs nothing on the common line: only a connect line and a
+/// stamp earlier than the one before change anything.
+
+/// What the rule carries from one line of a log to the next, and from one run
+/// to the next (the history keeps it with the log's read position), so that a
+/// log read in many runs gets the same days as in one.
+struct DayState {
+  std::optional<Day> day;        ///< set by the log's first dated connect line
+  std::optional<int> lastStamp;  ///< minutes after midnight of the last stamped line
+
+  bool operator==(const DayState&) const = default;
+};
+
+/// The "hh:mm" that begins `line` (hh 00 to 23, mm 00 to 59) as minutes after
+/// midnight; nothing for a line without one.
+std::optional<int> stampOf(std::string_view line);
+
+/// The date of a connect line's date field, the 13 characters after its first
+/// "bps on " ("Mon, 12-21-26"): characters 6-7 the month, 9-10 the day, 12-13
+/// the year (91 to 99 in the 1900s, 00 to 90 in the 2000s), where they make a
+/// real date.
+std::optional<Day> connectDateOf(std::string_view field);
+
+/// Notes a stamped line's stamp: past midnight, the day moves on.
+void noteStamp(DayState& state, int stamp, Day runDate);
+
+/// Notes the date of a connect line, after its stamp.
+void noteConnectDate(DayState& state, Day date, Day runDate);
+
+/// The day of the line just noted.
+Day dayOf(const DayState& state, Day runDate);
+
+/// The whole rule for one line: its day, with `state` moved on past it.
+Day dayOfLine(DayState& state, std::string_view line, Day runDate);
+
+/// A stamp as the history stores it, "hh:mm"; and back (nothing for another text).
+std::string stampText(int stamp);
+std::optional<int> stampOfText(std::string_view text);

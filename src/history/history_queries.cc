@@ -1,0 +1,170 @@
+#include "history/history_queries.h"
+
+#include <algorithm>
+
+#include "history/schema.h"
+
+namespace {
+
+using std::chrono::sys_days;
+
+std::string sumsOfCounts() {
+  std::string list;
+  for (std::string_view column : kDayCountColumns) {
+    list += ", sum(";
+    list += column;
+    list += ")";
+  }
+  return list;
+}
+
+/// The filter's parameters: ?1 the node, ?2 the first day, ?3 the last day.
+constexpr std::string_view kFilterCondition =
+    "(?1 IS NULL OR node = ?1) AND (?2 IS NULL OR day >= ?2) AND (?3 IS NULL OR day <= ?3)";
+
+void bindFilter(Statement& statement, const HistoryFilter& filter) {
+  if (filter.node) statement.bind(1, std::int64_t{*filter.node});
+  if (filter.begin) statement.bind(2, isoText(*filter.begin));
+  if (filter.end) statement.bind(3, isoText(*filter.end));
+}
+
+std::size_t keyLength(Period period) {
+  switch (period) {
+    case Period::kDay: return 10;
+    case Period::kMonth: return 7;
+    case Period::kYear: return 4;
+  }
+  return 10;
+}
+
+/// The query of every period's sums; `order` and `limit` follow the grouping.
+std::string periodSql(Period period, std::string_view order, bool limited) {
+  std::string sql = "SELECT substr(day, 1, " + std::to_string(keyLength(period)) + ") AS period" +
+                    sumsOfCounts() + " FROM days WHERE " + std::string(kFilterCondition) +
+                    " GROUP BY period ORDER BY " + std::string(order);
+  if (limited) sql += " LIMIT ?4";
+  return sql;
+}
+
+/// The first and the last day of the period named `key`; nothing for a key
+/// that names no real period (a day a person wrote in another form).
+std::optional<std::pair<Day, Day>> periodDays(std::string_view key) {
+  using namespace std::chrono;
+  const std::string firstDay = key.size() == 10  ? std::string(key)
+                               : key.size() == 7 ? std::string(key) + "-01"
+                                                 : std::string(key) + "-01-01";
+  const std::optional<Day> first = dayOfIsoText(firstDay);
+  if (!first) return std::nullopt;
+  Day lastDay = *first;
+  if (key.size() == 7) lastDay = Day{first->year() / first->month() / last};
+  if (key.size() == 4) lastDay = first->year() / December / 31;
+  return std::pair{*first, lastDay};
+}
+
+/// The days of the period within the filter's range.
+int daysWithin(std::string_view key, const HistoryFilter& filter) {
+  const auto days = periodDays(key);
+  if (!days) return 0;
+  auto [first, last] = *days;
+  if (filter.begin) first = std::max(first, *filter.begin);
+  if (filter.end) last = std::min(last, *filter.end);
+  return static_cast<int>((sys_days(last) - sys_days(first)).count()) + 1;
+}
+
+std::vector<PeriodRow> rowsOf(Statement& statement, const HistoryFilter& filter) {
+  std::vector<PeriodRow> rows;
+  while (statement.step()) {
+    PeriodRow row;
+    row.period = statement.text(0);
+    int column = 1;
+    DayCounts& counts = row.counts;
+    for (auto& count : counts.speed) count = statement.integer(column++);
+    for (auto& count : counts.weekday) count = statement.integer(column++);
+    for (auto& count : counts.hour) count = statement.integer(column++);
+    for (std::int64_t* count : {&counts.newUsers, &counts.messages, &counts.uploads,
+                                &counts.downloads, &counts.doors, &counts.minutesLogged}) {
+      *count = statement.integer(column++);
+    }
+    row.days = daysWithin(row.period, filter);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+EventKind eventKindOf(const std::string& name) {
+  for (EventKind kind : {EventKind::kRun, EventKind::kReset, EventKind::kReplacedLog}) {
+    if (eventKindName(kind) == name) return kind;
+  }
+  return EventKind::kBegunAnew;
+}
+
+}  // namespace
+
+Database openHistoryForReading(const std::string& path, int busyWaitMilliseconds) {
+  Database database(path, DatabaseAccess::kReadOnly, busyWaitMilliseconds);
+  const int version = historyVersion(database);
+  if (version == 0) {
+    throw DatabaseError{DatabaseError::Kind::kUnavailable, "not a TALLIX history"};
+  }
+  if (version != kHistoryVersion) {
+    throw DatabaseError{DatabaseError::Kind::kUnavailable,
+                        "layout version " + std::to_string(version) + ", this program reads " +
+                            std::to_string(kHistoryVersion) +
+                            (version < kHistoryVersion ? " (a run of tallix brings it up to date)"
+                                                       : " (written by a later TALLIX)")};
+  }
+  return database;
+}
+
+double usagePercent(const PeriodRow& row) {
+  constexpr double kMinutesPerDay = 1440;
+  if (row.days <= 0) return 0;
+  return static_cast<double>(row.counts.minutesLogged) * 100 / (kMinutesPerDay * row.days);
+}
+
+std::vector<PeriodRow> periodRows(Database& database, Period period, const HistoryFilter& filter) {
+  Statement statement = database.prepare(periodSql(period, "period", false));
+  bindFilter(statement, filter);
+  return rowsOf(statement, filter);
+}
+
+std::vector<PeriodRow> busiestDays(Database& database, int count, const HistoryFilter& filter) {
+  Statement statement = database.prepare(periodSql(Period::kDay, "sum(calls) DESC, period", true));
+  bindFilter(statement, filter);
+  statement.bind(4, std::int64_t{count});
+  return rowsOf(statement, filter);
+}
+
+std::vector<HistoryEvent> historyEvents(Database& database, const HistoryFilter& filter) {
+  // Resets and a history begun anew name no node: they concern every log.
+  Statement events = database.prepare(
+      "SELECT id, kind, started, ended, node, detail FROM events "
+      "WHERE (?2 IS NULL OR substr(started, 1, 10) >= ?2) "
+      "AND (?3 IS NULL OR substr(started, 1, 10) <= ?3) "
+      "AND (?1 IS NULL OR node = ?1 OR (node IS NULL AND kind <> 'run') "
+      "OR EXISTS (SELECT 1 FROM run_logs WHERE run_logs.event = events.id "
+      "AND run_logs.node = ?1)) "
+      "ORDER BY started, id");
+  bindFilter(events, filter);
+  Statement reads = database.prepare(
+      "SELECT node, bytes_read, lines_read FROM run_logs "
+      "WHERE event = ?1 AND (?2 IS NULL OR node = ?2) ORDER BY node");
+  std::vector<HistoryEvent> found;
+  while (events.step()) {
+    HistoryEvent event;
+    event.kind = eventKindOf(events.text(1));
+    event.started = events.text(2);
+    event.ended = events.text(3);
+    if (!events.isNull(4)) event.node = static_cast<int>(events.integer(4));
+    event.detail = events.text(5);
+    reads.bind(1, events.integer(0));
+    if (filter.node) reads.bind(2, std::int64_t{*filter.node});
+    while (reads.step()) {
+      event.reads.push_back({static_cast<int>(reads.integer(0)), reads.integer(1),
+                             reads.integer(2)});
+    }
+    reads.reset();
+    found.push_back(std::move(event));
+  }
+  return found;
+}

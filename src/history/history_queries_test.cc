@@ -1,0 +1,149 @@
+#include "history/history_queries.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+Day day(const char* iso) { return *dayOfIsoText(iso); }
+
+DayCounts calls(std::int64_t at14400, std::int64_t minutes = 0) {
+  DayCounts counts;
+  counts.speed[3] = at14400;
+  counts.minutesLogged = minutes;
+  return counts;
+}
+
+/// A small history: two nodes over two years, and its events.
+struct SmallHistory : TempFolder {
+  std::string file = pathOf("TALLIX.DB");
+  SmallHistory() {
+    PosixFileSystem files;
+    HistoryStore store = openHistory(file, files, "2025-11-30 08:00:00").store;
+    store.begin();
+    store.addToDay(1, day("2025-11-30"), calls(1, 60));
+    store.addToDay(1, day("2026-12-01"), calls(5, 1440));
+    store.addToDay(2, day("2026-12-01"), calls(3, 720));
+    store.addToDay(1, day("2026-12-21"), calls(5));
+    store.addToDay(2, day("2026-12-31"), calls(2));
+    store.addEvent({EventKind::kRun, "2026-12-01 08:00:00", "2026-12-01 08:00:02", "scan", {},
+                    {{1, 100, 4}, {2, 50, 2}}});
+    store.addEvent({EventKind::kReplacedLog, "2026-12-21 08:00:01", "", "", 2, {}});
+    store.addEvent({EventKind::kReset, "2026-12-22 08:00:00", "", "/RB", {}, {}});
+    store.addEvent({EventKind::kRun, "2026-12-23 08:00:00", "2026-12-23 08:00:01", "scan", {},
+                    {{1, 10, 1}}});
+    store.commit();
+  }
+};
+
+struct Summary {
+  std::string period;
+  std::int64_t calls;
+  int days;
+  bool operator==(const Summary&) const = default;
+};
+
+std::vector<Summary> summaries(const std::vector<PeriodRow>& rows) {
+  std::vector<Summary> out;
+  for (const PeriodRow& row : rows) out.push_back({row.period, callsOf(row.counts), row.days});
+  return out;
+}
+
+void PrintTo(const Summary& s, std::ostream* os) {
+  *os << s.period << ":" << s.calls << "/" << s.days;
+}
+
+TEST(HistoryQueries, PeriodsWithActivityUnderEachFilter) {
+  SmallHistory history;
+  Database database = openHistoryForReading(history.file);
+  struct Case {
+    const char* name;
+    Period period;
+    HistoryFilter filter;
+    std::vector<Summary> rows;
+  };
+  const Case cases[] = {
+      {"days", Period::kDay, {},
+       {{"2025-11-30", 1, 1}, {"2026-12-01", 8, 1}, {"2026-12-21", 5, 1}, {"2026-12-31", 2, 1}}},
+      {"months", Period::kMonth, {}, {{"2025-11", 1, 30}, {"2026-12", 15, 31}}},
+      {"years", Period::kYear, {}, {{"2025", 1, 365}, {"2026", 15, 365}}},
+      {"one node", Period::kDay, {2, {}, {}}, {{"2026-12-01", 3, 1}, {"2026-12-31", 2, 1}}},
+      {"begin and end are inclusive and cut the period's days", Period::kMonth,
+       {{}, day("2026-12-01"), day("2026-12-21")}, {{"2026-12", 13, 21}}},
+      {"a range without activity", Period::kYear, {{}, day("2026-01-01"), day("2026-11-30")}, {}},
+      {"a node without activity", Period::kDay, {9, {}, {}}, {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    EXPECT_EQ(summaries(periodRows(database, each.period, each.filter)), each.rows);
+  }
+}
+
+TEST(HistoryQueries, TheBusiestDaysComeFirst) {
+  SmallHistory history;
+  Database database = openHistoryForReading(history.file);
+  EXPECT_EQ(summaries(busiestDays(database, 3, {})),
+            (std::vector<Summary>{{"2026-12-01", 8, 1}, {"2026-12-21", 5, 1}, {"2026-12-31", 2, 1}}));
+  // Per node, the tie of node 1's two fives goes to the earlier day.
+  EXPECT_EQ(summaries(busiestDays(database, 2, {1, {}, {}})),
+            (std::vector<Summary>{{"2026-12-01", 5, 1}, {"2026-12-21", 5, 1}}));
+}
+
+TEST(HistoryQueries, UsageIsTheShareOfThePeriodsMinutes) {
+  SmallHistory history;
+  Database database = openHistoryForReading(history.file);
+  const std::vector<PeriodRow> days = periodRows(database, Period::kDay, {});
+  // Two nodes, 1440 + 720 minutes on one day: past 100, as on the display file.
+  EXPECT_DOUBLE_EQ(usagePercent(days[1]), 150.0);
+  EXPECT_DOUBLE_EQ(usagePercent(days[0]), 60 * 100.0 / 1440);
+  const std::vector<PeriodRow> months = periodRows(database, Period::kMonth, {});
+  EXPECT_DOUBLE_EQ(usagePercent(months[1]), 2160 * 100.0 / (1440 * 31));
+}
+
+TEST(HistoryQueries, EventsInTheRangeAndOfTheNode) {
+  SmallHistory history;
+  Database database = openHistoryForReading(history.file);
+  const std::vector<HistoryEvent> all = historyEvents(database, {});
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[0].kind, EventKind::kBegunAnew);
+  EXPECT_EQ(all[1], (HistoryEvent{EventKind::kRun, "2026-12-01 08:00:00", "2026-12-01 08:00:02",
+                                  "scan", {}, {{1, 100, 4}, {2, 50, 2}}}));
+  EXPECT_EQ(all[2], (HistoryEvent{EventKind::kReplacedLog, "2026-12-21 08:00:01", "", "", 2, {}}));
+
+  const std::vector<HistoryEvent> ofNode2 = historyEvents(database, {2, day("2026-12-01"), {}});
+  ASSERT_EQ(ofNode2.size(), 3u);  // the run that read it, its replaced log, the reset
+  EXPECT_EQ(ofNode2[0].reads, (std::vector<NodeRead>{{2, 50, 2}}));
+  EXPECT_EQ(ofNode2[1].kind, EventKind::kReplacedLog);
+  EXPECT_EQ(ofNode2[2].detail, "/RB");
+
+  const std::vector<HistoryEvent> lastDays =
+      historyEvents(database, {{}, day("2026-12-22"), day("2026-12-23")});
+  ASSERT_EQ(lastDays.size(), 2u);
+  EXPECT_EQ(lastDays[1].reads, (std::vector<NodeRead>{{1, 10, 1}}));
+}
+
+TEST(HistoryQueries, ReadingNeverCreatesOrWritesAndRefusesWhatIsNoHistory) {
+  TempFolder folder;
+  EXPECT_THROW(openHistoryForReading(folder.pathOf("TALLIX.DB")), DatabaseError);
+  EXPECT_FALSE(folder.exists("TALLIX.DB"));
+
+  folder.write("TALLIX.DB", "");
+  try {
+    openHistoryForReading(folder.pathOf("TALLIX.DB"));
+    ADD_FAILURE() << "an empty file read as a history";
+  } catch (const DatabaseError& error) {
+    EXPECT_EQ(error.reason, "not a TALLIX history");
+  }
+
+  SmallHistory history;
+  const std::string bytes = history.read("TALLIX.DB");
+  {
+    Database database = openHistoryForReading(history.file);
+    EXPECT_THROW(database.exec("DELETE FROM days"), DatabaseError);
+  }
+  EXPECT_EQ(history.read("TALLIX.DB"), bytes);
+  EXPECT_FALSE(history.exists("TALLIX.DB-journal"));
+}
+
+}  // namespace

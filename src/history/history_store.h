@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/day.h"
+#include "history/day_counts.h"
+#include "history/day_rule.h"
+#include "platform/database.h"
+#include "platform/files.h"
+
+/// TALLIX.DB: the history of every node's log by day, the history's own read
+/// position in each log, and the events that shaped it. It survives every
+/// reset of TALLIX.DAT; each log byte counts once in it.
+
+/// How far the history has read a node's log, and what it must know to go on.
+struct LogMark {
+  /// The 1-based position of the first byte the history has not read, as
+  /// TALLIX.DAT's read position counts.
+  std::int64_t readPosition = 1;
+  /// The up to 64 bytes of the log that end at the read position: a log that
+  /// no longer holds them there was replaced.
+  std::string fingerprint;
+  /// The day rule's state after the last line read.
+  DayState dayState;
+
+  bool operator==(const LogMark&) const = default;
+};
+
+/// The fingerprint's size: enough that a log written anew is told from the
+/// old one, small enough to check on every run.
+inline constexpr std::size_t kFingerprintSize = 64;
+
+/// What one run read from one node's log.
+struct NodeRead {
+  int node = 0;
+  std::int64_t bytesRead = 0;
+  std::int64_t linesRead = 0;
+
+  bool operator==(const NodeRead&) const = default;
+};
+
+enum class EventKind { kRun, kReset, kReplacedLog, kBegunAnew };
+
+/// Something that happened to the statistics. Moments are "yyyy-mm-dd hh:mm:ss".
+struct HistoryEvent {
+  EventKind kind = EventKind::kRun;
+  std::string started = {};
+  /// When a run ended; empty for the other kinds.
+  std::string ended = {};
+  /// A run's mode ("scan"), a reset's switch ("/RE", "/RB", "/RD") or
+  /// "invalid TALLIX.DAT", the name an invalid history was kept as.
+  std::string detail = {};
+  /// The node of a replaced log.
+  std::optional<int> node = {};
+  /// What a run read, node by node.
+  std::vector<NodeRead> reads = {};
+
+  bool operator==(const HistoryEvent&) const = default;
+};
+
+/// The event kind's name in the database ("run", "replaced log").
+std::string eventKindName(EventKind kind);
+
+/// How long a run waits for a reader that holds the database, and a reader
+/// for a run that writes it.
+inline constexpr int kHistoryBusyWaitMilliseconds = 10000;
+
+/// An open TALLIX.DB of the current layout. Changes go between `begin` and
+/// `commit`, which is synchronous: once it returns the history survives a
+/// power loss. Destroyed uncommitted, nothing of the transaction is kept.
+class HistoryStore {
+ public:
+  explicit HistoryStore(Database database);
+  ~HistoryStore();
+  HistoryStore(HistoryStore&&) noexcept;
+  HistoryStore& operator=(HistoryStore&&) noexcept;
+
+  void begin();
+  void commit();
+  /// Forgets everything since `begin`.
+  void rollback();
+
+  /// Adds `counts` to the node's day; counts of nothing add no row.
+  void addToDay(int node, Day day, const DayCounts& counts);
+  /// What the node's day holds (zeros for a day without a row).
+  DayCounts day(int node, Day day);
+
+  /// How far the history has read the node's log; nothing when it has read
+  /// none of it yet.
+  std::optional<LogMark> logMark(int node);
+  void setLogMark(int node, const LogMark& mark);
+
+  void addEvent(const HistoryEvent& event);
+
+  Database& database() { return *database_; }
+
+ private:
+  std::unique_ptr<Database> database_;
+  bool inTransaction_ = false;
+};
+
+/// A store opened by `openHistory`, and the name an invalid TALLIX.DB was kept
+/// under when it had to be begun anew.
+struct OpenedHistory {
+  HistoryStore store;
+  std::optional<std::string> keptInvalidAs;
+};
+
+/// Opens (creating it when missing) and brings up to the current layout the
+/// history at `path`; a history begun anew records that as an event at `now`.
+/// A file that SQLite reads as not a database or as corrupt is copied to
+/// `path` + ".invalid" (".invalid.2", … the first free name) and begun anew.
+/// Throws `DatabaseError` (unavailable) when the history cannot be opened or
+/// written: a read-only folder, a full disk, a reader that holds it past
+/// `busyWaitMilliseconds`, a layout of a later version. The run decides what
+/// that costs; TALLIX.DAT does not depend on it.
+OpenedHistory openHistory(const std::string& path, FileSystem& files, const std::string& now,
+                          int busyWaitMilliseconds = kHistoryBusyWaitMilliseconds);
+
+/// Keeps the invalid history at `path` under the first free ".invalid" name
+/// and removes it with its journal, so that the next open begins anew. For
+/// corruption that shows only later, in the middle of a run. Returns the name
+/// it was kept under; `DatabaseError` (unavailable) when it cannot.
+std::string keepInvalidHistory(const std::string& path, FileSystem& files);

@@ -1,0 +1,162 @@
+#include "platform/database.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+DatabaseError::Kind kindOf(int result) {
+  const int primary = result & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? DatabaseError::Kind::kNotValid
+                                                               : DatabaseError::Kind::kUnavailable;
+}
+
+/// Whether the operating system's reason says more than SQLite's own words.
+bool failedInTheSystem(int result) {
+  const int primary = result & 0xff;
+  return primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL ||
+         primary == SQLITE_READONLY;
+}
+
+DatabaseError errorOf(sqlite3* handle, int result) {
+  std::string reason = handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
+  const int systemError = handle != nullptr ? sqlite3_system_errno(handle) : 0;
+  if (failedInTheSystem(result) && systemError != 0) {
+    reason += ": ";
+    reason += std::strerror(systemError);
+  }
+  return DatabaseError{kindOf(result), std::move(reason)};
+}
+
+}  // namespace
+
+Database::Database(const std::string& path, DatabaseAccess access, int busyWaitMilliseconds) {
+  const int flags = access == DatabaseAccess::kReadOnly
+                        ? SQLITE_OPEN_READONLY
+                        : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int result = sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr);
+  if (result != SQLITE_OK) {
+    DatabaseError error = errorOf(handle_, result);
+    sqlite3_close(handle_);
+    handle_ = nullptr;
+    throw error;
+  }
+  sqlite3_busy_timeout(handle_, busyWaitMilliseconds);
+}
+
+Database::~Database() {
+  // A statement still alive keeps the connection until it is finalised.
+  if (handle_ != nullptr) sqlite3_close_v2(handle_);
+}
+
+Database::Database(Database&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) sqlite3_close_v2(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+void Database::fail(int result) const { throw errorOf(handle_, result); }
+
+void Database::exec(std::string_view sql) {
+  const std::string statements(sql);
+  const int result = sqlite3_exec(handle_, statements.c_str(), nullptr, nullptr, nullptr);
+  if (result != SQLITE_OK) fail(result);
+}
+
+Statement Database::prepare(std::string_view sql) {
+  sqlite3_stmt* statement = nullptr;
+  const int result = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()),
+                                        &statement, nullptr);
+  if (result != SQLITE_OK) fail(result);
+  return Statement(*this, statement);
+}
+
+std::int64_t Database::singleInteger(std::string_view sql) {
+  Statement statement = prepare(sql);
+  return statement.step() ? statement.integer(0) : 0;
+}
+
+Statement::Statement(Database& database, sqlite3_stmt* statement)
+    : database_(&database), statement_(statement) {}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+Statement::Statement(Statement&& other) noexcept
+    : database_(other.database_), statement_(std::exchange(other.statement_, nullptr)) {}
+
+void Statement::bind(int parameter, std::int64_t value) {
+  const int result = sqlite3_bind_int64(statement_, parameter, value);
+  if (result != SQLITE_OK) database_->fail(result);
+}
+
+void Statement::bind(int parameter, std::string_view text) {
+  const int result = sqlite3_bind_text64(statement_, parameter, text.data(), text.size(),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (result != SQLITE_OK) database_->fail(result);
+}
+
+void Statement::bindBlob(int parameter, std::string_view bytes) {
+  // A blob of no bytes is still a blob, not NULL: SQLite needs a pointer.
+  static constexpr char kNothing = 0;
+  const int result = sqlite3_bind_blob64(statement_, parameter,
+                                         bytes.empty() ? &kNothing : bytes.data(), bytes.size(),
+                                         SQLITE_TRANSIENT);
+  if (result != SQLITE_OK) database_->fail(result);
+}
+
+void Statement::bindNull(int parameter) {
+  const int result = sqlite3_bind_null(statement_, parameter);
+  if (result != SQLITE_OK) database_->fail(result);
+}
+
+bool Statement::step() {
+  const int result = sqlite3_step(statement_);
+  if (result == SQLITE_ROW) return true;
+  if (result == SQLITE_DONE) return false;
+  database_->fail(result);
+}
+
+void Statement::reset() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
+bool Statement::isNull(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::integer(int column) const {
+  return sqlite3_column_int64(statement_, column);
+}
+
+std::string Statement::text(int column) const {
+  // Blob bytes as they are: a fingerprint may hold any byte, NUL included.
+  const void* bytes = sqlite3_column_blob(statement_, column);
+  const int size = sqlite3_column_bytes(statement_, column);
+  return bytes == nullptr ? std::string() : std::string(static_cast<const char*>(bytes), size);
+}
+
+Transaction::Transaction(Database& database) : database_(database) {
+  database_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+  if (!open_) return;
+  // A failed rollback leaves nothing to do: SQLite rolls back what is not
+  // committed when the connection closes, or the next opener does.
+  try {
+    database_.exec("ROLLBACK");
+  } catch (const DatabaseError&) {
+  }
+}
+
+void Transaction::commit() {
+  database_.exec("COMMIT");
+  open_ = false;
+}
