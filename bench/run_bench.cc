@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "support/memory_console.h"
 #include "run/run.h"
+#include "support/memory_console.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -49,8 +49,8 @@ class BenchmarkBbs {
  private:
   BenchmarkBbs() {
     previous_ = fs::current_path();
-    folder_.write("TALLIX.CFG",
-                  "Bench BBS\r\nx\r\n\r\nSTATS.BBS\r\n" + std::to_string(kNodes) + "\r\nCNP1\r\n\r\n");
+    folder_.write("TALLIX.CFG", "Bench BBS\r\nx\r\n\r\nSTATS.BBS\r\n" + std::to_string(kNodes) +
+                                    "\r\nCNP1\r\n\r\n");
     // Written a session at a time, so that the peak memory counted below is
     // the runs' own.
     for (int node = 1; node <= kNodes; ++node) {

@@ -11,16 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "text/line_reader.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "support/memory_console.h"
 #include "scan/block_classifier.h"
 #include "scan/classifier.h"
 #include "scan/log_reader.h"
 #include "scan/text_marks.h"
 #include "support/log_generator.h"
+#include "support/memory_console.h"
 #include "support/temp_folder.h"
+#include "text/line_reader.h"
 
 namespace {
 

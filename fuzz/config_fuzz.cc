@@ -9,10 +9,10 @@
 
 #include "config/config_file.h"
 #include "errors/error.h"
-#include "fuzz_support.h"
-#include "records/config.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
+#include "fuzz_support.h"
+#include "records/config.h"
 #include "support/fake_file_system.h"
 
 namespace {
@@ -24,7 +24,7 @@ namespace {
 std::vector<std::string> configLinesOf(std::string_view bytes) {
   std::vector<std::string> lines;
   std::string line;
-  bool lineOpen = false;          // a byte of the line being read was met
+  bool lineOpen = false;  // a byte of the line being read was met
   bool afterCarriageReturn = false;
   for (const char c : bytes) {
     if (c == '\x1a') break;

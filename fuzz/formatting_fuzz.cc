@@ -67,7 +67,8 @@ void checkDigitField(float value, int width, bool grouped) {
 void checkTextField(std::string_view text, int width) {
   const std::string field = formatTextField(text, width);
   const std::size_t kept = std::min(text.size(), static_cast<std::size_t>(width));
-  require(field.size() == static_cast<std::size_t>(width) && field.substr(0, kept) == text.substr(0, kept) &&
+  require(field.size() == static_cast<std::size_t>(width) &&
+              field.substr(0, kept) == text.substr(0, kept) &&
               field.find_first_not_of(' ', kept) == std::string::npos,
           "a text field is the text cut or filled with blanks to its width");
 }
@@ -91,8 +92,8 @@ std::vector<Token> tokensOf(std::string_view lineTemplate) {
       std::size_t end = lineTemplate.find_first_not_of("#,", at);
       if (end == std::string_view::npos) end = lineTemplate.size();
       const std::string_view run = lineTemplate.substr(at, end - at);
-      tokens.push_back({true, 0, true, run.find(',') != std::string_view::npos,
-                        static_cast<int>(run.size())});
+      tokens.push_back(
+          {true, 0, true, run.find(',') != std::string_view::npos, static_cast<int>(run.size())});
       at = end;
     } else if (c == '!') {
       tokens.push_back({true, 0, false, false, 1});
@@ -222,7 +223,8 @@ void checkNumberText(float value) {
                 (exponent.size() == 2 || exponent[0] != '0'),
             "a number text in exponential notation is d.ddddddE+xx");
   }
-  const double expected = std::strtod((rounded.digits + "e" + std::to_string(rounded.exponent)).c_str(), nullptr);
+  const double expected =
+      std::strtod((rounded.digits + "e" + std::to_string(rounded.exponent)).c_str(), nullptr);
   require(numericValue(text) == (std::signbit(value) ? -expected : expected),
           "a number text reads back as its value rounded to 7 significant digits");
 }
@@ -244,7 +246,8 @@ double radixModel(std::string_view digits, int base) {
   for (char c : digits) {
     if (isBlank(c)) continue;
     const std::string_view known = std::string_view("0123456789ABCDEF").substr(0, base);
-    const std::size_t digit = known.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    const std::size_t digit =
+        known.find(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
     if (digit == std::string_view::npos) break;
     value = value * base + static_cast<double>(digit);
   }

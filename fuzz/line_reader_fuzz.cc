@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes = input.ConsumeRemainingBytesAsString();
 
   for (LastLine lastLine : {LastLine::kDelivered, LastLine::kLeftUnread}) {
-    const ModelLines model =
-        modelLines(bytes, ruleOf(lastLine), lastLine == LastLine::kDelivered);
+    const ModelLines model = modelLines(bytes, ruleOf(lastLine), lastLine == LastLine::kDelivered);
     require(sameLines(readAll(bytes, 0, lastLine, blockSize), model),
             "the reader delivers the lines of the model");
   }

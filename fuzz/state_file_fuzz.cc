@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <optional>
-#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "errors/error.h"

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool wholeRecords = input.ConsumeBool();
   std::string bytes = input.ConsumeRemainingBytesAsString();
   // Most arbitrary lengths are refused at once; whole records reach the rest.
-  if (wholeRecords) bytes.resize(std::max<std::size_t>(2, bytes.size() / kRecordLength) * kRecordLength);
+  if (wholeRecords)
+    bytes.resize(std::max<std::size_t>(2, bytes.size() / kRecordLength) * kRecordLength);
   const std::optional<int> nodeCount = count == 0 ? std::nullopt : std::optional<int>(count);
 
   StatsReport report;
@@ -37,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!error.message.empty(), "a refused file is refused with a message");
     return 0;
   }
-  const std::size_t nodes = nodeCount ? static_cast<std::size_t>(*nodeCount)
-                                      : std::min<std::size_t>(bytes.size() / kRecordLength - 1, 255);
+  const std::size_t nodes = nodeCount
+                                ? static_cast<std::size_t>(*nodeCount)
+                                : std::min<std::size_t>(bytes.size() / kRecordLength - 1, 255);
   require(report.nodes.size() == nodes, "the report holds every node asked for");
   for (std::size_t i = 0; i < report.nodes.size(); ++i) {
     require(report.nodes[i].node == static_cast<int>(i) + 1, "the nodes stand in order");

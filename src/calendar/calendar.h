@@ -22,5 +22,5 @@ std::string weekdayName(std::string_view date);
 /// The minutes between the start (date and time texts) and now, counting the
 /// hours and minutes of both time texts; negative when the start lies ahead.
 /// Throws 5 for a month below 1 in either date.
-long elapsedMinutes(std::string_view startDate, std::string_view startTime,
-                    std::string_view today, std::string_view now);
+long elapsedMinutes(std::string_view startDate, std::string_view startTime, std::string_view today,
+                    std::string_view now);

@@ -14,8 +14,8 @@
 namespace {
 
 std::vector<std::string> fieldsOf(const Config& config) {
-  return {config.bbsName, config.dataDir, config.displayFileName, config.logCountText,
-          config.options, config.backupPrefix};
+  return {config.bbsName,      config.dataDir, config.displayFileName,
+          config.logCountText, config.options, config.backupPrefix};
 }
 
 TEST(ConfigFile, LinesEndAtCarriageReturnsLineFeedsOrBoth) {
@@ -27,8 +27,9 @@ TEST(ConfigFile, LinesEndAtCarriageReturnsLineFeedsOrBoth) {
       {"CR LF", "BBS\r\nx\r\ndata/\r\nSTATS.BBS\r\n2\r\nCN1\r\nbak/\r\n"},
       {"LF alone", "BBS\nx\ndata/\nSTATS.BBS\n2\nCN1\nbak/\n"},
       {"CR alone", "BBS\rx\rdata/\rSTATS.BBS\r2\rCN1\rbak/"},
-      {"mixed, NUL dropped, Ctrl-Z ending",
-       "BBS\nx\r\n" + std::string("da\0ta/", 6) + "\rSTATS.BBS\n2\r\nCN1\nbak/\x1a" "8th\r\n"},
+      {"mixed, NUL dropped, Ctrl-Z ending", "BBS\nx\r\n" + std::string("da\0ta/", 6) +
+                                                "\rSTATS.BBS\n2\r\nCN1\nbak/\x1a"
+                                                "8th\r\n"},
       // LF CR is two line ends, with the empty line 2 between them.
       {"LF CR", "BBS\n\rdata/\nSTATS.BBS\n2\nCN1\nbak/"},
   };
@@ -50,7 +51,9 @@ TEST(ConfigFile, AMissingLineIsInputPastEndAtItsStep) {
   } cases[] = {
       {"", 11},
       {"BBS\nx\ndata/\nSTATS.BBS\n2\nCN1\n", 17},
-      {"BBS\r\n\x1a" "x\r\n", 12},
+      {"BBS\r\n\x1a"
+       "x\r\n",
+       12},
       {"BBS\n\r\n", 13},  // LF, then CR LF: two lines
   };
   for (const Case& c : cases) {

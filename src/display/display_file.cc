@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "display/line_template.h"
-#include "errors/step_scope.h"
-#include "errors/steps.h"
 #include "display/speed_labels.h"
 #include "display/usage_graphs.h"
+#include "errors/step_scope.h"
+#include "errors/steps.h"
 #include "report/console_lines.h"
 #include "version/version.h"
 
@@ -94,9 +94,9 @@ std::string firstLine(const Config& config, const RunTotals& totals) {
 std::string statisticsRows(const RunTotals& totals) {
   const auto& speed = totals.speed;
   const std::vector<TemplateItem> rowItems[] = {
-      {speed[0], speed[6], totals.newUsers},  {speed[1], speed[7], totals.messages},
-      {speed[2], speed[8], totals.uploads},   {speed[3], speed[9], totals.downloads},
-      {speed[4], speed[10], totals.doors},    {speed[5], speed[11], totalCalls(totals)},
+      {speed[0], speed[6], totals.newUsers}, {speed[1], speed[7], totals.messages},
+      {speed[2], speed[8], totals.uploads},  {speed[3], speed[9], totals.downloads},
+      {speed[4], speed[10], totals.doors},   {speed[5], speed[11], totalCalls(totals)},
   };
   std::string rows;
   for (std::size_t i = 0; i < std::size(kCounterColumns); ++i) {

@@ -18,8 +18,8 @@ namespace {
 std::string golden(const std::string& name) { return fixture("display/" + name); }
 
 const std::string kBlankDate(13, ' ');
-const std::string kTitle = "@0E@Activity from @0B@" + kBlankDate + "@0E@ to @0B@" + kBlankDate +
-                           "@0E@ on @0A@";
+const std::string kTitle =
+    "@0E@Activity from @0B@" + kBlankDate + "@0E@ to @0B@" + kBlankDate + "@0E@ on @0A@";
 
 /// The golden all-zero file: "Test BBS", no options, no dates.
 class DisplayFileTest : public testing::Test {
@@ -218,8 +218,8 @@ TEST_F(DisplayFileTest, AFailureLeavesTheNumberOfItsStepAndTheOldFileInPlace) {
     files_.files["STATS.BBS"] = "what callers saw before";
     if (c.systemError != 0) files_.failOn(c.operation, c.systemError);
     config_.displayFileName = c.path;
-    EXPECT_TRUE(failsWith([&] { writeDisplayFile(config_, totals_, elapsedMinutes_, platform_); }, c.code,
-                          c.step));
+    EXPECT_TRUE(failsWith([&] { writeDisplayFile(config_, totals_, elapsedMinutes_, platform_); },
+                          c.code, c.step));
     EXPECT_EQ(console_.trimmedRow(1), "         *** Writing File:  " + config_.displayFileName);
     EXPECT_EQ(files_.files["STATS.BBS"], "what callers saw before");
   }

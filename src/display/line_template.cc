@@ -88,8 +88,8 @@ std::string formatDigitField(float value, int width, bool grouped) {
   // 99.5 (exact in binary) reaches 100.
   double whole = std::round(static_cast<double>(value));
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(whole),
-                              std::chars_format::fixed, 0);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(whole), std::chars_format::fixed, 0);
   std::string text(buffer, result.ptr);
   if (grouped) text = withGroups(text);
   if (whole < 0) text.insert(text.begin(), '-');

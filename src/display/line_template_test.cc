@@ -61,8 +61,8 @@ TEST(FormatDigitField, RightAlignsRoundsGroupsAndOverflows) {
       {1234567936, 7, true, "%1.234568E+09"},
   };
   for (const DigitCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.value << " in width " << c.width
-                                    << (c.grouped ? " grouped" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << c.value << " in width " << c.width << (c.grouped ? " grouped" : ""));
     EXPECT_EQ(formatDigitField(c.value, c.width, c.grouped), c.written);
   }
 }
@@ -99,7 +99,8 @@ TEST(ApplyTemplate, FillsFieldsBetweenLiterals) {
       {"@0D@##_%@0F@", {45.5f}, "@0D@46%@0F@"},
       {"@0D@##_%@0F@", {100.0f}, "@0D@%100%@0F@"},
       // "+", "-", "=" and runs of blanks are literals.
-      {"300-1200 bps = ##,###  33600+ bps = ##,###", {3.0f, 1234.0f},
+      {"300-1200 bps = ##,###  33600+ bps = ##,###",
+       {3.0f, 1234.0f},
        "300-1200 bps =      3  33600+ bps =  1,234"},
       // The escape writes the next byte, even a field character, and not itself.
       {"_#_!__ !", {"x"}, "#!_ x"},

@@ -45,8 +45,8 @@ TEST(GraphScale, OneRowStandsForATenthOfTheLargestCountRoundedUpFromTwoTenths) {
   const struct {
     float largest;
     float scale;
-  } cases[] = {{0, 1},   {10, 1},  {11, 1},  {12, 2},   {20, 2},  {21, 2},
-               {22, 3},  {25, 3},  {100, 10}, {101, 10}, {102, 11}, {10000, 1000}};
+  } cases[] = {{0, 1},  {10, 1}, {11, 1},   {12, 2},   {20, 2},   {21, 2},
+               {22, 3}, {25, 3}, {100, 10}, {101, 10}, {102, 11}, {10000, 1000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.largest);
     std::vector<float> counts(24, 3);
@@ -79,17 +79,13 @@ TEST(GraphCell, FullUpToTheCountAndHalfInTheRowItEndsIn) {
     float count;
     float scale;
     std::string cells;  // rows 10 to 1
-  } cases[] = {
-      {0, 1, "          "},
-      {1, 1, "         #"},
-      {11, 1, "##########"},
-      {21, 2, "##########"},
-      {25, 3, " _########"},
-      {1, 3, "         _"},
-      {6, 3, "        ##"},   // exactly two rows: nothing above them
-      {7, 3, "       _##"},
-      {-4, 1, "          "},
-  };
+  } cases[] =
+      {
+          {0, 1, "          "},  {1, 1, "         #"},  {11, 1, "##########"},
+          {21, 2, "##########"}, {25, 3, " _########"}, {1, 3, "         _"},
+          {6, 3, "        ##"},  // exactly two rows: nothing above them
+          {7, 3, "       _##"},  {-4, 1, "          "},
+      };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " at scale " << c.scale);
     EXPECT_EQ(column(c.count, c.scale), c.cells);
@@ -140,11 +136,10 @@ TEST(UsageGraphs, EachCellStandsInItsColumn) {
   // Hour h's cell lies under its label in the axis line: the 1st, 3rd, ...
   // byte of the hour part, with one more blank before 11 and before noon.
   const std::string blanks = std::string(50, ' ');
-  EXPECT_EQ(rows[1], "@0F@\xC3@07@ 27@0B@ \xDC" + blanks +
-                         "@0F@\xC5@0C@             \xDB  @0D@ @0F@ \xB4");
+  EXPECT_EQ(rows[1],
+            "@0F@\xC3@07@ 27@0B@ \xDC" + blanks + "@0F@\xC5@0C@             \xDB  @0D@ @0F@ \xB4");
   EXPECT_EQ(rows[2], "@0F@\xC3@07@ 24@0B@ \xDB" + blanks.substr(0, 25) + "\xDB" +
-                         blanks.substr(0, 24) +
-                         "@0F@\xC5@0C@             \xDB  @0D@ @0F@ \xB4");
+                         blanks.substr(0, 24) + "@0F@\xC5@0C@             \xDB  @0D@ @0F@ \xB4");
   EXPECT_EQ(rows[9], "@0F@\xC3@07@  3@0B@ \xDB" + blanks.substr(0, 25) + "\xDB" +
                          blanks.substr(0, 22) + "\xDC " +
                          "@0F@\xC5@0C@ \xDB           \xDB  @0D@ @0F@ \xB4");

@@ -47,7 +47,8 @@ TEST(Steps, TheConfigurationLinesAreTheStepsAfterItsOpening) {
   const struct {
     int number;
     std::optional<int> line;
-  } cases[] = {{10, std::nullopt}, {11, 1}, {13, 3}, {17, 7}, {18, std::nullopt}, {0, std::nullopt}};
+  } cases[] = {{10, std::nullopt}, {11, 1},          {13, 3}, {17, 7},
+               {18, std::nullopt}, {0, std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     EXPECT_EQ(step::configLineAt(c.number), c.line);

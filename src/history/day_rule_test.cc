@@ -105,11 +105,13 @@ TEST(DayRule, GivesEachLineOfALogItsDay) {
 }
 
 TEST(DayRule, ALogReadInTwoRunsGetsTheDaysOfOneRun) {
-  const std::vector<std::string> log = {
-      "22:00 Connect at 14400 bps on Sun, 12-20-26", "23:59 message left",
-      "00:01 * DOOR LORD",                           "13:00 x",
-      "00:30 x",                                     "08:00 Connect at 2400 bps on Wed, 12-23-26",
-      "08:05 x"};
+  const std::vector<std::string> log = {"22:00 Connect at 14400 bps on Sun, 12-20-26",
+                                        "23:59 message left",
+                                        "00:01 * DOOR LORD",
+                                        "13:00 x",
+                                        "00:30 x",
+                                        "08:00 Connect at 2400 bps on Wed, 12-23-26",
+                                        "08:05 x"};
   const Day runDate = day("2026-12-23");
   std::vector<std::string> inOneRun;
   DayState one;

@@ -160,8 +160,8 @@ std::vector<HistoryEvent> historyEvents(Database& database, const HistoryFilter&
     reads.bind(1, events.integer(0));
     if (filter.node) reads.bind(2, std::int64_t{*filter.node});
     while (reads.step()) {
-      event.reads.push_back({static_cast<int>(reads.integer(0)), reads.integer(1),
-                             reads.integer(2)});
+      event.reads.push_back(
+          {static_cast<int>(reads.integer(0)), reads.integer(1), reads.integer(2)});
     }
     reads.reset();
     found.push_back(std::move(event));

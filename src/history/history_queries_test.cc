@@ -27,12 +27,16 @@ struct SmallHistory : TempFolder {
     store.addToDay(2, day("2026-12-01"), calls(3, 720));
     store.addToDay(1, day("2026-12-21"), calls(5));
     store.addToDay(2, day("2026-12-31"), calls(2));
-    store.addEvent({EventKind::kRun, "2026-12-01 08:00:00", "2026-12-01 08:00:02", "scan", {},
+    store.addEvent({EventKind::kRun,
+                    "2026-12-01 08:00:00",
+                    "2026-12-01 08:00:02",
+                    "scan",
+                    {},
                     {{1, 100, 4}, {2, 50, 2}}});
     store.addEvent({EventKind::kReplacedLog, "2026-12-21 08:00:01", "", "", 2, {}});
     store.addEvent({EventKind::kReset, "2026-12-22 08:00:00", "", "/RB", {}, {}});
-    store.addEvent({EventKind::kRun, "2026-12-23 08:00:00", "2026-12-23 08:00:01", "scan", {},
-                    {{1, 10, 1}}});
+    store.addEvent(
+        {EventKind::kRun, "2026-12-23 08:00:00", "2026-12-23 08:00:01", "scan", {}, {{1, 10, 1}}});
     store.commit();
   }
 };
@@ -64,13 +68,17 @@ TEST(HistoryQueries, PeriodsWithActivityUnderEachFilter) {
     std::vector<Summary> rows;
   };
   const Case cases[] = {
-      {"days", Period::kDay, {},
+      {"days",
+       Period::kDay,
+       {},
        {{"2025-11-30", 1, 1}, {"2026-12-01", 8, 1}, {"2026-12-21", 5, 1}, {"2026-12-31", 2, 1}}},
       {"months", Period::kMonth, {}, {{"2025-11", 1, 30}, {"2026-12", 15, 31}}},
       {"years", Period::kYear, {}, {{"2025", 1, 365}, {"2026", 15, 365}}},
       {"one node", Period::kDay, {2, {}, {}}, {{"2026-12-01", 3, 1}, {"2026-12-31", 2, 1}}},
-      {"begin and end are inclusive and cut the period's days", Period::kMonth,
-       {{}, day("2026-12-01"), day("2026-12-21")}, {{"2026-12", 13, 21}}},
+      {"begin and end are inclusive and cut the period's days",
+       Period::kMonth,
+       {{}, day("2026-12-01"), day("2026-12-21")},
+       {{"2026-12", 13, 21}}},
       {"a range without activity", Period::kYear, {{}, day("2026-01-01"), day("2026-11-30")}, {}},
       {"a node without activity", Period::kDay, {9, {}, {}}, {}},
   };
@@ -83,8 +91,9 @@ TEST(HistoryQueries, PeriodsWithActivityUnderEachFilter) {
 TEST(HistoryQueries, TheBusiestDaysComeFirst) {
   SmallHistory history;
   Database database = openHistoryForReading(history.file);
-  EXPECT_EQ(summaries(busiestDays(database, 3, {})),
-            (std::vector<Summary>{{"2026-12-01", 8, 1}, {"2026-12-21", 5, 1}, {"2026-12-31", 2, 1}}));
+  EXPECT_EQ(
+      summaries(busiestDays(database, 3, {})),
+      (std::vector<Summary>{{"2026-12-01", 8, 1}, {"2026-12-21", 5, 1}, {"2026-12-31", 2, 1}}));
   // Per node, the tie of node 1's two fives goes to the earlier day.
   EXPECT_EQ(summaries(busiestDays(database, 2, {1, {}, {}})),
             (std::vector<Summary>{{"2026-12-01", 5, 1}, {"2026-12-21", 5, 1}}));
@@ -107,8 +116,12 @@ TEST(HistoryQueries, EventsInTheRangeAndOfTheNode) {
   const std::vector<HistoryEvent> all = historyEvents(database, {});
   ASSERT_EQ(all.size(), 5u);
   EXPECT_EQ(all[0].kind, EventKind::kBegunAnew);
-  EXPECT_EQ(all[1], (HistoryEvent{EventKind::kRun, "2026-12-01 08:00:00", "2026-12-01 08:00:02",
-                                  "scan", {}, {{1, 100, 4}, {2, 50, 2}}}));
+  EXPECT_EQ(all[1], (HistoryEvent{EventKind::kRun,
+                                  "2026-12-01 08:00:00",
+                                  "2026-12-01 08:00:02",
+                                  "scan",
+                                  {},
+                                  {{1, 100, 4}, {2, 50, 2}}}));
   EXPECT_EQ(all[2], (HistoryEvent{EventKind::kReplacedLog, "2026-12-21 08:00:01", "", "", 2, {}}));
 
   const std::vector<HistoryEvent> ofNode2 = historyEvents(database, {2, day("2026-12-01"), {}});

@@ -64,8 +64,8 @@ OpenedHistory opened(Database database, bool begunAnew, const std::string& now,
   HistoryStore store(std::move(database));
   if (begunAnew) {
     store.begin();
-    store.addEvent({EventKind::kBegunAnew, now, "",
-                    kept ? "kept the invalid history as " + *kept : ""});
+    store.addEvent(
+        {EventKind::kBegunAnew, now, "", kept ? "kept the invalid history as " + *kept : ""});
     store.commit();
   }
   return {std::move(store), std::move(kept)};

@@ -167,7 +167,8 @@ TEST(HistoryStore, AnInvalidFileIsKeptUnderTheFirstFreeNameAndBegunAnew) {
   const Case cases[] = {
       {"no copy yet", {}, "TALLIX.DB.invalid"},
       {"one copy kept before", {"TALLIX.DB.invalid"}, "TALLIX.DB.invalid.2"},
-      {"two copies kept before", {"TALLIX.DB.invalid", "TALLIX.DB.invalid.2"},
+      {"two copies kept before",
+       {"TALLIX.DB.invalid", "TALLIX.DB.invalid.2"},
        "TALLIX.DB.invalid.3"},
   };
   const std::string notADatabase = "SQLite format 2? no: a text a host wrote here\r\n";
@@ -184,7 +185,8 @@ TEST(HistoryStore, AnInvalidFileIsKeptUnderTheFirstFreeNameAndBegunAnew) {
     EXPECT_EQ(historyVersion(opened.store.database()), kHistoryVersion);
     EXPECT_EQ(opened.store.database().singleInteger(
                   "SELECT count(*) FROM events WHERE kind = 'begun anew' AND detail = "
-                  "'kept the invalid history as ' || '" + folder.pathOf(each.keptAs) + "'"),
+                  "'kept the invalid history as ' || '" +
+                  folder.pathOf(each.keptAs) + "'"),
               1);
     EXPECT_FALSE(folder.exists("TALLIX.DB-journal"));
   }
@@ -220,9 +222,8 @@ TEST(HistoryStore, DamageFoundAtOpeningOrLaterIsKeptAndBegunAnew) {
 TEST(HistoryStore, AHistoryThatCannotBeOpenedOrWrittenIsReportedWithTheReason) {
   HistoryFolder folder;
   // A folder that is missing.
-  const DatabaseError missing = errorOf([&] {
-    openHistory(folder.pathOf("NOFOLDER/TALLIX.DB"), folder.files, kNow);
-  });
+  const DatabaseError missing =
+      errorOf([&] { openHistory(folder.pathOf("NOFOLDER/TALLIX.DB"), folder.files, kNow); });
   EXPECT_EQ(missing.kind, DatabaseError::Kind::kUnavailable);
   EXPECT_EQ(missing.reason, "unable to open database file: No such file or directory");
 

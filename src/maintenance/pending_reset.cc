@@ -15,9 +15,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 /// Whether `text` has a digit wherever `pattern` has a 9 and the same
 /// character everywhere else.
 bool matches(std::string_view text, std::string_view pattern) {
-  return std::ranges::equal(text, pattern, [](char c, char p) {
-    return p == '9' ? isDigit(c) : c == p;
-  });
+  return std::ranges::equal(text, pattern,
+                            [](char c, char p) { return p == '9' ? isDigit(c) : c == p; });
 }
 
 /// The number of three digits that `text` holds.

@@ -20,12 +20,12 @@ using Kind = PendingReset::Kind;
 struct ResetSteps {
   int begin, names, line, noted, operation, commit;
 };
-constexpr ResetSteps kBackupSteps{step::kBackupBegin, step::kBackupNames, step::kBackupLine,
+constexpr ResetSteps kBackupSteps{step::kBackupBegin, step::kBackupNames,  step::kBackupLine,
                                   step::kBackupNoted, step::kBackupRename, step::kBackupCommit};
 /// A deletion has no second name to make: its names and its line share a step.
-constexpr ResetSteps kDeletionSteps{step::kDeletionBegin,  step::kDeletionNamesAndLine,
+constexpr ResetSteps kDeletionSteps{step::kDeletionBegin,        step::kDeletionNamesAndLine,
                                     step::kDeletionNamesAndLine, step::kDeletionNoted,
-                                    step::kDeletionDelete, step::kDeletionCommit};
+                                    step::kDeletionDelete,       step::kDeletionCommit};
 
 const ResetSteps& stepsOf(Kind kind) {
   return kind == Kind::kBackup ? kBackupSteps : kDeletionSteps;
@@ -81,8 +81,7 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
   const int firstNode = pending.nextNode;
   bool touchedALog = resuming;
   MissingLogs missing;
-  for (state.currentNode = firstNode; state.currentNode <= pending.logCount;
-       ++state.currentNode) {
+  for (state.currentNode = firstNode; state.currentNode <= pending.logCount; ++state.currentNode) {
     const int node = state.currentNode;
     inProgress.enter(steps.names);
     const std::string log = logFileName(config, node);
@@ -174,8 +173,7 @@ bool finishCutOffReset(const Config& config, RunState& state, Platform& platform
   FileSystem& files = platform.files;
   const std::string record = pendingResetPath(config);
   const std::optional<std::string> bytes = recordOfPendingReset(record, files);
-  std::optional<PendingReset> pending =
-      bytes ? decodePendingReset(*bytes) : std::nullopt;
+  std::optional<PendingReset> pending = bytes ? decodePendingReset(*bytes) : std::nullopt;
   if (!pending) {
     // A record cut off while it was written: no log had been touched yet,
     // since that waits for the whole record.

@@ -22,7 +22,8 @@ bool isDashOperand(const std::string& word) {
 }  // namespace
 
 bool ParsedCommandLine::has(std::string_view name) const {
-  return std::ranges::any_of(options, [name](const GivenOption& given) { return given.name == name; });
+  return std::ranges::any_of(options,
+                             [name](const GivenOption& given) { return given.name == name; });
 }
 
 std::optional<std::string> ParsedCommandLine::value(std::string_view name) const {
@@ -53,7 +54,8 @@ ParsedCommandLine parseCommandLine(std::span<const OptionSpec> specs,
   // of its own, and is given back as it was.
   std::vector<std::string> seen = {"program"};
   for (const std::string& word : words) {
-    seen.push_back(dashWords == DashWords::kOperands && isDashOperand(word) ? word.substr(1) : word);
+    seen.push_back(dashWords == DashWords::kOperands && isDashOperand(word) ? word.substr(1)
+                                                                            : word);
   }
   std::vector<char*> argv;
   for (std::string& word : seen) argv.push_back(word.data());
@@ -61,7 +63,8 @@ ParsedCommandLine parseCommandLine(std::span<const OptionSpec> specs,
   const int argc = static_cast<int>(seen.size());
   auto original = [&words](int index) { return words[static_cast<std::size_t>(index - 1)]; };
   auto nameOf = [&specs](int code) {
-    if (code >= kLongName) return "--" + std::string(specs[static_cast<std::size_t>(code - kLongName)].name);
+    if (code >= kLongName)
+      return "--" + std::string(specs[static_cast<std::size_t>(code - kLongName)].name);
     return "-" + std::string(1, static_cast<char>(code));
   };
 

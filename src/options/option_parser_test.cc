@@ -4,9 +4,9 @@
 
 namespace {
 
-const OptionSpec kSpecs[] = {kDirectoryOption, kHelpOption, kVersionOption,
-                             {"fail-on-error", 0, false}, {"output", 'o', true},
-                             {"html", 0, false}};
+const OptionSpec kSpecs[] = {kDirectoryOption,      kHelpOption,
+                             kVersionOption,        {"fail-on-error", 0, false},
+                             {"output", 'o', true}, {"html", 0, false}};
 
 /// The options as "name=value" (or "name" alone), in the order given.
 std::vector<std::string> optionTexts(const ParsedCommandLine& parsed) {
@@ -30,13 +30,22 @@ TEST(OptionParser, ReadsOptionsAndOperandsInOrder) {
       {{"--directory", "/bbs"}, DashWords::kOptions, {"directory=/bbs"}, {}},
       {{"--directory=/bbs one"}, DashWords::kOptions, {"directory=/bbs one"}, {}},
       {{"--dir=/bbs"}, DashWords::kOptions, {"directory=/bbs"}, {}},
-      {{"-h", "--version", "--fail-on-error"}, DashWords::kOptions, {"help", "version", "fail-on-error"}, {}},
+      {{"-h", "--version", "--fail-on-error"},
+       DashWords::kOptions,
+       {"help", "version", "fail-on-error"},
+       {}},
       {{"-hC", "/bbs"}, DashWords::kOptions, {"help", "directory=/bbs"}, {}},
       // Operands keep their place among themselves wherever options stand.
-      {{"3", "--html", "/RE", "-o", "out", "?"}, DashWords::kOptions, {"html", "output=out"}, {"3", "/RE", "?"}},
+      {{"3", "--html", "/RE", "-o", "out", "?"},
+       DashWords::kOptions,
+       {"html", "output=out"},
+       {"3", "/RE", "?"}},
       {{"-", "--", "--html", "-x"}, DashWords::kOptions, {}, {"-", "--html", "-x"}},
       // The host's own dash words stay whole, also as an option's value.
-      {{"-5", "/rb", "-C", "-5", "-%1", "-.5"}, DashWords::kOperands, {"directory=-5"}, {"-5", "/rb", "-%1", "-.5"}},
+      {{"-5", "/rb", "-C", "-5", "-%1", "-.5"},
+       DashWords::kOperands,
+       {"directory=-5"},
+       {"-5", "/rb", "-%1", "-.5"}},
       {{"-C-5"}, DashWords::kOperands, {"directory=-5"}, {}},
   };
   for (const Case& c : cases) {

@@ -71,8 +71,8 @@ void Database::exec(std::string_view sql) {
 
 Statement Database::prepare(std::string_view sql) {
   sqlite3_stmt* statement = nullptr;
-  const int result = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()),
-                                        &statement, nullptr);
+  const int result =
+      sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
   if (result != SQLITE_OK) fail(result);
   return Statement(*this, statement);
 }
@@ -104,9 +104,9 @@ void Statement::bind(int parameter, std::string_view text) {
 void Statement::bindBlob(int parameter, std::string_view bytes) {
   // A blob of no bytes is still a blob, not NULL: SQLite needs a pointer.
   static constexpr char kNothing = 0;
-  const int result = sqlite3_bind_blob64(statement_, parameter,
-                                         bytes.empty() ? &kNothing : bytes.data(), bytes.size(),
-                                         SQLITE_TRANSIENT);
+  const int result =
+      sqlite3_bind_blob64(statement_, parameter, bytes.empty() ? &kNothing : bytes.data(),
+                          bytes.size(), SQLITE_TRANSIENT);
   if (result != SQLITE_OK) database_->fail(result);
 }
 

@@ -33,8 +33,8 @@ TEST(Database, AFileThatIsNoDatabaseIsNotValidAtItsFirstUse) {
 
 TEST(Database, ReadingOnlyNeverCreatesTheFileAndSaysWhy) {
   TempFolder folder;
-  const DatabaseError error = errorOf(
-      [&] { Database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0); });
+  const DatabaseError error =
+      errorOf([&] { Database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0); });
   EXPECT_EQ(error.kind, Kind::kUnavailable);
   EXPECT_EQ(error.reason, "unable to open database file: No such file or directory");
   EXPECT_FALSE(folder.exists("TALLIX.DB"));

@@ -50,45 +50,35 @@ std::string detailOf(int systemError, FileOperation operation, const std::string
 
 int errorCodeOf(int systemError, FileOperation operation, bool parentIsDirectory) {
   namespace code = error_code;
-  const bool changesNames = operation == FileOperation::kRename ||
-                            operation == FileOperation::kRemove;
+  const bool changesNames =
+      operation == FileOperation::kRename || operation == FileOperation::kRemove;
   switch (systemError) {
     case ENOENT:
       // A deletion in a folder that is not there finds no log to delete.
       if (operation == FileOperation::kRemove) return code::kFileNotFound;
       return parentIsDirectory ? code::kFileNotFound : code::kPathNotFound;
-    case ENOTDIR:
-      return code::kPathNotFound;
+    case ENOTDIR: return code::kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
-    case EBUSY:
-      return changesNames ? code::kPathAccess : code::kPermissionDenied;
-    case EISDIR:
-      return code::kPathAccess;
+    case EBUSY: return changesNames ? code::kPathAccess : code::kPermissionDenied;
+    case EISDIR: return code::kPathAccess;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return code::kDiskFull;
+    case EFBIG: return code::kDiskFull;
     case EMFILE:
-    case ENFILE:
-      return code::kTooManyFiles;
+    case ENFILE: return code::kTooManyFiles;
     case EIO:
     case ENXIO:
-    case ENODEV:
-      return code::kDeviceFailure;
+    case ENODEV: return code::kDeviceFailure;
     case ENAMETOOLONG:
     case EILSEQ:
-    case ELOOP:
-      return code::kBadFileName;
+    case ELOOP: return code::kBadFileName;
     case EEXIST:
-    case ENOTEMPTY:
-      return code::kFileExists;
-    case EXDEV:
-      return code::kRenameAcrossDisks;
-    case ENOMEM:
-      return code::kOutOfMemory;
+    case ENOTEMPTY: return code::kFileExists;
+    case EXDEV: return code::kRenameAcrossDisks;
+    case ENOMEM: return code::kOutOfMemory;
     default:
       switch (operation) {
         case FileOperation::kRename: return code::kIllegalValue;

@@ -59,9 +59,9 @@ TEST(ErrorCodeOf, MapsEachSystemErrorByTheOperationThatMetIt) {
       {EPROTO, Op::kLength, true, code::kPathAccess},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "errno " << c.systemError << " operation "
-                                    << static_cast<int>(c.operation) << " parent "
-                                    << c.parentIsDirectory);
+    SCOPED_TRACE(testing::Message()
+                 << "errno " << c.systemError << " operation " << static_cast<int>(c.operation)
+                 << " parent " << c.parentIsDirectory);
     EXPECT_EQ(errorCodeOf(c.systemError, c.operation, c.parentIsDirectory), c.code);
   }
 }

@@ -24,8 +24,8 @@ FileLock::FileLock(const std::string& path, Mode mode, std::chrono::milliseconds
   // Read-only is enough for flock and lets a reader lock a file it may not
   // write. A reader creates nothing: a run replaces the state file whole, so
   // where there is no lock file to share the file read is whole anyway.
-  const WhenMissing whenMissing = mode == Mode::kExclusive ? WhenMissing::kCreate
-                                                           : WhenMissing::kFail;
+  const WhenMissing whenMissing =
+      mode == Mode::kExclusive ? WhenMissing::kCreate : WhenMissing::kFail;
   fd_ = openRegularForReading(path, whenMissing, FileOperation::kOpen).release();
   const int operation = (mode == Mode::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // Polling rather than an alarm: no signal reaches the rest of the program.
@@ -44,8 +44,8 @@ FileLock::FileLock(const std::string& path, Mode mode, std::chrono::milliseconds
     }
     auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPollInterval,
-                                                                              deadline - now));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(kPollInterval, deadline - now));
   }
 }
 

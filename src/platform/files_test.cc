@@ -113,8 +113,7 @@ TEST(PosixFileSystem, ALogThatIsAFifoIsRefusedWithoutWaiting) {
   PosixFileSystem files;
   ASSERT_EQ(::mkfifo(folder.pathOf("ACTIVITY.1").c_str(), 0600), 0);
   // A blocking open of a FIFO with no writer would hang here.
-  EXPECT_TRUE(failsWith([&] { files.openLog(folder.pathOf("ACTIVITY.1")); }, code::kPathAccess,
-                        0));
+  EXPECT_TRUE(failsWith([&] { files.openLog(folder.pathOf("ACTIVITY.1")); }, code::kPathAccess, 0));
 }
 
 TEST(PosixFileSystem, ASecondExclusiveLockIsNotGiven) {
@@ -142,13 +141,16 @@ struct Opening {
 const Opening kOpenings[] = {
     {"read", [](PosixFileSystem& files, const std::string& path) { files.openForReading(path); }},
     {"log", [](PosixFileSystem& files, const std::string& path) { files.openLog(path); }},
-    {"read or create", [](PosixFileSystem& files, const std::string& path) { files.readOrCreate(path); }},
-    {"replace", [](PosixFileSystem& files, const std::string& path) { replaced(files, path, "new"); }},
-    {"copy", [](PosixFileSystem& files, const std::string& path) { files.copyToNew(path, path + ".copy"); }},
-    {"exclusive lock",
-     [](PosixFileSystem& files, const std::string& path) { files.lock(path, LockKind::kExclusive, 0); }},
-    {"shared lock",
-     [](PosixFileSystem& files, const std::string& path) { files.lock(path, LockKind::kShared, 0); }},
+    {"read or create",
+     [](PosixFileSystem& files, const std::string& path) { files.readOrCreate(path); }},
+    {"replace",
+     [](PosixFileSystem& files, const std::string& path) { replaced(files, path, "new"); }},
+    {"copy", [](PosixFileSystem& files,
+                const std::string& path) { files.copyToNew(path, path + ".copy"); }},
+    {"exclusive lock", [](PosixFileSystem& files,
+                          const std::string& path) { files.lock(path, LockKind::kExclusive, 0); }},
+    {"shared lock", [](PosixFileSystem& files,
+                       const std::string& path) { files.lock(path, LockKind::kShared, 0); }},
 };
 
 /// A shared BBS folder (group-writable, setgid) with a secret beside it and a
@@ -233,8 +235,8 @@ TEST(PosixFileSystem, AFifoInAFilesPlaceIsRefusedWithoutWaiting) {
     PosixFileSystem files;
     ASSERT_EQ(::mkfifo(folder.pathOf("NAME").c_str(), 0600), 0);
     // A blocking open of a FIFO without a reader or a writer would hang here.
-    EXPECT_TRUE(failsWith([&] { opening.open(files, folder.pathOf("NAME")); }, code::kPathAccess,
-                          0));
+    EXPECT_TRUE(
+        failsWith([&] { opening.open(files, folder.pathOf("NAME")); }, code::kPathAccess, 0));
     EXPECT_TRUE(S_ISFIFO(statusOf(folder.pathOf("NAME")).st_mode));
     EXPECT_FALSE(folder.exists("NAME.copy"));
   }
@@ -352,8 +354,8 @@ TEST(PosixFileSystem, AnOverwriteChangesTheBytesInPlaceAndNeedsTheFile) {
   struct stat after;
   ASSERT_EQ(::stat(folder.pathOf("TALLIX.DAT.reset").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_TRUE(failsWith([&] { files.overwrite(folder.pathOf("MISSING"), "x"); },
-                        code::kFileNotFound, 0));
+  EXPECT_TRUE(
+      failsWith([&] { files.overwrite(folder.pathOf("MISSING"), "x"); }, code::kFileNotFound, 0));
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ GuardedFile openGuarded(const std::string& path, int flags, WhenMissing whenMiss
       }
     } else if (errno == ELOOP) {
       // The name is a link: held by a descriptor of its own to be judged.
-      opened.reset(::openat(found.folder.get(), found.name.c_str(),
-                            O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      opened.reset(
+          ::openat(found.folder.get(), found.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       if (opened.get() < 0) {
         if (errno == ENOENT) continue;
         throwSystemError(errno, operation, path);
@@ -123,8 +123,8 @@ GuardedFile openGuarded(const std::string& path, int flags, WhenMissing whenMiss
       throwSystemError(errno, operation, path);
     }
     if (isProcessFileSystem(found.folder.get())) {
-      found.file.reset(::openat(found.folder.get(), found.name.c_str(),
-                                (flags | kAlwaysFlags) & ~O_NOFOLLOW));
+      found.file.reset(
+          ::openat(found.folder.get(), found.name.c_str(), (flags | kAlwaysFlags) & ~O_NOFOLLOW));
       if (found.file.get() < 0) throwSystemError(errno, operation, path);
       found.info = statusOf(found.file.get(), operation, path);
       return found;
@@ -145,7 +145,8 @@ Descriptor openRegularForReading(const std::string& path, WhenMissing whenMissin
 
 void takeAccessOf(int fd, const struct stat& old) {
   // A change of owner only root may make; without it the file stays ours.
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away */ }
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away */
+  }
   struct stat now;
   mode_t mode = old.st_mode & 07777;
   if (::fstat(fd, &now) != 0 || now.st_gid != old.st_gid) mode &= ~static_cast<mode_t>(070);
@@ -154,8 +155,8 @@ void takeAccessOf(int fd, const struct stat& old) {
 
 Descriptor createStandIn(int folder, const std::string& name, const struct stat& old,
                          const std::string& path) {
-  Descriptor fd(::openat(folder, name.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  Descriptor fd(
+      ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) throwSystemError(errno, FileOperation::kOpen, path);
   takeAccessOf(fd.get(), old);
   return fd;

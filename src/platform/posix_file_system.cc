@@ -49,7 +49,8 @@ class PosixInputFile final : public InputFile {
 class PosixLock final : public HeldLock {
  public:
   PosixLock(const std::string& path, LockKind kind, int waitSeconds)
-      : lock_(path, kind == LockKind::kShared ? FileLock::Mode::kShared : FileLock::Mode::kExclusive,
+      : lock_(path,
+              kind == LockKind::kShared ? FileLock::Mode::kShared : FileLock::Mode::kExclusive,
               std::chrono::seconds(waitSeconds)) {}
   bool held() const { return lock_.held(); }
 

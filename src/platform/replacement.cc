@@ -43,7 +43,8 @@ Descriptor openInPlace(const GuardedFile& found, const std::string& path) {
 class PosixReplacement final : public Replacement {
  public:
   explicit PosixReplacement(const std::string& path)
-      : path_(path), target_(openGuarded(path, O_PATH, WhenMissing::kReport, FileOperation::kOpen)) {
+      : path_(path),
+        target_(openGuarded(path, O_PATH, WhenMissing::kReport, FileOperation::kOpen)) {
     const bool exists = target_.file.get() >= 0;
     const mode_t type = target_.info.st_mode & S_IFMT;
     if (exists && (type == S_IFCHR || type == S_IFIFO)) {
@@ -68,7 +69,8 @@ class PosixReplacement final : public Replacement {
 
   ~PosixReplacement() override {
     fd_.reset();
-    if (!temporary_.empty() && !committed_ && !kept_) ::unlinkat(target_.folder.get(), temporary_.c_str(), 0);
+    if (!temporary_.empty() && !committed_ && !kept_)
+      ::unlinkat(target_.folder.get(), temporary_.c_str(), 0);
   }
 
   void write(std::string_view bytes) override { writeAll(fd_.get(), bytes, path_); }

@@ -1,10 +1,10 @@
 #include "platform/stream_console.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <csignal>
 #include <unistd.h>
 
 #include "platform/standard_output.h"
@@ -61,9 +61,7 @@ void StreamConsole::sound(int, int) {
   if (mode_ == Mode::kTerminal) out_ << '\a' << std::flush;
 }
 
-void StreamConsole::diagnose(std::string_view line) {
-  std::cerr << line << '\n' << std::flush;
-}
+void StreamConsole::diagnose(std::string_view line) { std::cerr << line << '\n' << std::flush; }
 
 std::unique_ptr<Console> openStandardConsole() {
   // A reader that goes away (tallix | head -1) must not end the run: the

@@ -15,7 +15,7 @@ TEST(StreamConsole, APlainStreamWritesNoEscapesAndNeverMovesBack) {
     console.lineEnd();
     console.moveTo(4, 3);
     console.write("x");
-    console.moveTo(4, 1);   // backwards: nothing
+    console.moveTo(4, 1);  // backwards: nothing
     console.write("|");
     console.moveTo(4, 10);  // forwards: blanks
     console.write("y");

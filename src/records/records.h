@@ -46,9 +46,9 @@ using NodeTable = std::array<NodePosition, kMaxNodes + 1>;
 /// What the error handler needs to know about the operation in progress.
 enum class ErrorPhase {
   kNone = 0,
-  kOpeningLog = 1,       ///< a node's log is being opened for the scan
+  kOpeningLog = 1,          ///< a node's log is being opened for the scan
   kRenamingOrDeleting = 2,  ///< a reset renames or deletes a log
-  kReadingLog = 3,       ///< a node's log is being read for the scan
+  kReadingLog = 3,          ///< a node's log is being read for the scan
 };
 
 /// What the run knows besides its totals: what the node loops and the error

@@ -33,10 +33,11 @@ TEST(ConsoleLines, ATextThatDoesNotFitStartsOnANewLine) {
 
 TEST(ConsoleLines, PrintZonesStartEveryFourteenColumns) {
   struct Case {
-    int column;       // where the cursor stands
-    int nextColumn;   // where it stands afterwards
+    int column;      // where the cursor stands
+    int nextColumn;  // where it stands afterwards
     int rowsDown;
-  } cases[] = {{1, 15, 0}, {14, 15, 0}, {15, 29, 0}, {35, 43, 0}, {56, 57, 0}, {57, 1, 1}, {72, 1, 1}};
+  } cases[] = {{1, 15, 0},  {14, 15, 0}, {15, 29, 0}, {35, 43, 0},
+               {56, 57, 0}, {57, 1, 1},  {72, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     MemoryConsole console;

@@ -44,8 +44,7 @@ bool isPassedOverMissingLog(const RunState& state, const Error& error) {
 
 /// The handler, with the standard-error line of a missing log passed over
 /// held in `missing` when there is one.
-Outcome handle(Console& console, RunState& state, const Error& error,
-               MissingLogs* missing) {
+Outcome handle(Console& console, RunState& state, const Error& error, MissingLogs* missing) {
   const int step = error.step >= 0 ? error.step : stepInProgress();
   if (missing != nullptr && isPassedOverMissingLog(state, error)) {
     missing->diagnostics.push_back(diagnosticOf(error, step));
@@ -80,8 +79,8 @@ Outcome handle(Console& console, RunState& state, const Error& error,
   printText(console, "REPORT THIS INFO TO Velmora Co.");
   endLine(console);
   // A log that cannot be read costs only its own node: the others are scanned.
-  const bool onALog = state.errorPhase == ErrorPhase::kOpeningLog ||
-                      state.errorPhase == ErrorPhase::kReadingLog;
+  const bool onALog =
+      state.errorPhase == ErrorPhase::kOpeningLog || state.errorPhase == ErrorPhase::kReadingLog;
   return onALog ? Outcome::kNextNode : Outcome::kEndOfRun;
 }
 
@@ -91,8 +90,7 @@ Outcome handleError(Console& console, RunState& state, const Error& error) {
   return handle(console, state, error, nullptr);
 }
 
-Outcome handleError(Console& console, RunState& state, const Error& error,
-                    MissingLogs& missing) {
+Outcome handleError(Console& console, RunState& state, const Error& error, MissingLogs& missing) {
   return handle(console, state, error, &missing);
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "errors/error.h"
+#include "platform/console.h"
 #include "records/records.h"
 
 /// How the run goes on after an error.
@@ -29,8 +29,7 @@ struct MissingLogs {
 
 /// `handleError` for an error on one node of a loop: a missing log that the
 /// loop passes over is held in `missing` instead of said on standard error.
-Outcome handleError(Console& console, RunState& state, const Error& error,
-                    MissingLogs& missing);
+Outcome handleError(Console& console, RunState& state, const Error& error, MissingLogs& missing);
 
 /// Says the held lines on standard error when none of the loop's logs was
 /// there: most likely the data directory is wrong. A node that has no log yet

@@ -36,8 +36,7 @@ bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& st
   if (!found.readLines) return false;
   StepScope steps(step::kStoringStatusLine);
   statusLine(platform.console, "Storing Updated File Info on LOG#", node);
-  joinTotals(totals, found.totals,
-             storeNodeRecord(staged, node, found.position, found.tallies));
+  joinTotals(totals, found.totals, storeNodeRecord(staged, node, found.position, found.tallies));
   positions[node] = found.position;
   if (found.startDate.empty()) return false;
   stampStartDate(staged, platform.clock, found.startDate);

@@ -148,9 +148,9 @@ TEST_F(ScanNodeTest, NothingNewLeavesTheRecordUnwritten) {
     std::int32_t readPosition;
   } cases[] = {
       {log, end},
-      {log, end + 100},           // beyond the end of a log that has not shrunk
+      {log, end + 100},             // beyond the end of a log that has not shrunk
       {log + "10:02 unfini", end},  // the host is still writing the line
-      {log + "\x1a\x1a", end},  // marks at the end
+      {log + "\x1a\x1a", end},      // marks at the end
       {"", 0},
   };
   for (const auto& c : cases) {
@@ -175,8 +175,7 @@ TEST_F(ScanNodeTest, AShorterLogIsANewLogReadFromItsStart) {
   scan();
 
   // The spinner eats the message from its end, one column per line.
-  EXPECT_EQ(console.trimmedRows(),
-            (Rows{kReading1, kStoring1 + " # -\\|"}));
+  EXPECT_EQ(console.trimmedRows(), (Rows{kReading1, kStoring1 + " # -\\|"}));
   NodeRecord stored = storedRecord();
   EXPECT_EQ(stored.logLength, 27);
   EXPECT_EQ(stored.readPosition, 28);
@@ -280,8 +279,7 @@ TEST_F(ScanNodeTest, TheFirstDatedConnectLineStampsTheStartOfTheStatistics) {
     std::string fromDate;
     std::string header;  // bytes 102 to 119: the start date and time
   } cases[] = {
-      {"at 2400 bps on Tue, 01-03-95\r\n", "Tue, 01-03-95",
-       "01-03-199500:00:00"},
+      {"at 2400 bps on Tue, 01-03-95\r\n", "Tue, 01-03-95", "01-03-199500:00:00"},
       // Another use of "bps on " makes no stamp and gives way to the next connect line.
       {"9600 bps on demand\r\nat 2400 bps on Tue, 01-03-95\r\n", "Tue, 01-03-95",
        "01-03-199500:00:00"},
@@ -301,7 +299,8 @@ TEST_F(ScanNodeTest, TheFirstDatedConnectLineStampsTheStartOfTheStatistics) {
     EXPECT_EQ(totals.fromDate, c.fromDate);
     EXPECT_EQ(totals.toDate, "Tue, 01-03-95");
     EXPECT_EQ(stateBytes().substr(102, 18), c.header);
-    EXPECT_EQ(staged.header.startDate, c.header == blankHeader.substr(102, 18) ? "03-15-1995" : "01-03-1995");
+    EXPECT_EQ(staged.header.startDate,
+              c.header == blankHeader.substr(102, 18) ? "03-15-1995" : "01-03-1995");
   }
 }
 
@@ -330,10 +329,9 @@ TEST_F(ScanNodeTest, ALogThatCannotBeOpenedOrReadChangesNothing) {
     int step;
     ErrorPhase phase;
   } cases[] = {
-      {"missing", "", FileOperation::kOpen, error_code::kFileNotFound, 55,
-       ErrorPhase::kOpeningLog},
-      {"in a missing folder", "missing-folder/", FileOperation::kOpen,
-       error_code::kPathNotFound, 55, ErrorPhase::kOpeningLog},
+      {"missing", "", FileOperation::kOpen, error_code::kFileNotFound, 55, ErrorPhase::kOpeningLog},
+      {"in a missing folder", "missing-folder/", FileOperation::kOpen, error_code::kPathNotFound,
+       55, ErrorPhase::kOpeningLog},
       {"not a regular file", "", FileOperation::kOpen, error_code::kPathAccess, 55,
        ErrorPhase::kOpeningLog},
       {"failing to be read", "", FileOperation::kRead, error_code::kDeviceFailure, 64,

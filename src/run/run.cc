@@ -146,8 +146,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
 /// run may have left half-written; false when another run holds the lock past
 /// the wait. (What it left beside TALLIX.DAT may be a reset to finish.)
 bool takeRunLock(const Config& config, Platform& platform, std::unique_ptr<HeldLock>& lock) {
-  lock = platform.files.lock(lockFilePath(config), LockKind::kExclusive,
-                             kLockWaitSeconds);
+  lock = platform.files.lock(lockFilePath(config), LockKind::kExclusive, kLockWaitSeconds);
   if (!lock) return false;
   platform.files.discardLeftoverReplacement(config.displayFileName);
   return true;

@@ -3,8 +3,8 @@
 #include "options/option_parser.h"
 
 UnixOptions readUnixOptions(const std::vector<std::string>& arguments) {
-  static constexpr OptionSpec kSpecs[] = {kDirectoryOption, kHelpOption, kVersionOption,
-                                          {"fail-on-error", 0, false}};
+  static constexpr OptionSpec kSpecs[] = {
+      kDirectoryOption, kHelpOption, kVersionOption, {"fail-on-error", 0, false}};
   ParsedCommandLine parsed = parseCommandLine(kSpecs, arguments, DashWords::kOperands);
   UnixOptions options;
   options.help = parsed.has("help");

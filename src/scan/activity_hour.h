@@ -39,8 +39,8 @@ inline std::size_t activityHourOfShortLine(std::string_view line) {
   if (line.size() < 3 || line[2] != ':' || !isDigit(line[0]) || !isDigit(line[1])) {
     return kNoActivityHour;
   }
-  if (line.size() > 6 && (characters(line, 6, 6) == "Signed" ||
-                          characters(line, 6, 5) == "EVENT" || characters(line, 6, 3) == "Off")) {
+  if (line.size() > 6 && (characters(line, 6, 6) == "Signed" || characters(line, 6, 5) == "EVENT" ||
+                          characters(line, 6, 3) == "Off")) {
     return kNoActivityHour;
   }
   const auto hour = static_cast<std::size_t>((line[0] - '0') * 10 + (line[1] - '0'));
@@ -65,7 +65,7 @@ inline constexpr auto kHourOfDigits = [] {
 /// called for every line, it is no bigger than its call.
 [[gnu::always_inline]] inline std::size_t activityHour(std::string_view line) {
   if (line.size() < 12) return activityHourOfShortLine(line);
-  const std::uint64_t head = eightBytes(line.data());             // characters 1 to 8
+  const std::uint64_t head = eightBytes(line.data());            // characters 1 to 8
   const std::uint64_t text = eightBytes(line.data() + 4) >> 16;  // characters 7 to 12
   const std::size_t hour = kHourOfDigits[head & 0xFFFF];
   // Joined with & on whole numbers, where && would branch on each.

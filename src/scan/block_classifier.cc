@@ -126,7 +126,8 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   ClassifiedLines done;
   const void* last = memrchr(block.data(), '\r', block.size());
   if (last == nullptr) return done;
-  const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(last) - block.data()) + 1;
+  const std::size_t size =
+      static_cast<std::size_t>(static_cast<const char*>(last) - block.data()) + 1;
 
   const MarkKernel kernel = fastestKernel();
   WordMarks marks[kWordsPerPass];

@@ -101,12 +101,14 @@ Outcome classifiedInBlocks(std::string_view bytes, const std::vector<std::size_t
 /// Lines of generated sessions, and lines of random pieces of the texts,
 /// with every byte the line rules are about.
 std::string mixedLog(std::mt19937& random, std::size_t lines) {
+  // clang-format off
   static const std::vector<std::string> pieces = {
       "bps on ", "bps on", "at ", "14400 ", "300 ", "115200 ", "1200", " ", "Mon, ", "Sat, ",
       "Sun,", "01-02-95", "Time Logged: ", " with ", "12", " 3.5 ", "E", "-", "* DOOR ",
       "* New user added", "UPLOADED in", "on locally,", "downloaded from", "message left",
       "Signed", "EVENT", "Off", "14:", "23:", "24:", "7:", "xx", std::string(1, '\0'), "\x1a",
       "\n", "\t", "ÿ", "bps o", "Time Logged:", "* DOO"};
+  // clang-format on
   LogGenerator generator(random());
   std::string log;
   for (std::size_t line = 0; line < lines; ++line) {
@@ -235,9 +237,11 @@ TEST_F(ReadAndClassifyTest, EveryOddByteAtEveryPlaceOfABlockReadsAsTheLineReader
   std::string base;
   LogGenerator generator(7);
   while (base.size() < 200) generator.session(base);
+  // clang-format off
   const std::string anomalies[] = {
       std::string(1, '\0'), "\n", "\n\r", "\r", "\x1a", "\x1a\x1a", "\r\r\n",
       "\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a"};
+  // clang-format on
   for (const std::string& anomaly : anomalies) {
     for (std::size_t at = 0; at <= base.size(); ++at) {
       std::string log = base;

@@ -1,6 +1,6 @@
 #include "scan/classifier.h"
-#include "scan/line_texts.h"
 #include "scan/activity_hour.h"
+#include "scan/line_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -87,7 +87,8 @@ void noteKindsOfAnchor(std::string_view line, LineTexts& found) {
   forEachAnchor(line, anchor, [&](std::size_t at) {
     [&]<std::size_t... T>(std::index_sequence<T...>) {
       ((anchorOf(kLineKinds[T]) == anchor ? noteKindAt<T>(line, at, found) : void()), ...);
-    }(std::make_index_sequence<kLineKinds.size()>{});
+    }
+    (std::make_index_sequence<kLineKinds.size()>{});
   });
 }
 
@@ -100,9 +101,9 @@ struct ConnectSpeed {
   int speedClass;
 };
 constexpr std::array<ConnectSpeed, 19> kConnectSpeeds{{
-    {"300", 1},    {"1200", 1},   {"2400", 2},   {"4800", 2},   {"7200", 3},
-    {"9600", 3},   {"12000", 4},  {"14400", 4},  {"16800", 5},  {"19200", 6},
-    {"21600", 7},  {"24000", 8},  {"26400", 9},  {"28800", 10}, {"31200", 11},
+    {"300", 1},    {"1200", 1},   {"2400", 2},   {"4800", 2},    {"7200", 3},
+    {"9600", 3},   {"12000", 4},  {"14400", 4},  {"16800", 5},   {"19200", 6},
+    {"21600", 7},  {"24000", 8},  {"26400", 9},  {"28800", 10},  {"31200", 11},
     {"33600", 12}, {"38400", 12}, {"57600", 12}, {"115200", 12},
 }};
 constexpr std::size_t kLongestSpeed = 6;
@@ -238,9 +239,8 @@ namespace {
 
 LineTexts textsOf(std::string_view line) {
   LineTexts found;
-  [&]<std::size_t... A>(std::index_sequence<A...>) {
-    (noteKindsOfAnchor<A>(line, found), ...);
-  }(std::make_index_sequence<kAnchors.count>{});
+  [&]<std::size_t... A>(std::index_sequence<A...>) { (noteKindsOfAnchor<A>(line, found), ...); }
+  (std::make_index_sequence<kAnchors.count>{});
   return found;
 }
 
@@ -254,7 +254,11 @@ void addOne(Counts& counts, int speedClass) {
 bool beganWithAWeekday(const std::string& fromDate) {
   if (fromDate.empty()) return true;  // an empty start is not replaced again
   switch (fromDate.front()) {
-    case 'S': case 'M': case 'T': case 'W': case 'F': return true;
+    case 'S':
+    case 'M':
+    case 'T':
+    case 'W':
+    case 'F': return true;
     default: return false;
   }
 }
@@ -265,8 +269,7 @@ constexpr std::size_t kMinutesOffset = 12;
 
 /// The largest magnitude that rounds to a finite single: FLT_MAX and half of
 /// its last place (which itself rounds to infinity).
-constexpr double kSingleLimit =
-    static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+constexpr double kSingleLimit = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
 
 /// The minutes of the common "Time Logged: <digits> with ..." or "...: <digits>"
 /// at the line's end: blanks, at most nine digits, then " with " or the end.
@@ -326,8 +329,8 @@ namespace {
 /// What `addPlacedTexts` does, with the ones gathered in `LineCounts` or
 /// added directly (`DirectCounts`).
 template <typename Counts>
-bool addTexts(std::string_view line, const LineTexts& found,
-              const LocalLogonClasses& localLogons, RunTotals& totals, Counts& counts) {
+bool addTexts(std::string_view line, const LineTexts& found, const LocalLogonClasses& localLogons,
+              RunTotals& totals, Counts& counts) {
   const bool isConnectLine = found.dateField != std::string_view::npos;
   const std::string_view dateField =
       isConnectLine ? characters(line, found.dateField, kDateFieldLength) : std::string_view{};
@@ -360,8 +363,8 @@ bool addTexts(std::string_view line, const LineTexts& found,
 
 }  // namespace
 
-bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
-                  RunTotals& totals, NodeTallies& tallies) {
+bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons, RunTotals& totals,
+                  NodeTallies& tallies) {
   DirectCounts counts{totals, tallies};
   const LineTexts found = textsOf(line);
   countHour(counts, activityHour(line));

@@ -20,8 +20,8 @@ LocalLogonClasses localLogonClassesOf(const Config& config);
 /// date range. Returns true when the line began the date range (`fromDate`
 /// was taken from it), so that the caller stamps `startDateOf(totals.fromDate)`
 /// when that is not empty.
-bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons,
-                  RunTotals& totals, NodeTallies& tallies);
+bool classifyLine(std::string_view line, const LocalLogonClasses& localLogons, RunTotals& totals,
+                  NodeTallies& tallies);
 
 /// The start date mm-dd-yyyy built from a date field "Mon, 01-02-95", its
 /// century as the calendar reads the two year digits (01-02-1995; 2026 for 26);

@@ -166,8 +166,12 @@ TEST(ClassifyLine, ConnectLinesCountInTheClassOfTheirSpeed) {
       {"14:05 Yul connected at 09600 bps on Mon, 01-02-95", 0},
       {"14:05 Zed connected at 1115200 bps on Mon, 01-02-95", 0},
       {"14:05 Abe connected at 12345678 bps on Mon, 01-02-95", 0},
-      {"14:05 Bea connected at \xb9" "600 bps on Mon, 01-02-95", 0},
-      {"14:05 Cal connected at\xa0" "9600 bps on Mon, 01-02-95", 0},
+      {"14:05 Bea connected at \xb9"
+       "600 bps on Mon, 01-02-95",
+       0},
+      {"14:05 Cal connected at\xa0"
+       "9600 bps on Mon, 01-02-95",
+       0},
       {"14:05 Dot connected xat 9600 bps on Mon, 01-02-95", 3},
   };
   for (const auto& l : lines) {

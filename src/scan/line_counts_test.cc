@@ -2,9 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <vector>
-#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,23 @@ float addedOneByOne(float total, std::uint32_t count) {
 // Wherever a total stands, the ones added at once give what they give one by
 // one: exactly below 2^24, rounded as single additions round beyond it.
 TEST(AddOnesTest, GivesWhatAddingOneAtATimeGives) {
-  const float totals[] = {0.0f, -0.0f, 7.0f, -3.0f, 0.5f, 2.75f, -2.5f, 8388607.5f,
-                          16777200.0f, 16777215.0f, 16777216.0f, 16777218.0f, 16777222.0f,
-                          33554430.0f, 1e20f, -16777216.0f, -16777217.0f,
+  const float totals[] = {0.0f,
+                          -0.0f,
+                          7.0f,
+                          -3.0f,
+                          0.5f,
+                          2.75f,
+                          -2.5f,
+                          8388607.5f,
+                          16777200.0f,
+                          16777215.0f,
+                          16777216.0f,
+                          16777218.0f,
+                          16777222.0f,
+                          33554430.0f,
+                          1e20f,
+                          -16777216.0f,
+                          -16777217.0f,
                           std::numeric_limits<float>::max(),
                           std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity()};

@@ -44,7 +44,7 @@ struct LineKind {
 /// The kinds; the counters first, since their bits index the block
 /// classifier's tally of lines by the counters they hold.
 inline constexpr std::array kLineKinds{
-    LineKind{"* DOOR ", Counting::kCounter, &RunTotals::doors, 0, 2},             // "DOO"
+    LineKind{"* DOOR ", Counting::kCounter, &RunTotals::doors, 0, 2},              // "DOO"
     LineKind{"* New user added", Counting::kCounter, &RunTotals::newUsers, 0, 2},  // "New"
     LineKind{"UPLOADED in", Counting::kCounter, &RunTotals::uploads, 2, 0},        // "UPL"
     LineKind{"downloaded from", Counting::kCounter, &RunTotals::downloads, 4, 2},  // "wnl"
@@ -62,8 +62,8 @@ static_assert(kLineKinds.size() <= 32,
 inline constexpr KindSet bitOf(std::size_t kind) { return KindSet{1} << kind; }
 
 /// How many kinds lead the table as counters.
-inline constexpr std::size_t kCounterCount = static_cast<std::size_t>(std::ranges::count(
-    kLineKinds, Counting::kCounter, &LineKind::counting));
+inline constexpr std::size_t kCounterCount = static_cast<std::size_t>(
+    std::ranges::count(kLineKinds, Counting::kCounter, &LineKind::counting));
 static_assert(std::all_of(kLineKinds.begin(), kLineKinds.begin() + kCounterCount,
                           [](const LineKind& kind) { return kind.counting == Counting::kCounter; }),
               "list the counters of kLineKinds before the other kinds");

@@ -66,10 +66,9 @@ void markWordsSse2(const char* bytes, std::size_t words, WordMarks* marks) {
       const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
       __m128i any = _mm_setzero_si128();
       for (const auto& fingerprint : fingerprints) {
-        any = _mm_or_si128(
-            any, _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(b0, fingerprint[0]),
-                                             _mm_cmpeq_epi8(b1, fingerprint[1])),
-                               _mm_cmpeq_epi8(b2, fingerprint[2])));
+        any = _mm_or_si128(any, _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(b0, fingerprint[0]),
+                                                            _mm_cmpeq_epi8(b1, fingerprint[1])),
+                                              _mm_cmpeq_epi8(b2, fingerprint[2])));
       }
       const unsigned shift = static_cast<unsigned>(16 * part);
       word.candidates |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(any)))
@@ -84,8 +83,7 @@ void markWordsSse2(const char* bytes, std::size_t words, WordMarks* marks) {
 
 /// The texts whose fingerprint has byte `j` in each of the 32 bytes `b`: the
 /// byte looked up in the tables by its two halves with byte shuffles.
-__attribute__((target("avx2"))) inline __m256i textsOfByte(__m256i b, __m256i low,
-                                                           __m256i high) {
+__attribute__((target("avx2"))) inline __m256i textsOfByte(__m256i b, __m256i low, __m256i high) {
   const __m256i lowHalf = _mm256_set1_epi8(15);
   return _mm256_and_si256(
       _mm256_shuffle_epi8(low, _mm256_and_si256(b, lowHalf)),
@@ -95,7 +93,7 @@ __attribute__((target("avx2"))) inline __m256i textsOfByte(__m256i b, __m256i lo
 /// Thirty-two bytes at a time: the kinds of each of the three bytes ANDed,
 /// each group of eight kinds on its own.
 __attribute__((target("avx2"))) void markWordsAvx2(const char* bytes, std::size_t words,
-                                                    WordMarks* marks) {
+                                                   WordMarks* marks) {
   const __m256i carriageReturn = _mm256_set1_epi8('\r');
   __m256i low[kGroups][kFingerprintLength];
   __m256i high[kGroups][kFingerprintLength];
@@ -116,15 +114,15 @@ __attribute__((target("avx2"))) void markWordsAvx2(const char* bytes, std::size_
       const __m256i b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
       __m256i none = _mm256_set1_epi8(-1);
       for (std::size_t g = 0; g < kGroups; ++g) {
-        const __m256i found = _mm256_and_si256(
-            _mm256_and_si256(textsOfByte(b0, low[g][0], high[g][0]),
-                             textsOfByte(b1, low[g][1], high[g][1])),
-            textsOfByte(b2, low[g][2], high[g][2]));
+        const __m256i found =
+            _mm256_and_si256(_mm256_and_si256(textsOfByte(b0, low[g][0], high[g][0]),
+                                              textsOfByte(b1, low[g][1], high[g][1])),
+                             textsOfByte(b2, low[g][2], high[g][2]));
         none = _mm256_and_si256(none, _mm256_cmpeq_epi8(found, _mm256_setzero_si256()));
       }
       const auto noCandidate = static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
-      const auto ends = static_cast<std::uint32_t>(
-          _mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, carriageReturn)));
+      const auto ends =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, carriageReturn)));
       const unsigned shift = static_cast<unsigned>(32 * part);
       word.candidates |= static_cast<std::uint64_t>(~noCandidate) << shift;
       word.lineEnds |= static_cast<std::uint64_t>(ends) << shift;

@@ -83,7 +83,8 @@ static_assert(
       for (std::size_t t = 0; t < kLineKinds.size(); ++t) {
         KindSet kinds = ~KindSet{0};
         for (std::size_t j = 0; j < kFingerprintLength; ++j) {
-          kinds &= kFingerprintBytes[j][static_cast<unsigned char>(fingerprintOf(kLineKinds[t])[j])];
+          kinds &=
+              kFingerprintBytes[j][static_cast<unsigned char>(fingerprintOf(kLineKinds[t])[j])];
         }
         if (kinds != bitOf(t)) return false;
       }

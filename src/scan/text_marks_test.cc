@@ -56,8 +56,7 @@ TEST(TextMarksTest, EveryKernelMarksTheCarriageReturnsAndWhereEachFingerprintBeg
 
 TEST(TextMarksTest, TheFingerprintsAreTheTextsOwnBytes) {
   for (std::size_t t = 0; t < kLineKinds.size(); ++t) {
-    const std::string_view fingerprint =
-        kLineKinds[t].text.substr(kLineKinds[t].fingerprintAt, 3);
+    const std::string_view fingerprint = kLineKinds[t].text.substr(kLineKinds[t].fingerprintAt, 3);
     ASSERT_EQ(fingerprint.size(), 3u);
     EXPECT_EQ(fingerprintTexts(fingerprint[0], fingerprint[1], fingerprint[2]), 1u << t)
         << kLineKinds[t].text;

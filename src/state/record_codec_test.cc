@@ -73,9 +73,9 @@ TEST(RecordCodec, NodeFieldsAreLittleEndianTwosComplementAtTheirOffsets) {
     std::size_t at;
     std::uint8_t low, high;
   } fields[] = {
-      {0, 0x04, 0x03},   {2, 0x02, 0x01},  {4, 0xFE, 0xFF},   {6, 0xFF, 0xFF},
-      {8, 0xFF, 0xFF},   {30, 0x34, 0x12}, {32, 0x07, 0x00},  {44, 0x00, 0x80},
-      {46, 0x00, 0x01},  {92, 0xFF, 0x7F}, {120, 0x01, 0x00}, {122, 0x02, 0x00},
+      {0, 0x04, 0x03},   {2, 0x02, 0x01},   {4, 0xFE, 0xFF},   {6, 0xFF, 0xFF},
+      {8, 0xFF, 0xFF},   {30, 0x34, 0x12},  {32, 0x07, 0x00},  {44, 0x00, 0x80},
+      {46, 0x00, 0x01},  {92, 0xFF, 0x7F},  {120, 0x01, 0x00}, {122, 0x02, 0x00},
       {124, 0x03, 0x00}, {126, 0x04, 0x00}, {128, 0x05, 0x00}, {130, 0xD4, 0xFE},
   };
   for (const Expected& field : fields) {
@@ -113,9 +113,18 @@ TEST(RecordCodec, CountsRoundHalvesToEvenAndSaturateAtTheFieldLimits) {
     float count;
     std::int16_t stored;
   } cases[] = {
-      {0.0f, 0},           {2.5f, 2},          {3.5f, 4},           {-2.5f, -2},
-      {1.4f, 1},           {-1.6f, -2},        {32767.4f, 32767},   {32767.5f, 32767},
-      {40000.0f, 32767},   {-32768.0f, -32768}, {-32768.6f, -32768}, {-40000.0f, -32768},
+      {0.0f, 0},
+      {2.5f, 2},
+      {3.5f, 4},
+      {-2.5f, -2},
+      {1.4f, 1},
+      {-1.6f, -2},
+      {32767.4f, 32767},
+      {32767.5f, 32767},
+      {40000.0f, 32767},
+      {-32768.0f, -32768},
+      {-32768.6f, -32768},
+      {-40000.0f, -32768},
       {std::numeric_limits<float>::infinity(), 32767},
       {-std::numeric_limits<float>::infinity(), -32768},
       {std::numeric_limits<float>::quiet_NaN(), 0},

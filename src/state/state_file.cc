@@ -5,12 +5,12 @@
 #include <string>
 
 #include "errors/error.h"
-#include "records/file_names.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
+#include "records/file_names.h"
 #include "state/record_codec.h"
-#include "text/numeric_value.h"
 #include "state/record_totals.h"
+#include "text/numeric_value.h"
 #include "version/version.h"
 
 namespace {

@@ -27,7 +27,13 @@ NodeRecord sampleNode(int seed) {
   for (int i = 0; i < 12; ++i) node.speed[i] = static_cast<std::int16_t>(seed * 100 + i);
   for (int i = 0; i < 7; ++i) node.weekday[i] = static_cast<std::int16_t>(seed * 10 + i);
   for (int i = 0; i < 24; ++i) node.hour[i] = static_cast<std::int16_t>(seed + i);
-  node.common = {"Mon, 01-02-95", "Fri, 03-10-95", static_cast<std::int16_t>(seed), 2, 3, 4, 5,
+  node.common = {"Mon, 01-02-95",
+                 "Fri, 03-10-95",
+                 static_cast<std::int16_t>(seed),
+                 2,
+                 3,
+                 4,
+                 5,
                  static_cast<std::int16_t>(600 + seed)};
   return node;
 }
@@ -48,9 +54,7 @@ class StateFileTest : public ::testing::Test {
   }
 
   /// Record `number` (from 1) of the staged file.
-  std::string stagedRecord(int number) const {
-    return bytesOf(recordIn(staged.bytes, number));
-  }
+  std::string stagedRecord(int number) const { return bytesOf(recordIn(staged.bytes, number)); }
   std::string recordAt(int number) { return bytesOf(recordIn(fileBytes(), number)); }
 
   const std::string kPath = "data/TALLIX.DAT";
@@ -120,14 +124,13 @@ TEST_F(StateFileTest, LoadingTheHeaderKeepsEveryByteAndDefaultsOnlyAStartWithout
     bool valid;
     std::string lastRunTime, startDate, startTime;
   } cases[] = {
-      {"written by TALLIX",
-       headerBytes("03-15-1995", "12:00", "03-14-1995", "10:00:00"), true, "12:00   ",
-       "03-14-1995", "10:00:00"},
+      {"written by TALLIX", headerBytes("03-15-1995", "12:00", "03-14-1995", "10:00:00"), true,
+       "12:00   ", "03-14-1995", "10:00:00"},
       {"cut short inside the last-run time", (kMarkerField + "03-15-1995" + "10:"), true,
        std::string("10:\0\0\0\0\0", 8), "03-15-1995", "14:05:09"},
       {"not TALLIX's", std::string(132, 'x'), false, "xxxxxxxx", "03-15-1995", "14:05:09"},
-      {"a start a day ahead", headerBytes("03-15-1995", "14:05:09", "03-16-1995", "14:05:09"),
-       true, "14:05:09", "03-16-1995", "14:05:09"},
+      {"a start a day ahead", headerBytes("03-15-1995", "14:05:09", "03-16-1995", "14:05:09"), true,
+       "14:05:09", "03-16-1995", "14:05:09"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,18 +148,16 @@ TEST_F(StateFileTest, AMissingDataDirectoryFailsWhereTheFileIsFirstReadOrReplace
   config.dataDir = "missing/";
   state.logCount = 1;
   RunTotals totals;
-  EXPECT_TRUE(failsWith([&] { loadHeader(config, platform); },
-                        error_code::kPathNotFound, 23));
+  EXPECT_TRUE(failsWith([&] { loadHeader(config, platform); }, error_code::kPathNotFound, 23));
   EXPECT_TRUE(failsWith([&] { initialiseStateFile(config, staged, state.logCount, platform); },
                         error_code::kPathNotFound, 4001));
-  EXPECT_TRUE(failsWith([&] { replaceStateFile(config, files); },
-                        error_code::kPathNotFound, 97));
+  EXPECT_TRUE(failsWith([&] { replaceStateFile(config, files); }, error_code::kPathNotFound, 97));
   EXPECT_FALSE(files.files.contains("missing/TALLIX.DAT"));
 }
 
 TEST_F(StateFileTest, AFailedStoreLeavesTheFileAsItWasAtEachOfItsSteps) {
-  const std::string before = headerBytes("03-14-1995", "09:00:00", "03-14-1995", "09:00:00") +
-                             nodeBytes(sampleNode(1));
+  const std::string before =
+      headerBytes("03-14-1995", "09:00:00", "03-14-1995", "09:00:00") + nodeBytes(sampleNode(1));
   struct Case {
     const char* name;
     FileOperation operation;
@@ -192,8 +193,8 @@ TEST_F(StateFileTest, AFailedStoreLeavesTheFileAsItWasAtEachOfItsSteps) {
 }
 
 TEST_F(StateFileTest, LoadingNodeRecordsAddsEveryNodeAndTakesTheCommonTotalsFromNodeOne) {
-  stage(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") +
-        nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)));
+  stage(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") + nodeBytes(sampleNode(1)) +
+        nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)));
   state.logCount = 3;
   state.firstNode = state.lastNode = 2;  // one node scanned, all of them counted
   RunTotals totals;
@@ -222,9 +223,9 @@ TEST_F(StateFileTest, LoadingNodeRecordsAddsEveryNodeAndTakesTheCommonTotalsFrom
 }
 
 TEST_F(StateFileTest, ASingleNodeBeyondTheLogCountResumesWithoutBeingCounted) {
-  stage(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") +
-        nodeBytes(sampleNode(1)) + nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)) +
-        nodeBytes(sampleNode(4)) + nodeBytes(sampleNode(5)));
+  stage(headerBytes("03-15-1995", "14:05:09", "03-14-1995", "10:00:00") + nodeBytes(sampleNode(1)) +
+        nodeBytes(sampleNode(2)) + nodeBytes(sampleNode(3)) + nodeBytes(sampleNode(4)) +
+        nodeBytes(sampleNode(5)));
   struct Case {
     int firstNode, lastNode;
     std::int32_t node5Length;
@@ -335,8 +336,8 @@ TEST_F(StateFileTest, StampingTheStartDateCountsFromMidnightOfThatDay) {
 
 TEST_F(StateFileTest, UpdatingTheCommonDataStampsTheLastRunAndStoresTheTotalsInNodeOne) {
   std::string tail = "kept\x01\x02\x03\x04\x05\x06\x07\xFF";
-  HeaderRecord foreign{"not the usual marker", "03-14-1995", "09:00:00", "01-02-1995", "00:00:00",
-                       {}};
+  HeaderRecord foreign{"not the usual marker", "03-14-1995", "09:00:00",
+                       "01-02-1995",           "00:00:00",   {}};
   std::copy_n(tail.begin(), 12, foreign.tail.begin());
   std::string header = bytesOf(encodeHeader(foreign));
   std::string node1 = nodeBytes(sampleNode(1));
@@ -390,8 +391,7 @@ TEST_F(StateFileTest, AnInvalidFileIsKeptUnderTheFirstFreeNameAndNeverReplacesOn
   EXPECT_EQ(files.files["data/TALLIX.DAT.invalid.2"], "old");
 
   files.failOn(FileOperation::kWrite, ENOSPC, ".invalid.4");
-  EXPECT_TRUE(failsWith([&] { keepInvalidStateFile(config, files); },
-                        error_code::kDiskFull, 1000));
+  EXPECT_TRUE(failsWith([&] { keepInvalidStateFile(config, files); }, error_code::kDiskFull, 1000));
 }
 
 TEST_F(StateFileTest, OnlyAnEmptyOrAllZeroFileIsBlank) {

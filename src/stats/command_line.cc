@@ -9,12 +9,11 @@ namespace {
 using Query = StatsCommandLine::Query;
 
 /// The history's queries, by their option names.
-constexpr std::pair<std::string_view, Query> kQueries[] = {
-    {"days", Query::kDays},
-    {"months", Query::kMonths},
-    {"years", Query::kYears},
-    {"top", Query::kTop},
-    {"events", Query::kEvents}};
+constexpr std::pair<std::string_view, Query> kQueries[] = {{"days", Query::kDays},
+                                                           {"months", Query::kMonths},
+                                                           {"years", Query::kYears},
+                                                           {"top", Query::kTop},
+                                                           {"events", Query::kEvents}};
 
 /// The whole number that is all of `text`, from `low` to `high`.
 int wholeNumber(const ParsedCommandLine& parsed, std::string_view option, int low, int high) {
@@ -44,8 +43,9 @@ Query queryOf(const ParsedCommandLine& parsed) {
   Query query = Query::kStateFile;
   for (const auto& [name, each] : kQueries) {
     if (!parsed.has(name)) continue;
-    if (chosen) throw UsageError{"--" + std::string(*chosen) + " and --" + std::string(name) +
-                                 " exclude each other"};
+    if (chosen)
+      throw UsageError{"--" + std::string(*chosen) + " and --" + std::string(name) +
+                       " exclude each other"};
     chosen = name;
     query = each;
   }
@@ -56,17 +56,17 @@ Query queryOf(const ParsedCommandLine& parsed) {
 
 StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments) {
   static constexpr OptionSpec kSpecs[] = {
-      kDirectoryOption,       kHelpOption,           kVersionOption,
-      {"json", 0, false},     {"csv", 0, false},     {"days", 0, false},
-      {"months", 0, false},   {"years", 0, false},   {"top", 0, true},
-      {"events", 0, false},   {"begin", 0, true},    {"end", 0, true},
+      kDirectoryOption,  kHelpOption,          kVersionOption,       {"json", 0, false},
+      {"csv", 0, false}, {"days", 0, false},   {"months", 0, false}, {"years", 0, false},
+      {"top", 0, true},  {"events", 0, false}, {"begin", 0, true},   {"end", 0, true},
       {"node", 0, true}};
   const ParsedCommandLine parsed = parseCommandLine(kSpecs, arguments);
   StatsCommandLine commandLine;
   commandLine.help = parsed.has("help");
   commandLine.version = parsed.has("version");
   commandLine.folder = parsed.value("directory");
-  if (parsed.has("json") && parsed.has("csv")) throw UsageError{"--json and --csv exclude each other"};
+  if (parsed.has("json") && parsed.has("csv"))
+    throw UsageError{"--json and --csv exclude each other"};
   if (parsed.has("json")) commandLine.form = StatsCommandLine::Form::kJson;
   if (parsed.has("csv")) commandLine.form = StatsCommandLine::Form::kCsv;
 
@@ -86,8 +86,9 @@ StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments
   }
 
   if (parsed.operands.size() > 1) {
-    throw UsageError{std::string(history ? "more than one history: " : "more than one state file: ") +
-                     parsed.operands[1]};
+    throw UsageError{
+        std::string(history ? "more than one history: " : "more than one state file: ") +
+        parsed.operands[1]};
   }
   if (!parsed.operands.empty()) {
     (history ? commandLine.historyFile : commandLine.stateFile) = parsed.operands.front();

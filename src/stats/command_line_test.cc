@@ -15,6 +15,7 @@ TEST(StatsCommandLine, ReadsFormFolderAndFile) {
     std::optional<std::string> folder;
     std::optional<std::string> file;
   };
+  // clang-format off
   const Case cases[] = {
       {{}, Form::kTable, std::nullopt, std::nullopt},
       {{"--json", "-C", "bbs"}, Form::kJson, "bbs", std::nullopt},
@@ -24,6 +25,7 @@ TEST(StatsCommandLine, ReadsFormFolderAndFile) {
       {{"--", "--json"}, Form::kTable, std::nullopt, "--json"},
       {{"-"}, Form::kTable, std::nullopt, "-"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     StatsCommandLine line = parseStatsCommandLine(c.words);
@@ -44,6 +46,7 @@ TEST(StatsCommandLine, ReadsAQueryOfTheHistoryWithItsFilter) {
     std::optional<int> node;
     std::optional<std::string> begin, end, historyFile;
   };
+  // clang-format off
   const Case cases[] = {
       {{"--days"}, Query::kDays, 0, {}, {}, {}, {}},
       {{"--months", "--node=7", "OLD.DB"}, Query::kMonths, 0, 7, {}, {}, "OLD.DB"},
@@ -53,6 +56,7 @@ TEST(StatsCommandLine, ReadsAQueryOfTheHistoryWithItsFilter) {
       {{"--events", "--begin", "2026-12-23", "--end", "2026-12-23"}, Query::kEvents, 0, {},
        "2026-12-23", "2026-12-23", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     StatsCommandLine line = parseStatsCommandLine(c.words);
@@ -68,11 +72,23 @@ TEST(StatsCommandLine, ReadsAQueryOfTheHistoryWithItsFilter) {
 
 TEST(StatsCommandLine, RefusesWhatItCannotMeanOneWay) {
   const std::vector<std::string> refused[] = {
-      {"--xml"}, {"-C"}, {"--json", "--csv"}, {"a.dat", "b.dat"}, {"-x"}, {"--help", "-5"},
-      {"--days", "--months"}, {"--top"}, {"--top", "-1"}, {"--top", "1x"}, {"--top", ""},
-      {"--days", "--node", "0"}, {"--days", "--begin", "2026-13-01"},
-      {"--days", "--end", "12-23-2026"}, {"--days", "--begin", "2026-12-02", "--end", "2026-12-01"},
-      {"--begin", "2026-12-01"}, {"--days", "a.db", "b.db"}};
+      {"--xml"},
+      {"-C"},
+      {"--json", "--csv"},
+      {"a.dat", "b.dat"},
+      {"-x"},
+      {"--help", "-5"},
+      {"--days", "--months"},
+      {"--top"},
+      {"--top", "-1"},
+      {"--top", "1x"},
+      {"--top", ""},
+      {"--days", "--node", "0"},
+      {"--days", "--begin", "2026-13-01"},
+      {"--days", "--end", "12-23-2026"},
+      {"--days", "--begin", "2026-12-02", "--end", "2026-12-01"},
+      {"--begin", "2026-12-01"},
+      {"--days", "a.db", "b.db"}};
   for (const auto& words : refused) {
     SCOPED_TRACE(testing::PrintToString(words));
     EXPECT_THROW(parseStatsCommandLine(words), UsageError);

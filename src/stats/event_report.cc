@@ -89,9 +89,8 @@ std::string eventCsv(const std::vector<HistoryEvent>& events) {
   for (const HistoryEvent& event : events) {
     const NodeRead read = totalRead(event);
     const bool run = event.kind == EventKind::kRun;
-    out += eventKindName(event.kind) + ',' + csvField(event.started) + ',' +
-           csvField(event.ended) + ',' + nodeText(event) + ',' +
-           (run ? std::to_string(read.bytesRead) : "") + ',' +
+    out += eventKindName(event.kind) + ',' + csvField(event.started) + ',' + csvField(event.ended) +
+           ',' + nodeText(event) + ',' + (run ? std::to_string(read.bytesRead) : "") + ',' +
            (run ? std::to_string(read.linesRead) : "") + ',' + csvField(event.detail) + '\n';
   }
   return out;

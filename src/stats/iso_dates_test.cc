@@ -32,9 +32,12 @@ TEST(IsoDates, ConnectDateFields) {
     std::optional<std::string> iso;
   };
   const Case cases[] = {
-      {"Mon, 12-21-26", "2026-12-21"}, {"Fri, 03-03-95", "1995-03-03"},
-      {"Sat, 01-01-90", "2090-01-01"}, {"Sun, 00-01-95", std::nullopt},
-      {"", std::nullopt},              {"Mon 12-21-26", std::nullopt},
+      {"Mon, 12-21-26", "2026-12-21"},
+      {"Fri, 03-03-95", "1995-03-03"},
+      {"Sat, 01-01-90", "2090-01-01"},
+      {"Sun, 00-01-95", std::nullopt},
+      {"", std::nullopt},
+      {"Mon 12-21-26", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(isoConnectDate(c.field), c.iso) << c.field;
 }

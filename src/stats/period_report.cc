@@ -96,8 +96,8 @@ void appendCsvRow(std::string& out, const GridRow& row) {
 }  // namespace
 
 std::string periodTable(const PeriodQuery& query, const std::vector<PeriodRow>& rows) {
-  std::vector<GridRow> grid = {{keyName(query.period), "Calls", "New users", "Messages",
-                                "Uploads", "Downloads", "Doors", "Minutes", "Usage %"}};
+  std::vector<GridRow> grid = {{keyName(query.period), "Calls", "New users", "Messages", "Uploads",
+                                "Downloads", "Doors", "Minutes", "Usage %"}};
   for (const PeriodRow& row : rows) {
     const DayCounts& counts = row.counts;
     GridRow cells = {printable(row.period)};
@@ -152,8 +152,8 @@ std::string periodCsv(const PeriodQuery& query, const std::vector<PeriodRow>& ro
     add(counts.speed);
     add(counts.weekday);
     add(counts.hour);
-    add(std::array{counts.newUsers, counts.messages, counts.uploads, counts.downloads,
-                   counts.doors, counts.minutesLogged});
+    add(std::array{counts.newUsers, counts.messages, counts.uploads, counts.downloads, counts.doors,
+                   counts.minutesLogged});
     cells.push_back(shownText(shownUsage(row)));
     appendCsvRow(out, cells);
   }

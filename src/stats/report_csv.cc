@@ -24,8 +24,8 @@ Row headerRow() {
   for (std::string_view label : kSpeedLabels) row.push_back("speed_" + std::string(label));
   for (std::string_view day : kWeekdayAbbreviations) row.push_back("weekday_" + lowerCase(day));
   for (std::size_t hour = 0; hour < 24; ++hour) row.push_back("hour_" + hourLabel(hour));
-  for (const char* name : {"total_calls", "new_users", "messages", "uploads", "downloads",
-                           "doors", "minutes_logged", "usage_percent"}) {
+  for (const char* name : {"total_calls", "new_users", "messages", "uploads", "downloads", "doors",
+                           "minutes_logged", "usage_percent"}) {
     row.push_back(name);
   }
   return row;

@@ -101,8 +101,7 @@ std::string reportTable(const StatsReport& report) {
   for (std::size_t from : {std::size_t{0}, std::size_t{12}}) {
     Row hours = {"Node"};
     for (std::size_t hour = from; hour < from + 12; ++hour) hours.push_back(hourLabel(hour));
-    appendGrid(out,
-               from == 0 ? "Activity by hour, 00 to 11" : "Activity by hour, 12 to 23",
+    appendGrid(out, from == 0 ? "Activity by hour, 00 to 11" : "Activity by hour, 12 to 23",
                countGrid(report, hours, hourOf, hourOf, from, from + 12));
   }
   return out;

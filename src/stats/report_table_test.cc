@@ -32,14 +32,14 @@ TEST_P(HeaderTexts, ShowControlBytesAsQuestionMarks) {
   const std::string table = "\n" + reportTable(report);
   EXPECT_EQ(lineOf(table, "Statistics since"), "Statistics since      " + c.shown + " 00:00:00");
   EXPECT_EQ(lineOf(table, "Last run"), "Last run              12-22-2026 " + c.shown);
-  EXPECT_EQ(lineOf(table, "Activity from"), "Activity from         " + c.shown + " to Tue, 12-22-2026");
+  EXPECT_EQ(lineOf(table, "Activity from"),
+            "Activity from         " + c.shown + " to Tue, 12-22-2026");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HeaderTexts,
-    testing::Values(HeaderCase{"12-21-2026", "12-21-2026"},
-                    HeaderCase{"\x1b[2J\x1b]0;X\x07", "?[2J?]0;X?"},
-                    HeaderCase{std::string("a\0b\x7f\t\x1f", 6), "a?b???"},
-                    HeaderCase{"@CLS@ \xDB\x9B", "@CLS@ \xDB\x9B"}));
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderTexts,
+                         testing::Values(HeaderCase{"12-21-2026", "12-21-2026"},
+                                         HeaderCase{"\x1b[2J\x1b]0;X\x07", "?[2J?]0;X?"},
+                                         HeaderCase{std::string("a\0b\x7f\t\x1f", 6), "a?b???"},
+                                         HeaderCase{"@CLS@ \xDB\x9B", "@CLS@ \xDB\x9B"}));
 
 }  // namespace

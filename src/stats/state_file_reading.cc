@@ -13,7 +13,6 @@ std::string wholeFile(const std::string& path, FileSystem& files) {
   return readRemaining(*files.openForReading(path));
 }
 
-
 StatsError fileError(const std::string& path, const Error& error) {
   return StatsError{path + ": " + errorText(error.code)};
 }

@@ -8,8 +8,12 @@ namespace {
 
 HeaderRecord header(std::string startDate, std::string startTime, std::string lastRunDate,
                     std::string lastRunTime) {
-  return {"marker", std::move(lastRunDate), std::move(lastRunTime), std::move(startDate),
-          std::move(startTime), {}};
+  return {"marker",
+          std::move(lastRunDate),
+          std::move(lastRunTime),
+          std::move(startDate),
+          std::move(startTime),
+          {}};
 }
 
 void append(std::string& file, const RecordBytes& record) {
@@ -28,8 +32,8 @@ std::string stateFile(int nodes, const HeaderRecord& head) {
     record.readPosition = 100 * node + 1;
     record.speed[1] = static_cast<std::int16_t>(node);
     record.hour[13] = static_cast<std::int16_t>(node);
-    record.common = {"Mon, 12-21-26", "Tue, 12-22-26", 1, 2, 3, 4, 5,
-                     static_cast<std::int16_t>(60 * node)};
+    record.common = {
+        "Mon, 12-21-26", "Tue, 12-22-26", 1, 2, 3, 4, 5, static_cast<std::int16_t>(60 * node)};
     append(file, encodeNode(record));
   }
   return file;
@@ -61,8 +65,8 @@ TEST(StatsReport, TheConfiguredNodesAreShownAsARunLoadsThem) {
     float calls;
   };
   const Case cases[] = {
-      {3, 2, 2, 3},               // fewer configured: the others are left out
-      {2, 4, 4, 3},               // more configured: missing records read as zeros
+      {3, 2, 2, 3},                             // fewer configured: the others are left out
+      {2, 4, 4, 3},                             // more configured: missing records read as zeros
       {300, std::nullopt, 255, 255 * 256 / 2},  // every record, but no node beyond 255
   };
   for (const Case& c : cases) {

@@ -116,8 +116,8 @@ std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes,
     }
   }
   if (commandLine.query != StatsCommandLine::Query::kStateFile) {
-    return historyOutput(commandLine, commandLine.historyFile ? *commandLine.historyFile
-                                                              : historyFilePath(*config));
+    return historyOutput(
+        commandLine, commandLine.historyFile ? *commandLine.historyFile : historyFilePath(*config));
   }
   const std::string stateFile =
       commandLine.stateFile ? *commandLine.stateFile : stateFilePath(*config);

@@ -16,5 +16,4 @@
 /// every node record the file holds. The lock is the configuration's data
 /// directory's TALLIX.LCK, or the one beside a state file named on the
 /// command line.
-std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes,
-                        FileSystem& files);
+std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes, FileSystem& files);

@@ -46,10 +46,10 @@ __attribute__((target("avx2"))) inline std::uint32_t needingReadLine32(const cha
 /// over the whole steps without such a byte; the first one in the step that
 /// has one, or null. The byte before `at` must be readable.
 __attribute__((target("avx2"))) const char* firstNeedingReadLineAvx2(const char*& at,
-                                                                    const char* end) {
+                                                                     const char* end) {
   for (; end - at >= 64; at += 64) {
-    const std::uint64_t found = needingReadLine32(at) |
-                                std::uint64_t{needingReadLine32(at + 32)} << 32;
+    const std::uint64_t found = needingReadLine32(at) | std::uint64_t{needingReadLine32(at + 32)}
+                                                            << 32;
     if (found != 0) return at + __builtin_ctzll(found);
   }
   return nullptr;
@@ -83,10 +83,10 @@ const char* firstNeedingReadLine(const char* begin, const char* end) {
     for (; end - at >= 16; at += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-      const __m128i special = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, mark)),
-          _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturn),
-                           _mm_cmpeq_epi8(bytes, lineFeed)));
+      const __m128i special =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, mark)),
+                       _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturn),
+                                        _mm_cmpeq_epi8(bytes, lineFeed)));
       if (const int found = _mm_movemask_epi8(special); found != 0) {
         return at + __builtin_ctz(static_cast<unsigned>(found));
       }
@@ -140,7 +140,9 @@ std::size_t roundUpToPage(std::size_t bytes) { return (bytes + kPage - 1) / kPag
 
 LineReader::LineReader(InputFile& file, std::int64_t start, LastLine lastLine,
                        std::size_t blockSize)
-    : file_(file), lastLine_(lastLine), blockSize_(blockSize < 16 ? 16 : blockSize),
+    : file_(file),
+      lastLine_(lastLine),
+      blockSize_(blockSize < 16 ? 16 : blockSize),
       endOffset_(start) {
   if (start > 0) {
     char previous = '\0';

@@ -22,8 +22,8 @@
 class LineReader {
  public:
   enum class LastLine {
-    kDelivered,  ///< a last line without a line end is read whole (configuration)
-    kLeftUnread, ///< ... is left for a later run (activity logs)
+    kDelivered,   ///< a last line without a line end is read whole (configuration)
+    kLeftUnread,  ///< ... is left for a later run (activity logs)
   };
 
   /// Reads `file` from the 0-based byte offset `start`, which must be the start
@@ -53,7 +53,6 @@ class LineReader {
   /// line end of it.
   void consume(std::size_t bytes);
 
-
  private:
   /// Reads another block behind what is buffered; false at the end of the file.
   bool fill();
@@ -80,15 +79,15 @@ class LineReader {
   std::unique_ptr<char[]> storage_;
   std::size_t capacity_ = 0;
   char* buffer_ = nullptr;
-  std::size_t begin_ = 0;  ///< first unconsumed byte in buffer_
-  std::size_t end_ = 0;    ///< end of the bytes buffered
+  std::size_t begin_ = 0;       ///< first unconsumed byte in buffer_
+  std::size_t end_ = 0;         ///< end of the bytes buffered
   std::int64_t endOffset_ = 0;  ///< file offset of the byte after the last one read
   /// Bytes dropped from the buffer between begin_ and end_ (NUL, stray
   /// marks), all of them from the line that begins at begin_.
   std::size_t droppedFromLine_ = 0;
   bool fileDone_ = false;
   bool afterCarriageReturn_ = false;  ///< the last byte consumed was a line-ending CR
-  bool located_ = false;   ///< the next line's bounds below are known
-  std::size_t lineEnd_ = 0;   ///< end of the located line's text
-  std::size_t nextBegin_ = 0; ///< where the line after it begins
+  bool located_ = false;              ///< the next line's bounds below are known
+  std::size_t lineEnd_ = 0;           ///< end of the located line's text
+  std::size_t nextBegin_ = 0;         ///< where the line after it begins
 };

@@ -82,8 +82,16 @@ TEST_F(LineReaderTest, SplitsLinesTheDosWay) {
       {"a\r\n\rb\r", {"a", "", "b"}, {"a", "", "b"}, 6},
       {std::string("a\0b\r\n", 5), {"ab"}, {"ab"}, 5},
       // In a log only marks that reach its end end it; a stray one is dropped.
-      {"a\r\nb\x1a" "c\r\n", {"a", "b"}, {"a", "bc"}, 8},
-      {"\x1a" "a\r\n", {}, {"a"}, 4},
+      {"a\r\nb\x1a"
+       "c\r\n",
+       {"a", "b"},
+       {"a", "bc"},
+       8},
+      {"\x1a"
+       "a\r\n",
+       {},
+       {"a"},
+       4},
       {"a\r\nb\x1a\x1a", {"a", "b"}, {"a"}, 3},  // marks cut the last line short
       {"a\r\nb\r\n\x1a\x1a", {"a", "b"}, {"a", "b"}, 6},
       {"a\r\n" + std::string(20, '\x1a'), {"a"}, {"a"}, 3},
@@ -94,8 +102,10 @@ TEST_F(LineReaderTest, SplitsLinesTheDosWay) {
       {"a\n" + nuls + "\rb\r\n", {"a\n", "b"}, {"a\n", "b"}, 46},
       {"a\n" + nuls + "\n\rb\r\n", {"a\n\n\rb"}, {"a\n\n\rb"}, 47},
       {"a\r" + nuls + "\nb\r\n", {"a", "\nb"}, {"a", "\nb"}, 46},
-      {"aaaaaaaaaaaaaaa\r" + std::string(1, '\0') + "\nb\r\n", {"aaaaaaaaaaaaaaa", "\nb"},
-       {"aaaaaaaaaaaaaaa", "\nb"}, 21},
+      {"aaaaaaaaaaaaaaa\r" + std::string(1, '\0') + "\nb\r\n",
+       {"aaaaaaaaaaaaaaa", "\nb"},
+       {"aaaaaaaaaaaaaaa", "\nb"},
+       21},
       {"a\r\n" + nuls + "b" + nuls + "\r\n", {"a", "b"}, {"a", "b"}, 86},
       // An unfinished line stays unread from its first byte, NUL or not.
       {"a\r\n" + nuls + "b" + nuls, {"a", "b"}, {"a"}, 3},
@@ -108,7 +118,8 @@ TEST_F(LineReaderTest, SplitsLinesTheDosWay) {
       {"a\n" + marks + "\rb\r\n", {"a\n"}, {"a\n", "b"}, 46},
       {"first\r\n" + std::string(50, 'x') + nuls + std::string(50, 'y') + "\r\nlast",
        {"first", std::string(50, 'x') + std::string(50, 'y'), "last"},
-       {"first", std::string(50, 'x') + std::string(50, 'y')}, 149},
+       {"first", std::string(50, 'x') + std::string(50, 'y')},
+       149},
   };
   for (const Case& c : cases) {
     for (std::size_t block : {16, 4096}) {
@@ -131,7 +142,8 @@ TEST_F(LineReaderTest, LinesLongerThanABlockArriveWhole) {
 TEST_F(LineReaderTest, ALineEndSplitAcrossBlocksIsOneLineEnd) {
   // The CR is the last byte of the first block and the LF the first of the next.
   std::string bytes = std::string(15, 'a') + "\r\nb\r\n";
-  EXPECT_EQ(lines(bytes, LineReader::LastLine::kLeftUnread, 16), (Lines{std::string(15, 'a'), "b"}));
+  EXPECT_EQ(lines(bytes, LineReader::LastLine::kLeftUnread, 16),
+            (Lines{std::string(15, 'a'), "b"}));
 }
 
 TEST_F(LineReaderTest, ALineFeedAfterTheCarriageReturnBeforeTheStartIsPartOfThatLineEnd) {

@@ -12,8 +12,9 @@ std::string numberText(float value) {
   // The float's exact decimal expansion, so that the rounding below sees the
   // true eighth digit.
   char buffer[160];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(value)),
-                                 std::chars_format::scientific, 120);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(value)),
+                    std::chars_format::scientific, 120);
   std::string_view exact(buffer, static_cast<std::size_t>(end - buffer));
   std::size_t e = exact.find('e');
   int exponent = std::atoi(std::string(exact.substr(e + 1)).c_str());

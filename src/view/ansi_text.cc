@@ -65,9 +65,8 @@ std::string ansiText(const Screen& screen, const AnsiForm& form) {
 }  // namespace
 
 std::string terminalText(const Screen& screen) {
-  return ansiText(screen,
-                  {terminalSgr, [](std::string& text, char byte) { text += utf8Of(byte); }, "\n",
-                   false});
+  return ansiText(screen, {terminalSgr, [](std::string& text, char byte) { text += utf8Of(byte); },
+                           "\n", false});
 }
 
 std::string ansiArt(const Screen& screen) {

@@ -16,7 +16,7 @@ using GlyphTable = std::array<std::string, 256>;
 /// carriage return stay themselves; 00 shows as a blank.
 constexpr std::array<std::string_view, 32> kControlGlyphs = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "\n", "♂", "♀", "\r", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→",  "←", "∟", "↔",  "▲", "▼",
 };
 constexpr std::string_view kDeleteGlyph = "⌂";
 
@@ -34,7 +34,8 @@ GlyphTable convertedTable() {
     std::size_t inLeft = 1;
     std::size_t outLeft = sizeof out;
     ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    if (::iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1)) {
+    if (::iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) ==
+        static_cast<std::size_t>(-1)) {
       table[code] = "\xEF\xBF\xBD";
     } else {
       table[code].assign(out, static_cast<std::size_t>(outPointer - out));

@@ -40,13 +40,27 @@ std::string styleSheet(const std::set<Colour>& colours) {
   const std::string cellHeight = std::to_string(kHtmlCellHeight);
   std::string css =
       "html{background:#000000}\n"
-      "body{margin:0;padding:" + offset + "px}\n"
-      ".screen{margin:0;width:" + std::to_string(Screen::kWidth * kHtmlCellWidth) + "px;"
-      "font:15px/" + cellHeight + "px \"DejaVu Sans Mono\",\"Noto Sans Mono\",\"Liberation Mono\","
-      "\"Cascadia Mono\",Consolas,Menlo,monospace;letter-spacing:calc(" + cellWidth + "px - 1ch);"
-      "white-space:pre;color:" + std::string(kPalette[kDefaultColour & 0x0F]) + ";"
-      "background:" + std::string(kPalette[kDefaultColour >> 4]) + "}\n"
-      ".screen span{display:inline-block;height:" + cellHeight + "px;vertical-align:top;"
+      "body{margin:0;padding:" +
+      offset +
+      "px}\n"
+      ".screen{margin:0;width:" +
+      std::to_string(Screen::kWidth * kHtmlCellWidth) +
+      "px;"
+      "font:15px/" +
+      cellHeight +
+      "px \"DejaVu Sans Mono\",\"Noto Sans Mono\",\"Liberation Mono\","
+      "\"Cascadia Mono\",Consolas,Menlo,monospace;letter-spacing:calc(" +
+      cellWidth +
+      "px - 1ch);"
+      "white-space:pre;color:" +
+      std::string(kPalette[kDefaultColour & 0x0F]) +
+      ";"
+      "background:" +
+      std::string(kPalette[kDefaultColour >> 4]) +
+      "}\n"
+      ".screen span{display:inline-block;height:" +
+      cellHeight +
+      "px;vertical-align:top;"
       "overflow:hidden}\n";
   for (Colour colour : colours) {
     css += '.' + classOf(colour) + "{color:" + std::string(kPalette[colour & 0x0F]) +

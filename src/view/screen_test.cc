@@ -49,17 +49,14 @@ TEST_P(HostCodes, ShowWhatTheHostShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostCodes,
-    testing::Values(
-        CodeCase{"a@0E@b", "ab", "07 0E "},
-        CodeCase{"@1F@x@70@y", "xy", "1F 70 "},
-        CodeCase{"@c4@z", "z", "C4 "},  // bright background, lower-case digits
-        CodeCase{"@CLS@@NOPAUSE@@NOSTOP@x@STOP@@PAUSE@", "x", "07 "},
-        CodeCase{"@FOO@x", "@FOO@x", "07 07 07 07 07 07 "},
-        CodeCase{"@cls@", "@cls@", "07 07 07 07 07 "},
-        CodeCase{"@0G@@+1@@1@", "@0G@@+1@@1@", "07 07 07 07 07 07 07 07 07 07 07 "},
-        CodeCase{"a@b@0E@c", "a@bc", "07 07 07 0E "},
-        CodeCase{"50%@", "50%@", "07 07 07 07 "},
-        CodeCase{"@@0A@!", "@!", "07 0A "}));
+    testing::Values(CodeCase{"a@0E@b", "ab", "07 0E "}, CodeCase{"@1F@x@70@y", "xy", "1F 70 "},
+                    CodeCase{"@c4@z", "z", "C4 "},  // bright background, lower-case digits
+                    CodeCase{"@CLS@@NOPAUSE@@NOSTOP@x@STOP@@PAUSE@", "x", "07 "},
+                    CodeCase{"@FOO@x", "@FOO@x", "07 07 07 07 07 07 "},
+                    CodeCase{"@cls@", "@cls@", "07 07 07 07 07 "},
+                    CodeCase{"@0G@@+1@@1@", "@0G@@+1@@1@", "07 07 07 07 07 07 07 07 07 07 07 "},
+                    CodeCase{"a@b@0E@c", "a@bc", "07 07 07 0E "},
+                    CodeCase{"50%@", "50%@", "07 07 07 07 "}, CodeCase{"@@0A@!", "@!", "07 0A "}));
 
 TEST(ScreenPainter, ColourStaysFromLineToLine) {
   const Screen screen = painted({"@0C@red", "still"});

@@ -26,13 +26,14 @@ const char* const kViewUsage =
 
 ViewRequest parseViewCommandLine(const std::vector<std::string>& arguments) {
   static constexpr OptionSpec kSpecs[] = {
-      kDirectoryOption,     kHelpOption,         kVersionOption,    {"plain", 0, false},
-      {"ansi", 0, false},   {"html", 0, false},  {"png", 0, false}, {"color", 0, true},
-      {"output", 'o', true}};
+      kDirectoryOption,    kHelpOption,        kVersionOption,
+      {"plain", 0, false}, {"ansi", 0, false}, {"html", 0, false},
+      {"png", 0, false},   {"color", 0, true}, {"output", 'o', true}};
   const ParsedCommandLine parsed = parseCommandLine(kSpecs, arguments);
   ViewRequest request;
   if (parsed.has("help") || parsed.has("version")) {
-    request.action = parsed.has("help") ? ViewRequest::Action::kHelp : ViewRequest::Action::kVersion;
+    request.action =
+        parsed.has("help") ? ViewRequest::Action::kHelp : ViewRequest::Action::kVersion;
     return request;
   }
   for (const GivenOption& given : parsed.options) {

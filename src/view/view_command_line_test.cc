@@ -9,6 +9,7 @@ namespace {
 using Action = ViewRequest::Action;
 
 TEST(ViewCommandLine, ReadsTheRequest) {
+  // clang-format off
   struct Case {
     std::vector<std::string> words;
     Action action;
@@ -31,6 +32,7 @@ TEST(ViewCommandLine, ReadsTheRequest) {
       {{"--help"}, Action::kHelp, std::nullopt, ColourChoice::kAuto, "", {}, {}},
       {{"a.bbs", "b.bbs", "--version"}, Action::kVersion, std::nullopt, ColourChoice::kAuto, "", {}, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     const ViewRequest request = parseViewCommandLine(c.words);
@@ -44,6 +46,7 @@ TEST(ViewCommandLine, ReadsTheRequest) {
 }
 
 TEST(ViewCommandLine, RefusesWhatItCannotMeanOneWay) {
+  // clang-format off
   struct Case {
     std::vector<std::string> words;
     std::string message;
@@ -57,6 +60,7 @@ TEST(ViewCommandLine, RefusesWhatItCannotMeanOneWay) {
       // An unknown option is refused even beside --help.
       {{"--bogus", "--help"}, "unknown option --bogus"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     try {
@@ -69,6 +73,7 @@ TEST(ViewCommandLine, RefusesWhatItCannotMeanOneWay) {
 }
 
 TEST(ViewCommandLine, ColourIsChosenOnlyWhereNoFormIsAsked) {
+  // clang-format off
   struct Case {
     std::vector<std::string> words;
     bool terminal, noColour;
@@ -83,6 +88,7 @@ TEST(ViewCommandLine, ColourIsChosenOnlyWhereNoFormIsAsked) {
       {{"--ansi", "--color=never", "a"}, true, true, ViewForm::kAnsi},
       {{"--plain", "--color=always", "a"}, true, false, ViewForm::kPlain},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words) + (c.terminal ? " terminal" : "") +
                  (c.noColour ? " NO_COLOR" : ""));

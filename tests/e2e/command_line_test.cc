@@ -20,11 +20,12 @@
 namespace {
 
 const std::string kNow = "2026-12-22 10:00:00";
-const std::string kUsage = "\n"
-                           "* * * * * *     TALLIX  Version  1.4     * * * * * *\n"
-                           "Call, file and door statistics for multi-node BBS systems\n"
-                           "\n" +
-                           kUsageScreen;
+const std::string kUsage =
+    "\n"
+    "* * * * * *     TALLIX  Version  1.4     * * * * * *\n"
+    "Call, file and door statistics for multi-node BBS systems\n"
+    "\n" +
+    kUsageScreen;
 
 enum class Program { kTallix, kView, kStats };
 
@@ -76,6 +77,8 @@ struct Case {
   Effect effect;
 };
 
+// The table keeps a case to a line or two, as a table reads best.
+// clang-format off
 const Case kCases[] = {
     // tallix: options it does not take are refused before anything is done.
     {Program::kTallix, {"-x"}, Setup::kConfigured, Start::kPlain, {}, 2,
@@ -189,6 +192,7 @@ const Case kCases[] = {
     {Program::kStats, {}, Setup::kTherePrepared, Start::kPlain, {}, 1,
      "tallix-stats: TALLIX.DAT: no such file\n", "", Effect::kOutputOnly},
 };
+// clang-format on
 
 using Snapshot = std::map<std::string, std::string>;
 
@@ -279,8 +283,8 @@ std::vector<std::string> commandOf(const Case& c, const BbsFolder& there) {
   return command;
 }
 
-void checkEffect(Effect effect, const RunResult& run, const BbsFolder& here,
-                 const BbsFolder& there, const Snapshot& hereBefore, const Snapshot& thereBefore) {
+void checkEffect(Effect effect, const RunResult& run, const BbsFolder& here, const BbsFolder& there,
+                 const Snapshot& hereBefore, const Snapshot& thereBefore) {
   const Snapshot hereAfter = snapshot(here);
   const Snapshot thereAfter = snapshot(there);
   const bool hereChanged = hereAfter != hereBefore;
@@ -311,12 +315,8 @@ void checkEffect(Effect effect, const RunResult& run, const BbsFolder& here,
       EXPECT_EQ(run.output, fixture("view/STATS.term"));
       EXPECT_FALSE(hereChanged);
       break;
-    case Effect::kColourOnTerminal:
-      EXPECT_NE(run.output.find("\x1b["), std::string::npos);
-      break;
-    case Effect::kNoColourOnTerminal:
-      EXPECT_EQ(run.output.find("\x1b"), std::string::npos);
-      break;
+    case Effect::kColourOnTerminal: EXPECT_NE(run.output.find("\x1b["), std::string::npos); break;
+    case Effect::kNoColourOnTerminal: EXPECT_EQ(run.output.find("\x1b"), std::string::npos); break;
     case Effect::kWroteOutputFile: {
       EXPECT_EQ(here.read("out.txt"), fixture("view/STATS.txt"));
       Snapshot expected = hereBefore;
@@ -364,8 +364,8 @@ TEST(CommandLine, AnOutputFileInAFolderThatMayNotBeWrittenKeepsTheOldOne) {
   here.write("STATS.BBS", fixture("view/STATS.BBS"));
   here.makeDirectory("web");
   here.write("web/stats.html", "old\n");
-  std::filesystem::permissions(here.pathOf("web"), std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      here.pathOf("web"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const RunResult run =
       runCommand(here, {TALLIX_VIEW_BINARY, "--html", "-o", "web/stats.html", "STATS.BBS"});
   std::filesystem::permissions(here.pathOf("web"), std::filesystem::perms::owner_all);

@@ -94,7 +94,7 @@ TEST(Display, AMissingDirectoryEndsTheRunAndStoresNothingOfIt) {
   const std::string prepared = folder.read("TALLIX.DAT");
   RunResult failed = runTallix(folder, kNow);
   std::vector<std::string> expected = {statusText("*** Writing File:  NOWHERE/STATS.BBS"),
-                                        statusText("BBS Usage Percentage:  2.777778")};
+                                       statusText("BBS Usage Percentage:  2.777778")};
   for (const std::string& line : errorReport(76, 89)) expected.push_back(trimmed(line));
   EXPECT_EQ(fromWritingLine(failed), expected);
   EXPECT_EQ(failed.status, 0);
@@ -118,7 +118,8 @@ TEST(Display, ControlBytesAndAtSignsOfACallersNameAreBlanksInTheDateRange) {
   const std::string hostile = "@CLS@\x1b[2J\x07 co";
   folder.write("ACTIVITY.1",
                "08:02:11 Jane Miller connected at 28800 bps on Mon, 12-21-26\r\n"
-               "09:30:00 Eve bps on " + hostile + "nnected at 14400 bps on Tue, 12-22-26\r\n");
+               "09:30:00 Eve bps on " +
+                   hostile + "nnected at 14400 bps on Tue, 12-22-26\r\n");
   const RunResult run = runTallix(folder, kNow);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");

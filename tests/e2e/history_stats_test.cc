@@ -44,7 +44,11 @@ class HistoryFolder : public BbsFolder {
     store.addToDay(1, day("2026-12-21"), counts(3, 1, 720));
     store.addToDay(2, day("2026-12-21"), counts(0, 2, 720));
     store.addToDay(2, day("2026-12-22"), counts(4, 0, 60));
-    store.addEvent({EventKind::kRun, "2026-12-22 08:00:00", "2026-12-22 08:00:01", "scan", {},
+    store.addEvent({EventKind::kRun,
+                    "2026-12-22 08:00:00",
+                    "2026-12-22 08:00:01",
+                    "scan",
+                    {},
                     {{1, 1200, 30}, {2, 800, 20}}});
     store.addEvent({EventKind::kReplacedLog, "2026-12-22 08:00:01", "", "", 2, {}});
     store.addEvent({EventKind::kReset, "2026-12-23 07:00:00", "", "/RB", {}, {}});
@@ -62,6 +66,7 @@ TEST(HistoryStats, EachQueryInTheTable) {
     std::vector<std::string> arguments;
     std::string output;
   };
+  // clang-format off
   const Case cases[] = {
       {{"--days"},
        "History by day, all nodes\n"
@@ -93,6 +98,7 @@ TEST(HistoryStats, EachQueryInTheTable) {
        "2026-12-22 08:00:00 2026-12-22 08:00:01        run            1200         30   scan\n"
        "2026-12-23 07:00:00                          reset                               /RB\n"},
   };
+  // clang-format on
   for (const Case& each : cases) {
     SCOPED_TRACE(testing::PrintToString(each.arguments));
     const RunResult result = runStats(folder, each.arguments);
@@ -200,6 +206,7 @@ TEST(HistoryStats, FaultsAreOneLineAndAnExitStatus) {
     int status;
     std::string errors;
   };
+  // clang-format off
   const Case cases[] = {
       {"no history yet", "", {"--days"}, 1,
        "tallix-stats: TALLIX.DB: unable to open database file: No such file or directory\n"},
@@ -222,6 +229,7 @@ TEST(HistoryStats, FaultsAreOneLineAndAnExitStatus) {
       {"no days", "", {"--top", "0"}, 2,
        "tallix-stats: --top takes a number from 1 to 1000000, not 0; see tallix-stats --help\n"},
   };
+  // clang-format on
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
     BbsFolder folder;

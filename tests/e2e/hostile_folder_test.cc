@@ -99,7 +99,8 @@ class SharedBbs : public BbsFolder {
   }
 
   void expectSecretUntouched() const {
-    EXPECT_EQ(entriesOf(elsewhere.path()), (std::map<std::string, std::string>{{"secret", kSecret}}));
+    EXPECT_EQ(entriesOf(elsewhere.path()),
+              (std::map<std::string, std::string>{{"secret", kSecret}}));
     EXPECT_EQ(modeOf(elsewhere.pathOf("secret")), 0600u);
   }
 
@@ -115,8 +116,8 @@ struct Refusal {
 };
 
 const Refusal kRefusals[] = {
-    {"TALLIX.CFG", 10, true},  {"TALLIX.LCK", 23, true}, {"TALLIX.DAT", 23, true},
-    {"STATS.BBS", 89, true},   {"ACTIVITY.1", 55, false},
+    {"TALLIX.CFG", 10, true}, {"TALLIX.LCK", 23, true},  {"TALLIX.DAT", 23, true},
+    {"STATS.BBS", 89, true},  {"ACTIVITY.1", 55, false},
 };
 
 /// The run with `refusal.name` refused for `reason`: its report at the file's
@@ -157,8 +158,9 @@ TEST(HostileFolder, AFifoInAFilesPlaceEndsTheRunPromptlyAtThatFilesStep) {
     bbs.plantFifo(refusal.name);
     // A display file that no program reads is refused; one that is read is
     // written to (below).
-    expectRefused(bbs, refusal,
-                  refusal.name == "STATS.BBS" ? "a FIFO that no program reads" : "not a regular file");
+    expectRefused(
+        bbs, refusal,
+        refusal.name == "STATS.BBS" ? "a FIFO that no program reads" : "not a regular file");
   }
 }
 
@@ -173,7 +175,8 @@ TEST(HostileFolder, AFifoDisplayFileThatAProgramReadsGetsTheDisplayFile) {
   EXPECT_EQ(run.errors, "");
   std::string received;
   char buffer[65536];
-  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, got);
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
+    received.append(buffer, got);
   ::close(reader);
 
   RunResult expected = runTallix(plain, kNow);

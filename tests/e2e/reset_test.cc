@@ -56,7 +56,8 @@ TEST(Reset, ExternalResetLeavesTheLogsAndStartsTheStatisticsAfresh) {
   EXPECT_EQ(startOf(state), "12-22-202610:00:00");
   EXPECT_EQ(headerIn(state).lastRunDate + headerIn(state).lastRunTime, "12-22-202610:00:00");
   EXPECT_TRUE(nodeRecordsAreInitial(state, 3));
-  for (int node = 1; node <= 3; ++node) EXPECT_EQ(folder.read("ACTIVITY." + std::to_string(node)), kLine);
+  for (int node = 1; node <= 3; ++node)
+    EXPECT_EQ(folder.read("ACTIVITY." + std::to_string(node)), kLine);
   EXPECT_FALSE(folder.exists("OLD/ABAK1222.1"));
 }
 
@@ -99,6 +100,7 @@ TEST(Reset, DeletionDeletesEveryLogAndResetsEvenWhenAllAreMissing) {
 }
 
 TEST(Reset, ExternalBeatsBackupAndBackupBeatsDeletion) {
+  // clang-format off
   struct Case {
     std::vector<std::string> switches;
     bool logsStay;
@@ -108,6 +110,7 @@ TEST(Reset, ExternalBeatsBackupAndBackupBeatsDeletion) {
       {{"/RD", "/RE"}, true, false},
       {{"/rd", "/rb"}, false, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.switches));
     BbsFolder folder;
@@ -121,6 +124,7 @@ TEST(Reset, ExternalBeatsBackupAndBackupBeatsDeletion) {
 
 TEST(Reset, AFailingResetEndsTheRunAndLeavesTheStatisticsAsTheyWere) {
   const std::string earlierBackup = "an earlier backup\r\n";
+  // clang-format off
   struct Case {
     const char* name;
     std::string backupPrefix;
@@ -156,6 +160,7 @@ TEST(Reset, AFailingResetEndsTheRunAndLeavesTheStatisticsAsTheyWere) {
        {"         Deleting ACTIVITY.1", "         Deleting ACTIVITY.2"}, 75, 3003, {"ACTIVITY.1"},
        {{"ACTIVITY.3", kLine}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BbsFolder folder;
@@ -189,7 +194,7 @@ TEST(Reset, AResetStoppedAfterItsFirstRenameIsFinishedByTheNextRun) {
   folder.write("OLD/ABAK1222.2", "an earlier backup\r\n");
   const std::string before = folder.read("TALLIX.DAT");
   runTallix(folder, "2026-12-22 18:00:00", {"/RB"});  // node 1 renamed, node 2 refused
-  folder.write("ACTIVITY.1", newCall);                 // the host begins a new log
+  folder.write("ACTIVITY.1", newCall);                // the host begins a new log
 
   // While the earlier backup stands in the way, each run says so and counts
   // nothing: the new log is not read from node 1's old position.

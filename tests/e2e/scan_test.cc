@@ -62,7 +62,8 @@ void PrintTo(const CommonFields& common, std::ostream* out) {
 
 CommonFields commonFields(const std::string& state) {
   const CommonTotals common = nodeIn(state, 1).common;
-  return {common.fromDate, common.toDate,
+  return {common.fromDate,
+          common.toDate,
           {common.doors, common.newUsers, common.uploads, common.downloads, common.messages,
            common.minutesLogged}};
 }
@@ -76,7 +77,8 @@ std::string startOf(const std::string& state) {
 /// A node's record after `lengthRead` bytes of its log were read, with the
 /// counts given as (index, count) pairs.
 NodeRecord readUpTo(std::size_t lengthRead, std::vector<std::pair<int, int>> speed,
-                    std::vector<std::pair<int, int>> weekday, std::vector<std::pair<int, int>> hour) {
+                    std::vector<std::pair<int, int>> weekday,
+                    std::vector<std::pair<int, int>> hour) {
   NodeRecord fields;
   fields.logLength = static_cast<std::int32_t>(lengthRead);
   fields.readPosition = static_cast<std::int32_t>(lengthRead) + 1;
@@ -130,7 +132,8 @@ TEST(Scan, EachRunReadsWhatTheLogsGainedSinceTheLastOne) {
   const std::size_t length1 = (kMarkConnects + kMarkOpensDoor).size();
   EXPECT_EQ(nodeFields(state, 1), readUpTo(length1, {{3, 1}}, {{1, 1}}, {{14, 2}}));
   EXPECT_EQ(nodeFields(state, 2), readUpTo(kCarlConnects.size(), {{1, 1}}, {{2, 1}}, {{9, 1}}));
-  EXPECT_EQ(commonFields(state), (CommonFields{"Mon, 01-02-95", "Tue, 01-03-95", {1, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(commonFields(state),
+            (CommonFields{"Mon, 01-02-95", "Tue, 01-03-95", {1, 0, 0, 0, 0, 0}}));
   // The first connect line began the statistics at the start of its day.
   EXPECT_EQ(startOf(state), "01-02-199500:00:00");
 
@@ -142,7 +145,8 @@ TEST(Scan, EachRunReadsWhatTheLogsGainedSinceTheLastOne) {
   EXPECT_EQ(nodeFields(state, 1),
             readUpTo(grown, {{3, 1}, {9, 1}}, {{1, 1}, {3, 1}}, {{14, 2}, {15, 2}}));
   EXPECT_EQ(nodeFields(state, 2), readUpTo(kCarlConnects.size(), {{1, 1}}, {{2, 1}}, {{9, 1}}));
-  EXPECT_EQ(commonFields(state), (CommonFields{"Mon, 01-02-95", "Wed, 01-04-95", {1, 0, 0, 0, 0, 25}}));
+  EXPECT_EQ(commonFields(state),
+            (CommonFields{"Mon, 01-02-95", "Wed, 01-04-95", {1, 0, 0, 0, 0, 25}}));
   EXPECT_EQ(displayedTotalCalls(folder), 3);
 }
 
@@ -158,7 +162,8 @@ TEST(Scan, AnUnchangedLogLeavesItsRecordAsItWas) {
 
   EXPECT_EQ(scanLines(run), (Lines{reading(1), nothingNew(1)}));
   EXPECT_EQ(folder.read("TALLIX.DAT").substr(132), before.substr(132));
-  EXPECT_EQ(nodeFields(before, 1).readPosition, static_cast<std::int32_t>(kMarkConnects.size()) + 1);
+  EXPECT_EQ(nodeFields(before, 1).readPosition,
+            static_cast<std::int32_t>(kMarkConnects.size()) + 1);
 }
 
 TEST(Scan, AShorterLogIsANewLogReadFromItsFirstByte) {
@@ -193,8 +198,8 @@ TEST(Scan, EndOfFileMarksEndALogOnlyAtItsEnd) {
   RunResult run = runTallix(folder, kSecondScan);
 
   EXPECT_EQ(scanLines(run), (Lines{reading(1), storing(1)}));
-  const std::size_t length = kMarkConnects.size() + 2 + kCarlConnects.size() + 1 +
-                             kJaneConnects.size();
+  const std::size_t length =
+      kMarkConnects.size() + 2 + kCarlConnects.size() + 1 + kJaneConnects.size();
   NodeRecord expected = readUpTo(length, {{3, 1}, {1, 1}, {9, 1}}, {{1, 1}, {2, 1}, {3, 1}},
                                  {{14, 1}, {9, 1}, {15, 1}});
   EXPECT_EQ(nodeFields(folder.read("TALLIX.DAT"), 1), expected);
@@ -209,9 +214,8 @@ TEST(Scan, AMissingLogIsReportedAndTheOtherNodesAreScanned) {
 
   RunResult run = runTallix(folder, kFirstScan);
 
-  EXPECT_EQ(scanLines(run), (Lines{reading(1), storing(1), reading(2),
-                                   logNotFound(2), reading(3),
-                                   storing(3)}));
+  EXPECT_EQ(scanLines(run),
+            (Lines{reading(1), storing(1), reading(2), logNotFound(2), reading(3), storing(3)}));
   EXPECT_EQ(run.status, 0);
   // A node without calls yet has no log: nothing for cron to mail.
   EXPECT_EQ(run.errors, "");
@@ -271,13 +275,14 @@ TEST(Scan, NodesAddedToTheConfigurationAreScannedFromTheirFirstLine) {
   configure(folder, "3");
   RunResult run = runTallix(folder, kSecondScan);
 
-  EXPECT_EQ(scanLines(run), (Lines{reading(1), nothingNew(1), reading(2), storing(2), reading(3),
-                                   storing(3)}));
+  EXPECT_EQ(scanLines(run),
+            (Lines{reading(1), nothingNew(1), reading(2), storing(2), reading(3), storing(3)}));
   const std::string state = folder.read("TALLIX.DAT");
   EXPECT_EQ(state.size(), 4u * 132);
   for (int node = 1; node <= 3; ++node) {
     SCOPED_TRACE(node);
-    EXPECT_EQ(nodeFields(state, node), readUpTo(kMarkConnects.size(), {{3, 1}}, {{1, 1}}, {{14, 1}}));
+    EXPECT_EQ(nodeFields(state, node),
+              readUpTo(kMarkConnects.size(), {{3, 1}}, {{1, 1}}, {{14, 1}}));
   }
   EXPECT_EQ(displayedTotalCalls(folder), 3);
 }
@@ -293,8 +298,9 @@ struct HostLog {
 
   static std::string line(int i) {
     char text[96];
-    std::snprintf(text, sizeof text, "%02d:%02d:00 Caller %d connected at %s bps on Fri, 01-06-95\r\n",
-                  i % 24, i % 60, i, kSpeeds[i % 4]);
+    std::snprintf(text, sizeof text,
+                  "%02d:%02d:00 Caller %d connected at %s bps on Fri, 01-06-95\r\n", i % 24, i % 60,
+                  i, kSpeeds[i % 4]);
     return text;
   }
   static std::string all() {

@@ -36,7 +36,9 @@ void writeConfig(const BbsFolder& folder, const std::string& logCount = "2") {
 TEST(Startup, TheUsageScreenNeedsNoConfigurationFile) {
   for (std::string word : {"/?", "?"}) {
     for (std::vector<std::string> arguments :
-         {std::vector<std::string>{word}, {"/RB", word}, {"1", "2", "3", "4", "5", "6", "7", "8", "9", word}}) {
+         {std::vector<std::string>{word},
+          {"/RB", word},
+          {"1", "2", "3", "4", "5", "6", "7", "8", "9", word}}) {
       SCOPED_TRACE(testing::PrintToString(arguments));
       BbsFolder folder;
       RunResult run = runTallix(folder, kNow, arguments);
@@ -49,7 +51,8 @@ TEST(Startup, TheUsageScreenNeedsNoConfigurationFile) {
 
 TEST(Startup, TheUsageRequestAsEleventhWordIsIgnored) {
   BbsFolder folder;
-  RunResult run = runTallix(folder, kNow, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "/?"});
+  RunResult run =
+      runTallix(folder, kNow, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "/?"});
   EXPECT_EQ(run.output, kStartRows + logNotFound(0) + "\n");
 }
 
@@ -132,19 +135,20 @@ TEST(Startup, AScanRunShowsEachStepOnItsOwnLine) {
   BbsFolder folder;
   writeConfig(folder, "3");
   runTallix(folder, "2026-12-22 08:00:00");
-  folder.write("ACTIVITY.1", "09:00 Ann connected at 14400 bps on Tue, 12-22-26\r\n"
-                             "09:30 Ann Signed off. Time Logged: 30 with 1 calls today\r\n");
+  folder.write("ACTIVITY.1",
+               "09:00 Ann connected at 14400 bps on Tue, 12-22-26\r\n"
+               "09:30 Ann Signed off. Time Logged: 30 with 1 calls today\r\n");
   folder.write("ACTIVITY.3", "09:40 Bob connected at 2400 bps on Tue, 12-22-26\r\n");
   RunResult run = runTallix(folder, kNow);
-  EXPECT_EQ(run.output,
-            kStartRows + "\n" + kStartLine +
-                lines({"", "Scanning 3 log(s)....", readingLog(1), storingLog(1), readingLog(2),
-                       logNotFound(2), readingLog(3), storingLog(3),
-                       statusText("*** Writing File:  STATS.BBS"),
-                       // 30 minutes of the 600 since midnight of the first call's day
-                       statusText("BBS Usage Percentage: ", 5), statusText("Updating Common Data..."),
-                       "", "", "Wildcat Log Activity Update Complete!",
-                       "Thanks for using TALLIX from Velmora Co."}));
+  EXPECT_EQ(run.output, kStartRows + "\n" + kStartLine +
+                            lines({"", "Scanning 3 log(s)....", readingLog(1), storingLog(1),
+                                   readingLog(2), logNotFound(2), readingLog(3), storingLog(3),
+                                   statusText("*** Writing File:  STATS.BBS"),
+                                   // 30 minutes of the 600 since midnight of the first call's day
+                                   statusText("BBS Usage Percentage: ", 5),
+                                   statusText("Updating Common Data..."), "", "",
+                                   "Wildcat Log Activity Update Complete!",
+                                   "Thanks for using TALLIX from Velmora Co."}));
   EXPECT_EQ(run.status, 0);
   // Node 2 has no log yet while the others have theirs: nothing for cron to mail.
   EXPECT_EQ(run.errors, "");

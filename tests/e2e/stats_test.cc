@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -193,12 +193,12 @@ TEST(StatsDates, TheStartTakesTheCenturyInWhichTheCalendarCountsTheLogsYear) {
     BbsFolder folder;
     folder.writeConfig("Dated BBS", "", "STATS.BBS", "1", "", "");
     runTallix(folder, c.prepared);
-    folder.write("ACTIVITY.1", "08:00:00 Ann Lee connected at 14400 bps on " + c.connectDate +
-                                   "\r\n");
+    folder.write("ACTIVITY.1",
+                 "08:00:00 Ann Lee connected at 14400 bps on " + c.connectDate + "\r\n");
     ASSERT_EQ(runTallix(folder, c.scanned).status, 0);
 
-    const std::string scanDate = c.scanned.substr(5, 2) + "-" + c.scanned.substr(8, 2) + "-" +
-                                 c.scanned.substr(0, 4);
+    const std::string scanDate =
+        c.scanned.substr(5, 2) + "-" + c.scanned.substr(8, 2) + "-" + c.scanned.substr(0, 4);
     EXPECT_EQ(folder.read("TALLIX.DAT").substr(0, 132),
               headerBytes(scanDate, c.scanned.substr(11), c.startDate, "00:00:00"));
 
@@ -218,8 +218,8 @@ TEST(StatsDates, TheTableShowsAStartStampedWithTheOldCenturyAsTheCalendarReadsIt
   NodeRecord node;
   node.common.fromDate = "Mon, 12-21-26";
   node.common.toDate = "Tue, 12-22-26";
-  folder.write("TALLIX.DAT", headerBytes("12-23-2026", "09:00:00", "12-21-1926", "00:00:00") +
-                                 nodeBytes(node));
+  folder.write("TALLIX.DAT",
+               headerBytes("12-23-2026", "09:00:00", "12-21-1926", "00:00:00") + nodeBytes(node));
   RunResult table = runStats(folder, {"TALLIX.DAT"});
   ASSERT_EQ(table.status, 0) << table.errors;
   ASSERT_GE(table.lines.size(), 3u);
@@ -234,9 +234,10 @@ TEST(StatsTable, ShowsControlBytesOfTheDateRangeAsQuestionMarks) {
   BbsFolder folder;
   folder.writeConfig("Night Owl BBS", "", "STATS.BBS", "1", "", "");
   runTallix(folder, "2026-12-21 07:00:00");
-  folder.write("ACTIVITY.1",
-               "08:02:11 Jane Miller connected at 28800 bps on Mon, 12-21-26\r\n"
-               "09:30:00 Eve bps on \x1b]0;X\x07\x1b[2J@CLS nnected at 14400 bps on Tue, 12-22-26\r\n");
+  folder.write(
+      "ACTIVITY.1",
+      "08:02:11 Jane Miller connected at 28800 bps on Mon, 12-21-26\r\n"
+      "09:30:00 Eve bps on \x1b]0;X\x07\x1b[2J@CLS nnected at 14400 bps on Tue, 12-22-26\r\n");
   ASSERT_EQ(runTallix(folder, kDemoClock).status, 0);
   const RunResult table = runStats(folder, {});
   EXPECT_EQ(table.status, 0) << table.errors;
@@ -294,8 +295,8 @@ TEST(StatsErrors, ALockFileThatIsNotARegularFileOrIsAPlantedLinkIsRefusedAtOnce)
     bool needsRoot;
   };
   const Case cases[] = {
-      {"FIFO",
-       [](const BbsFolder& folder) { ::mkfifo(folder.pathOf("TALLIX.LCK").c_str(), 0666); }, false},
+      {"FIFO", [](const BbsFolder& folder) { ::mkfifo(folder.pathOf("TALLIX.LCK").c_str(), 0666); },
+       false},
       {"another user's link",
        [](const BbsFolder& folder) {
          folder.write("elsewhere", "");

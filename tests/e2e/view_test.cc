@@ -106,9 +106,9 @@ constexpr std::uint32_t kBrightCyan = 0x55FFFF;
 
 /// The cells the pictures are checked at, found in the plain form.
 struct KnownCells {
-  std::pair<int, int> titleBlank;   ///< the blank before "TALLIX v1.4", on blue
-  std::pair<int, int> totalCalls;   ///< "TOTAL CALLS", red
-  std::pair<int, int> hourBar;      ///< the full block of the 07 hour's bar in row 1, cyan
+  std::pair<int, int> titleBlank;  ///< the blank before "TALLIX v1.4", on blue
+  std::pair<int, int> totalCalls;  ///< "TOTAL CALLS", red
+  std::pair<int, int> hourBar;     ///< the full block of the 07 hour's bar in row 1, cyan
 };
 
 KnownCells knownCells() {
@@ -174,10 +174,16 @@ const char* const kChromium = "/usr/bin/chromium";
 /// to start with it, as root.
 RunResult runChromium(const TempFolder& folder, const std::string& page,
                       const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {"timeout", "60", kChromium, "--headless", "--disable-gpu",
-                                    "--disable-quic", "--no-first-run",
+  std::vector<std::string> words = {"timeout",
+                                    "60",
+                                    kChromium,
+                                    "--headless",
+                                    "--disable-gpu",
+                                    "--disable-quic",
+                                    "--no-first-run",
                                     "--disable-background-networking",
-                                    "--disable-component-update", "--disable-sync",
+                                    "--disable-component-update",
+                                    "--disable-sync",
                                     "--user-data-dir=" + folder.pathOf("profile")};
   if (::geteuid() == 0) words.push_back("--no-sandbox");
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -265,7 +271,8 @@ TEST(View, TheHtmlPageInABrowserIsTextInTheRowsOfThePlainForm) {
 /// a background B of 40-47 or 100-107.
 std::string withoutOwnColourCodes(const std::string& terminal) {
   auto isColour = [](const std::string& number, int normal, int bright) {
-    if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) {
+    if (number.empty() || number.size() > 3 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
       return false;
     }
     const int value = std::stoi(number);

@@ -41,7 +41,8 @@ FakeFileSystem preparedBbs() {
   FakeClock clock;
   Platform platform{console, clock, files};
   runTallix("", platform);
-  for (int node = 1; node <= 3; ++node) files.files["data/ACTIVITY." + std::to_string(node)] = logOf(node);
+  for (int node = 1; node <= 3; ++node)
+    files.files["data/ACTIVITY." + std::to_string(node)] = logOf(node);
   return files;
 }
 
@@ -58,8 +59,8 @@ void runOn(Bbs& run, const std::string& commandTail) {
 }
 
 /// The system errors whose codes the error table gives, one of each kind.
-const int kSystemErrors[] = {ENOENT, ENOTDIR, EACCES, EROFS, EISDIR, ENOSPC, EDQUOT, EMFILE,
-                             EIO,    ENXIO,   ELOOP,  EEXIST, EXDEV, ENOMEM, EINVAL};
+const int kSystemErrors[] = {ENOENT, ENOTDIR, EACCES, EROFS,  EISDIR, ENOSPC, EDQUOT, EMFILE,
+                             EIO,    ENXIO,   ELOOP,  EEXIST, EXDEV,  ENOMEM, EINVAL};
 
 /// Which one of the operations of its kind on its path operation `index` is,
 /// counting from `first`, as the fake counts them.
@@ -141,8 +142,9 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
       // standard error; a log missing when it is opened, renamed or deleted
       // while the other two are there (a node without calls yet) is left off
       // standard error. One that goes while it is read was there.
-      const int code = errorCodeOf(systemError, operation.kind,
-                                   failing.files.folderExists(FakeFileSystem::folderOf(operation.path)));
+      const int code =
+          errorCodeOf(systemError, operation.kind,
+                      failing.files.folderExists(FakeFileSystem::folderOf(operation.path)));
       const std::string screen = screenOf(failing.console);
       if (code == 53) {
         EXPECT_NE(screen.find("NOT FOUND!"), std::string::npos) << screen;
@@ -150,10 +152,10 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
         EXPECT_NE(screen.find("Error # " + std::to_string(code) + " "), std::string::npos)
             << screen;
       }
-      const bool missingAmongOthers = code == 53 && onALog(operation.path) &&
-                                      (operation.kind == FileOperation::kOpen ||
-                                       operation.kind == FileOperation::kRename ||
-                                       operation.kind == FileOperation::kRemove);
+      const bool missingAmongOthers =
+          code == 53 && onALog(operation.path) &&
+          (operation.kind == FileOperation::kOpen || operation.kind == FileOperation::kRename ||
+           operation.kind == FileOperation::kRemove);
       EXPECT_EQ(failing.console.diagnostics().size(), missingAmongOthers ? 0u : 1u) << screen;
 
       // Only a failing log lets a run go on: a scan stores the other nodes,
@@ -194,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, FaultInjection,
 class FullDiskDuringAReset : public ::testing::TestWithParam<Scenario> {};
 
 std::string newLogOf(int node) {
-  return std::to_string(node) + "0:00 Caller connected at 2400 bps on Fri, 03-17-95\r\n"
+  return std::to_string(node) +
+         "0:00 Caller connected at 2400 bps on Fri, 03-17-95\r\n"
          "10:05 * DOOR LORD opened\r\n";
 }
 
@@ -217,7 +220,8 @@ TEST_P(FullDiskDuringAReset, LeavesEverythingOrLetsTheNextRunFinishTheReset) {
     const FakeFileSystem::Operation& operation = journal[index];
     SCOPED_TRACE(std::to_string(index - first) + ": operation on " + operation.path);
     Bbs failing{before, MemoryConsole{}};
-    failing.files.failOn(operation.kind, ENOSPC, operation.path, occurrenceOf(journal, first, index));
+    failing.files.failOn(operation.kind, ENOSPC, operation.path,
+                         occurrenceOf(journal, first, index));
     runOn(failing, commandTail);
     const std::string screen = screenOf(failing.console);
     EXPECT_NE(screen.find("Error # 61 "), std::string::npos) << screen;

@@ -128,8 +128,8 @@ TEST(Layers, EveryIncludeNamesItsOwnFolderOrOneItUses) {
     if (include.folder == "support" && isTest(include.file)) continue;
     const auto it = uses.find(own);
     const bool declared = it != uses.end() && it->second.contains(include.folder);
-    EXPECT_TRUE(declared) << include.file << ":" << include.line << " includes "
-                          << include.folder << "/, which " << own << " does not use";
+    EXPECT_TRUE(declared) << include.file << ":" << include.line << " includes " << include.folder
+                          << "/, which " << own << " does not use";
   }
 }
 

@@ -23,12 +23,12 @@ struct ConnectText {
   int speedClass;
 };
 constexpr ConnectText kConnectTexts[] = {
-    {"at 300 bps on", 1},    {"at 1200 bps on", 1},   {"at 2400 bps on", 2},
-    {"at 4800 bps on", 2},   {"at 7200 bps on", 3},   {"at 9600 bps on", 3},
-    {"at 12000 bps on", 4},  {"at 14400 bps on", 4},  {"at 16800 bps on", 5},
-    {"at 19200 bps on", 6},  {"at 21600 bps on", 7},  {"at 24000 bps on", 8},
-    {"at 26400 bps on", 9},  {"at 28800 bps on", 10}, {"at 31200 bps on", 11},
-    {"at 33600 bps on", 12}, {"at 38400 bps on", 12}, {"at 57600 bps on", 12},
+    {"at 300 bps on", 1},     {"at 1200 bps on", 1},   {"at 2400 bps on", 2},
+    {"at 4800 bps on", 2},    {"at 7200 bps on", 3},   {"at 9600 bps on", 3},
+    {"at 12000 bps on", 4},   {"at 14400 bps on", 4},  {"at 16800 bps on", 5},
+    {"at 19200 bps on", 6},   {"at 21600 bps on", 7},  {"at 24000 bps on", 8},
+    {"at 26400 bps on", 9},   {"at 28800 bps on", 10}, {"at 31200 bps on", 11},
+    {"at 33600 bps on", 12},  {"at 38400 bps on", 12}, {"at 57600 bps on", 12},
     {"at 115200 bps on", 12},
 };
 
@@ -41,10 +41,8 @@ struct EventCounter {
   float RunTotals::*counter;
 };
 constexpr EventCounter kEventCounters[] = {
-    {"* DOOR ", &RunTotals::doors},
-    {"* New user added", &RunTotals::newUsers},
-    {"UPLOADED in", &RunTotals::uploads},
-    {"downloaded from", &RunTotals::downloads},
+    {"* DOOR ", &RunTotals::doors},         {"* New user added", &RunTotals::newUsers},
+    {"UPLOADED in", &RunTotals::uploads},   {"downloaded from", &RunTotals::downloads},
     {"message left", &RunTotals::messages},
 };
 
@@ -68,7 +66,8 @@ int hourOf(std::string_view line) {
     return -1;
   }
   for (int hour = 0; hour < 24; ++hour) {
-    const std::string digits{static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10)};
+    const std::string digits{static_cast<char>('0' + hour / 10),
+                             static_cast<char>('0' + hour % 10)};
     if (characters(line, 1, 2) == digits) return hour;
   }
   return -1;
@@ -100,8 +99,7 @@ bool modelClassifyLine(std::string_view line, std::string_view options, RunTotal
   // 1. The start of the date range, until a weekday's date (or nothing) holds it.
   bool began = false;
   if (!totals.fromDate.empty() &&
-      std::string_view("SMTWF").find(totals.fromDate[0]) == std::string_view::npos &&
-      connectLine) {
+      std::string_view("SMTWF").find(totals.fromDate[0]) == std::string_view::npos && connectLine) {
     totals.fromDate = dateFieldOf(line);
     began = true;
   }

@@ -17,8 +17,8 @@
 void BbsFolder::writeConfig(const std::string& bbsName, const std::string& dataDir,
                             const std::string& displayFileName, const std::string& logCount,
                             const std::string& options, const std::string& backupPrefix) const {
-  write("TALLIX.CFG", bbsName + "\r\n" + "sysop\r\n" + dataDir + "\r\n" + displayFileName +
-                          "\r\n" + logCount + "\r\n" + options + "\r\n" + backupPrefix + "\r\n");
+  write("TALLIX.CFG", bbsName + "\r\n" + "sysop\r\n" + dataDir + "\r\n" + displayFileName + "\r\n" +
+                          logCount + "\r\n" + options + "\r\n" + backupPrefix + "\r\n");
 }
 
 namespace {
@@ -58,8 +58,8 @@ RunResult runProgram(const std::string& binary, const BbsFolder& folder, const s
                      const std::vector<std::string>& arguments) {
   // The clock library of faketime, preloaded straight away: the faketime
   // command would fork the program and share a semaphore between runs.
-  std::vector<std::string> words = {"env", "LD_PRELOAD=" + fakeClockLibrary(),
-                                    "FAKETIME=" + when, binary};
+  std::vector<std::string> words = {"env", "LD_PRELOAD=" + fakeClockLibrary(), "FAKETIME=" + when,
+                                    binary};
   words.insert(words.end(), arguments.begin(), arguments.end());
   return runCommand(folder, words);
 }

@@ -19,11 +19,11 @@ class BbsFolder : public TempFolder {
 };
 
 struct RunResult {
-  std::string output;               ///< everything written to standard output
-  std::vector<std::string> lines;   ///< the output split at "\n", trailing blanks kept
-  std::string errors;               ///< standard error (sanitizer reports land here)
-  int status = -1;                  ///< the exit status, or -1 when killed by a signal
-  bool timedOut = false;            ///< killed for running past kRunTimeoutSeconds
+  std::string output;              ///< everything written to standard output
+  std::vector<std::string> lines;  ///< the output split at "\n", trailing blanks kept
+  std::string errors;              ///< standard error (sanitizer reports land here)
+  int status = -1;                 ///< the exit status, or -1 when killed by a signal
+  bool timedOut = false;           ///< killed for running past kRunTimeoutSeconds
 };
 
 /// How long a run may take before it is taken for hung and killed: far more

@@ -18,10 +18,9 @@ inline ::testing::AssertionResult failsWith(const std::function<void()>& operati
   } catch (const Error& error) {
     const int at = error.step >= 0 ? error.step : stepInProgress();
     if (error.code == code && at == step) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "error " << error.code << " at step " << at << ", expected error " << code
-           << " at step " << step;
+    return ::testing::AssertionFailure() << "error " << error.code << " at step " << at
+                                         << ", expected error " << code << " at step " << step;
   }
-  return ::testing::AssertionFailure() << "no error, expected error " << code << " at step "
-                                       << step;
+  return ::testing::AssertionFailure()
+         << "no error, expected error " << code << " at step " << step;
 }

@@ -55,8 +55,7 @@ class FakeFileSystem final : public FileSystem {
   void overwrite(const std::string& path, std::string_view bytes) override;
   void createNew(const std::string& path, std::string_view bytes) override;
   void copyToNew(const std::string& from, const std::string& to) override;
-  std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
-                                 int waitSeconds) override;
+  std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind, int waitSeconds) override;
   void renameWithoutReplacing(const std::string& from, const std::string& to) override;
   void remove(const std::string& path) override;
   void link(const std::string& from, const std::string& to) override;

@@ -48,8 +48,8 @@ inline ModelLines modelLines(std::string_view bytes, ByteRoleRule roleOf, bool d
   ModelLines model;
   std::string line;
   std::size_t lineStart = 0;
-  bool afterLineEnd = false;      // the byte before is a carriage return that ended a line
-  bool afterTextLineFeed = false; // the byte before is a line feed that is text
+  bool afterLineEnd = false;       // the byte before is a carriage return that ended a line
+  bool afterTextLineFeed = false;  // the byte before is a line feed that is text
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const ByteRole role = roleOf(bytes, at);
     if (role == ByteRole::kEnd) {

@@ -10,9 +10,9 @@ std::string twoDigits(unsigned value) {
          static_cast<char>('0' + value % 10);
 }
 
-constexpr std::array<std::string_view, 8> kNames{
-    "Mark Smith", "Jane Doe", "Bob Jones", "Alice Wong",
-    "Tom Baker", "Sue Storm", "Ed Norton", "Kim Lee"};
+constexpr std::array<std::string_view, 8> kNames{"Mark Smith", "Jane Doe",  "Bob Jones",
+                                                 "Alice Wong", "Tom Baker", "Sue Storm",
+                                                 "Ed Norton",  "Kim Lee"};
 // Every connect speed the host logs, the common ones more often.
 constexpr std::array<std::string_view, 26> kSpeeds{
     "300",   "1200",  "2400",  "2400",  "4800",  "7200",  "9600",  "9600",  "12000",
@@ -35,10 +35,14 @@ void LogGenerator::session(std::string& out) {
   for (std::uint32_t n = random_.below(8); n > 0; --n) {
     const std::string number = std::to_string(random_.below(500));
     switch (random_.below(7)) {
-      case 0: line(out, "* DOOR " + std::string(kDoors[random_.below(kDoors.size())]) + " opened"); break;
+      case 0:
+        line(out, "* DOOR " + std::string(kDoors[random_.below(kDoors.size())]) + " opened");
+        break;
       case 1: line(out, "F" + number + ".ZIP UPLOADED in 3 minutes"); break;
       case 2: line(out, "GAME" + number + ".ZIP downloaded from area 3"); break;
-      case 3: line(out, "message left for " + std::string(kNames[random_.below(kNames.size())])); break;
+      case 3:
+        line(out, "message left for " + std::string(kNames[random_.below(kNames.size())]));
+        break;
       case 4: line(out, "* New user added: " + std::string(name)); break;
       case 5: line(out, "Read " + number + " messages in conference 1"); break;
       default: line(out, "Bulletin " + number + " read"); break;

@@ -6,9 +6,11 @@
 #include <stdexcept>
 
 std::uint32_t PngImage::at(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) throw std::out_of_range("pixel outside the picture");
+  if (x < 0 || y < 0 || x >= width || y >= height)
+    throw std::out_of_range("pixel outside the picture");
   const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                         static_cast<std::size_t>(x)) * 3;
+                         static_cast<std::size_t>(x)) *
+                        3;
   return static_cast<std::uint32_t>(rgb[i]) << 16 | static_cast<std::uint32_t>(rgb[i + 1]) << 8 |
          rgb[i + 2];
 }

@@ -28,16 +28,15 @@ void print(std::ostream& out, const char* name, std::span<const float> counts) {
 }  // namespace
 
 bool operator==(const RunTotals& a, const RunTotals& b) {
-  return sameBits(a.speed, b.speed) && sameBits(a.weekday, b.weekday) &&
-         sameBits(a.hour, b.hour) && sameBits(a.minutesLogged, b.minutesLogged) &&
-         sameBits(a.doors, b.doors) && sameBits(a.newUsers, b.newUsers) &&
-         sameBits(a.uploads, b.uploads) && sameBits(a.downloads, b.downloads) &&
-         sameBits(a.messages, b.messages) && a.fromDate == b.fromDate && a.toDate == b.toDate;
+  return sameBits(a.speed, b.speed) && sameBits(a.weekday, b.weekday) && sameBits(a.hour, b.hour) &&
+         sameBits(a.minutesLogged, b.minutesLogged) && sameBits(a.doors, b.doors) &&
+         sameBits(a.newUsers, b.newUsers) && sameBits(a.uploads, b.uploads) &&
+         sameBits(a.downloads, b.downloads) && sameBits(a.messages, b.messages) &&
+         a.fromDate == b.fromDate && a.toDate == b.toDate;
 }
 
 bool operator==(const NodeTallies& a, const NodeTallies& b) {
-  return sameBits(a.speed, b.speed) && sameBits(a.weekday, b.weekday) &&
-         sameBits(a.hour, b.hour);
+  return sameBits(a.speed, b.speed) && sameBits(a.weekday, b.weekday) && sameBits(a.hour, b.hour);
 }
 
 void PrintTo(const RunTotals& totals, std::ostream* out) {
