@@ -64,6 +64,9 @@ HistoryStore* RunHistory::opened() {
       lookup_.everyLog = true;
     }
     store_.emplace(std::move(history.store));
+    // A run writes a few pages a day and node: a small cache keeps the
+    // run's memory what it was without the history.
+    store_->database().exec("PRAGMA cache_size = -256");
     store_->begin();
   } catch (const DatabaseError& error) {
     fail(error.reason);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "errors/step_scope.h"
@@ -38,6 +39,8 @@ struct TwoStoreScan {
   DayState dayState = {};
   DaysCounted days = {};
   std::int64_t historyLines = 0;
+  /// The day of the rule's state, made again only when the state moves.
+  std::optional<Day> dayOfState = {};
 };
 
 /// Reads and counts what comes next in `reader`, which is not at its end (the
