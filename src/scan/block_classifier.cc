@@ -119,10 +119,15 @@ void forEachBit(std::uint64_t bits, Visit visit) {
   for (; bits != 0; bits &= bits - 1) visit(static_cast<std::size_t>(std::countr_zero(bits)));
 }
 
-}  // namespace
+/// No line begins lines counted elsewhere.
+struct NoCut {
+  bool cutsBefore(std::string_view, bool) { return false; }
+};
 
-ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& localLogons,
-                              RunTotals& totals, NodeTallies& tallies) {
+/// `classifyLines`, stopping before a line where `cut` says so.
+template <typename Cut>
+ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasses& localLogons,
+                                  RunTotals& totals, NodeTallies& tallies, Cut& cut) {
   ClassifiedLines done;
   const void* last = memrchr(block.data(), '\r', block.size());
   if (last == nullptr) return done;
@@ -164,6 +169,12 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         const std::size_t lineEnd = wordBegin + static_cast<std::size_t>(std::countr_zero(ends));
         // Made without `substr`, whose check of the bounds the walk has made.
         const std::string_view line(block.data() + lineBegin, lineEnd - lineBegin);
+        if (cut.cutsBefore(line, (texts.anywhere & bitOf(kConnectKind)) != 0)) {
+          countRunTexts(linesByRunTexts, counts);
+          addCounts(counts, totals, tallies);
+          done.bytes = lineBegin;
+          return done;
+        }
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
@@ -195,6 +206,19 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   addCounts(counts, totals, tallies);
   done.bytes = lineBegin;
   return done;
+}
+
+}  // namespace
+
+ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& localLogons,
+                              RunTotals& totals, NodeTallies& tallies) {
+  NoCut cut;
+  return classifyLinesWith(block, localLogons, totals, tallies, cut);
+}
+
+ClassifiedLines classifyLinesCut(std::string_view block, const LocalLogonClasses& localLogons,
+                                 RunTotals& totals, NodeTallies& tallies, LineCut& cut) {
+  return classifyLinesWith(block, localLogons, totals, tallies, cut);
 }
 
 ClassifiedLines classifyNextLines(LineReader& reader, const LocalLogonClasses& localLogons,

@@ -1,5 +1,6 @@
 #include "scan/day_split.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -109,8 +110,15 @@ void countSegment(std::string_view lines, bool single, const Segment& segment,
     }
     if (connect != std::string_view::npos) {
       const std::string_view field = line.substr(connect + kConnectMark.size(), 13);
-      if (const std::optional<Day> date = connectDateOf(field)) {
-        noteConnectDate(scan.dayState, *date, scan.runDate);
+      // Calls of one day follow each other: a date field like the last one
+      // sets the day it set.
+      if (field != scan.lastConnectField || !scan.dayState.day) {
+        scan.lastConnectField.assign(field);
+        scan.lastConnectDate = connectDateOf(field);
+      }
+      if (scan.lastConnectDate &&
+          scan.dayState.day != std::min(*scan.lastConnectDate, scan.runDate)) {
+        noteConnectDate(scan.dayState, *scan.lastConnectDate, scan.runDate);
         scan.dayOfState.reset();
       }
     }
@@ -121,17 +129,77 @@ void countSegment(std::string_view lines, bool single, const Segment& segment,
   return segment;
 }
 
-/// The offset of the first "bps on " in `block` at or after `from`, or npos:
-/// a "b" is rare in a log but for that text.
-std::size_t nextConnectMark(std::string_view block, std::size_t from) {
-  while (from < block.size()) {
-    const void* found = std::memchr(block.data() + from, 'b', block.size() - from);
-    if (found == nullptr) break;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
-    if (block.compare(at, kConnectMark.size(), kConnectMark) == 0) return at;
-    from = at + 1;
+/// Places each line of a block in its segment as the block classifier comes
+/// to it, and cuts before a line whose segment differs.
+class DayCut final : public LineCut {
+ public:
+  DayCut(TwoStoreScan& scan, const char* blockData, std::int64_t base)
+      : scan_(scan), blockData_(blockData), base_(base) {}
+
+  /// The segment of `line`, with the day rule moved past it. Every line is
+  /// placed once: a line cut before is placed already when it is come to again.
+  Segment place(std::string_view line, std::size_t connect) {
+    placed_ = line.data();
+    return segmentOf(base_ + (line.data() - blockData_), line, connect, scan_);
   }
-  return std::string_view::npos;
+
+  bool cutsBefore(std::string_view line, bool connectText) override {
+    if (line.data() == placed_) return false;
+    const Segment segment = place(line, connectText ? line.find(kConnectMark) : line.npos);
+    if (segment == current) return false;
+    next = segment;
+    cut = true;
+    return true;
+  }
+
+  Segment current;
+  Segment next;
+  bool cut = false;
+
+ private:
+  TwoStoreScan& scan_;
+  const char* blockData_;
+  std::int64_t base_;
+  const char* placed_ = nullptr;
+};
+
+/// Counts the plain lines of `block`, which begins at `base`, segment by
+/// segment, cut where a line counts elsewhere than the one before it: on
+/// another day (at a connect line or past midnight) or past a position.
+std::size_t countBlock(std::string_view block, std::int64_t base,
+                       const LocalLogonClasses& localLogons, TwoStoreScan& scan) {
+  DayCut cut(scan, block.data(), base);
+  const void* firstEnd = std::memchr(block.data(), '\r', block.size());
+  if (firstEnd == nullptr) return 0;
+  const std::string_view first(
+      block.data(), static_cast<std::size_t>(static_cast<const char*>(firstEnd) - block.data()));
+  cut.current = cut.place(first, first.find(kConnectMark));
+  std::size_t lines = 0;
+  std::string_view rest = block;
+  while (!rest.empty()) {
+    const Segment& segment = cut.current;
+    RunTotals scratch;
+    NodeTallies scratchTallies;
+    scratch.fromDate = kSettledStart;
+    RunTotals& totals = segment.inState ? scan.totals : scratch;
+    NodeTallies& tallies = segment.inState ? scan.tallies : scratchTallies;
+    const RunTotals before = segment.inHistory ? totals : RunTotals{};
+    const ClassifiedLines done = classifyLinesCut(rest, localLogons, totals, tallies, cut);
+    lines += done.lines;
+    if (done.beganDateRange && segment.inState) {
+      if (std::string date = startDateOf(scan.totals.fromDate); !date.empty()) {
+        scan.startDate = date;
+      }
+    }
+    if (segment.inHistory) addCounts(scan.days[segment.day], countsAdded(totals, before));
+    if (done.bytes == 0) break;
+    rest.remove_prefix(done.bytes);
+    if (cut.cut) {
+      cut.current = cut.next;
+      cut.cut = false;
+    }
+  }
+  return lines;
 }
 
 }  // namespace
@@ -149,36 +217,7 @@ std::size_t countNextLinesInBoth(LineReader& reader, const LocalLogonClasses& lo
     return 1;
   }
   steps.enter(step::kClassifyLines);
-  // The block is cut where a line counts elsewhere than the one before it:
-  // on another day (at a connect line or past midnight) or past a position.
-  // The connect lines are found by one search over the block, so that the
-  // common line costs a look at its stamp.
-  std::size_t connect = nextConnectMark(block, 0);
-  std::size_t lines = 0;
-  std::size_t segmentBegin = 0;
-  Segment current;
-  for (std::size_t begin = 0; begin < block.size();) {
-    const void* end = std::memchr(block.data() + begin, '\r', block.size() - begin);
-    if (end == nullptr) break;
-    const auto lineEnd = static_cast<std::size_t>(static_cast<const char*>(end) - block.data());
-    const std::size_t inLine = connect < lineEnd ? connect - begin : std::string_view::npos;
-    const Segment segment =
-        segmentOf(base + static_cast<std::int64_t>(begin),
-                  std::string_view(block.data() + begin, lineEnd - begin), inLine, scan);
-    if (begin == 0) {
-      current = segment;
-    } else if (!(segment == current)) {
-      countSegment(block.substr(segmentBegin, begin - segmentBegin), false, current, localLogons,
-                   scan);
-      segmentBegin = begin;
-      current = segment;
-    }
-    begin = lineEnd + 1;
-    if (begin < block.size() && block[begin] == '\n') ++begin;
-    if (connect < begin) connect = nextConnectMark(block, begin);
-    ++lines;
-  }
-  countSegment(block.substr(segmentBegin), false, current, localLogons, scan);
+  const std::size_t lines = countBlock(block, base, localLogons, scan);
   reader.consume(block.size());
   return lines;
 }

@@ -41,6 +41,9 @@ struct TwoStoreScan {
   std::int64_t historyLines = 0;
   /// The day of the rule's state, made again only when the state moves.
   std::optional<Day> dayOfState = {};
+  /// The last connect line's date field, and the date it makes.
+  std::string lastConnectField = {};
+  std::optional<Day> lastConnectDate = {};
 };
 
 /// Reads and counts what comes next in `reader`, which is not at its end (the
