@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,74 @@ TEST(ClassifyLinesTest, GivesWhatThePlainClassifierAndTheModelGiveLineByLine) {
     const Outcome model = modelled(blockLines(log), options, start);
     expectSame(classifiedInBlocks(log, cuts, logonsOf(options), start), model);
     expectSame(classifiedOneByOne(log, logonsOf(options), start), model);
+  }
+}
+
+/// Cuts before every line whose number `cutsAt` holds, each line once, and
+/// notes the lines it was shown, in order.
+class CutAtLines final : public LineCut {
+ public:
+  CutAtLines(std::string_view block, std::vector<bool> cutsAt)
+      : block_(block), cutsAt_(std::move(cutsAt)) {}
+  bool cutsBefore(std::string_view line, bool) override {
+    if (line.data() == cutBefore_) return false;
+    shown.push_back(static_cast<std::size_t>(line.data() - block_.data()));
+    if (!cutsAt_.at(shown.size() - 1)) return false;
+    cutBefore_ = line.data();
+    ++cutsMade;
+    return true;
+  }
+  std::vector<std::size_t> shown;
+  std::size_t cutsMade = 0;
+
+ private:
+  std::string_view block_;
+  std::vector<bool> cutsAt_;
+  const char* cutBefore_ = nullptr;
+};
+
+// Stopped before any line and started again there, the block counts as one
+// uncut, and every stop is right before the line the cut named.
+TEST(ClassifyLinesTest, StopsBeforeTheLinesACutNamesAndCountsAsUncut) {
+  std::mt19937 random(2026);
+  for (int round = 0; round < 40; ++round) {
+    std::string log = mixedLog(random, 300);
+    // Plain lines only, as the block classifier is given them.
+    std::erase(log, '\0');
+    std::erase(log, '\x1a');
+    std::string plain;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      if (log[i] == '\n' && (i == 0 || log[i - 1] != '\r')) continue;
+      plain += log[i];
+    }
+    const std::vector<std::string> lines = blockLines(plain);
+    std::vector<bool> cutsAt(lines.size() + 1);
+    for (std::size_t i = 1; i < cutsAt.size(); ++i) cutsAt[i] = random() % (round % 4 + 2) == 0;
+    SCOPED_TRACE("round " + std::to_string(round));
+    // A date range that gives way: a line that begins it stops the block too.
+    Outcome start;
+    start.totals.fromDate = round % 2 ? "x" : std::string(13, ' ');
+    const Outcome model = modelled(lines, "", start);
+    Outcome outcome = start;
+    CutAtLines cut(plain, cutsAt);
+    std::vector<std::size_t> stops;
+    for (std::string_view rest = plain; !rest.empty();) {
+      const ClassifiedLines done =
+          classifyLinesCut(rest, logonsOf(""), outcome.totals, outcome.tallies, cut);
+      outcome.lines += done.lines;
+      if (done.beganDateRange) outcome.linesBeginningDateRange.push_back(outcome.lines - 1);
+      rest.remove_prefix(done.bytes);
+      if (!done.beganDateRange && !rest.empty() && cut.cutsMade > stops.size()) {
+        stops.push_back(static_cast<std::size_t>(rest.data() - plain.data()));
+      }
+    }
+    expectSame(outcome, model);
+    std::vector<std::size_t> named;
+    for (std::size_t i = 0; i < cut.shown.size(); ++i) {
+      if (cutsAt[i]) named.push_back(cut.shown[i]);
+    }
+    EXPECT_EQ(stops, named);
+    EXPECT_EQ(cut.shown.size(), lines.size());
   }
 }
 

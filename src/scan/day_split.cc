@@ -192,7 +192,9 @@ std::size_t countBlock(std::string_view block, std::int64_t base,
       }
     }
     if (segment.inHistory) addCounts(scan.days[segment.day], countsAdded(totals, before));
-    if (done.bytes == 0) break;
+    // A stop right at the first line (after a line that began the date
+    // range) counts nothing: that line goes on in its own segment.
+    if (done.bytes == 0 && !cut.cut) break;
     rest.remove_prefix(done.bytes);
     if (cut.cut) {
       cut.current = cut.next;
