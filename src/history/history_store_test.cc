@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "history/schema.h"
+#include "support/database_error.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -43,17 +44,6 @@ std::int64_t eventCount(HistoryStore& store, const char* kind) {
   count.bind(1, std::string_view(kind));
   count.step();
   return count.integer(0);
-}
-
-template <typename Operation>
-DatabaseError errorOf(Operation operation) {
-  try {
-    operation();
-  } catch (const DatabaseError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no DatabaseError";
-  return {};
 }
 
 void overwriteFrom(const std::string& path, std::streamoff offset, std::size_t size) {
@@ -205,7 +195,7 @@ TEST(HistoryStore, DamageFoundAtOpeningOrLaterIsKeptAndBegunAnew) {
   overwriteFrom(folder.file, 4096, good.size() - 4096);
   {
     HistoryStore store = folder.open().store;
-    const DatabaseError error = errorOf([&] { store.day(1, day("2026-12-21")); });
+    const DatabaseError error = databaseErrorOf([&] { store.day(1, day("2026-12-21")); });
     EXPECT_EQ(error.kind, DatabaseError::Kind::kNotValid);
   }
   EXPECT_EQ(keepInvalidHistory(folder.file, folder.files), folder.pathOf("TALLIX.DB.invalid"));
@@ -222,8 +212,8 @@ TEST(HistoryStore, DamageFoundAtOpeningOrLaterIsKeptAndBegunAnew) {
 TEST(HistoryStore, AHistoryThatCannotBeOpenedOrWrittenIsReportedWithTheReason) {
   HistoryFolder folder;
   // A folder that is missing.
-  const DatabaseError missing =
-      errorOf([&] { openHistory(folder.pathOf("NOFOLDER/TALLIX.DB"), folder.files, kNow); });
+  const DatabaseError missing = databaseErrorOf(
+      [&] { openHistory(folder.pathOf("NOFOLDER/TALLIX.DB"), folder.files, kNow); });
   EXPECT_EQ(missing.kind, DatabaseError::Kind::kUnavailable);
   EXPECT_EQ(missing.reason, "unable to open database file: No such file or directory");
 
@@ -237,7 +227,7 @@ TEST(HistoryStore, AHistoryThatCannotBeOpenedOrWrittenIsReportedWithTheReason) {
   }
   folder.makeDirectory("TALLIX.DB-journal");
   {
-    const DatabaseError unwritable = errorOf([&] {
+    const DatabaseError unwritable = databaseErrorOf([&] {
       HistoryStore store = folder.open().store;
       store.begin();
       store.addToDay(1, day("2026-12-21"), someCounts(1));
@@ -254,7 +244,7 @@ TEST(HistoryStore, AReadOnlyFolderIsReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
   HistoryFolder folder;
   ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-  const DatabaseError error = errorOf([&] { folder.open(); });
+  const DatabaseError error = databaseErrorOf([&] { folder.open(); });
   ::chmod(folder.path().c_str(), 0755);
   EXPECT_EQ(error.kind, DatabaseError::Kind::kUnavailable);
   EXPECT_EQ(error.reason, "unable to open database file: Permission denied");
@@ -283,7 +273,7 @@ TEST(HistoryStore, AnOlderLayoutIsBroughtUpAndALaterOneLeftAlone) {
     database.exec("PRAGMA user_version = 2; CREATE TABLE days2 (x)");
   }
   const std::string bytes = later.read("TALLIX.DB");
-  const DatabaseError error = errorOf([&] { later.open(); });
+  const DatabaseError error = databaseErrorOf([&] { later.open(); });
   EXPECT_EQ(error.kind, DatabaseError::Kind::kUnavailable);
   EXPECT_EQ(error.reason, "written by a later TALLIX (layout version 2; this one knows 1)");
   EXPECT_EQ(later.read("TALLIX.DB"), bytes);

@@ -5,28 +5,19 @@
 #include <chrono>
 #include <thread>
 
+#include "support/database_error.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using Kind = DatabaseError::Kind;
 
-template <typename Operation>
-DatabaseError errorOf(Operation operation) {
-  try {
-    operation();
-  } catch (const DatabaseError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no DatabaseError";
-  return {};
-}
-
 TEST(Database, AFileThatIsNoDatabaseIsNotValidAtItsFirstUse) {
   TempFolder folder;
-  folder.write("TALLIX.DB", "Wildcat! activity log, not a database\r\n");
+  folder.write("TALLIX.DB", "An activity log, not a database\r\n");
   Database database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
-  const DatabaseError error = errorOf([&] { database.singleInteger("PRAGMA user_version"); });
+  const DatabaseError error =
+      databaseErrorOf([&] { database.singleInteger("PRAGMA user_version"); });
   EXPECT_EQ(error.kind, Kind::kNotValid);
   EXPECT_EQ(error.reason, "file is not a database");
 }
@@ -34,7 +25,7 @@ TEST(Database, AFileThatIsNoDatabaseIsNotValidAtItsFirstUse) {
 TEST(Database, ReadingOnlyNeverCreatesTheFileAndSaysWhy) {
   TempFolder folder;
   const DatabaseError error =
-      errorOf([&] { Database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0); });
+      databaseErrorOf([&] { Database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0); });
   EXPECT_EQ(error.kind, Kind::kUnavailable);
   EXPECT_EQ(error.reason, "unable to open database file: No such file or directory");
   EXPECT_FALSE(folder.exists("TALLIX.DB"));
@@ -87,7 +78,7 @@ TEST(Database, AWriterWaitsForAReaderWithinItsWaitAndFailsPastIt) {
   // The reader's shared lock keeps a commit out: with no wait it fails.
   writer.exec("BEGIN IMMEDIATE");
   writer.exec("INSERT INTO t VALUES (1)");
-  const DatabaseError error = errorOf([&] { writer.exec("COMMIT"); });
+  const DatabaseError error = databaseErrorOf([&] { writer.exec("COMMIT"); });
   EXPECT_EQ(error.kind, Kind::kUnavailable);
   EXPECT_EQ(error.reason, "database is locked");
   writer.exec("ROLLBACK");

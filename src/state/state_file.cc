@@ -139,22 +139,27 @@ void writeInitialisedStateFile(StagedStateFile& staged, int logCount, Clock& clo
   replacement.write(staged.bytes);
 }
 
+/// The initialised state file, written beside TALLIX.DAT and not yet in place.
+std::unique_ptr<Replacement> initialisedReplacement(const Config& config, StagedStateFile& staged,
+                                                    int logCount, Platform& platform,
+                                                    StepScope& steps) {
+  auto replacement = platform.files.replace(stateFilePath(config));
+  writeInitialisedStateFile(staged, logCount, platform.clock, *replacement, steps);
+  return replacement;
+}
+
 }  // namespace
 
 void initialiseStateFile(const Config& config, StagedStateFile& staged, int logCount,
                          Platform& platform) {
   StepScope steps(step::kOpenNewStateFile);
-  auto replacement = platform.files.replace(stateFilePath(config));
-  writeInitialisedStateFile(staged, logCount, platform.clock, *replacement, steps);
-  replacement->commit();
+  initialisedReplacement(config, staged, logCount, platform, steps)->commit();
 }
 
 void prepareInitialisedStateFile(const Config& config, StagedStateFile& staged, int logCount,
                                  Platform& platform) {
   StepScope steps(step::kOpenNewStateFile);
-  auto replacement = platform.files.replace(stateFilePath(config));
-  writeInitialisedStateFile(staged, logCount, platform.clock, *replacement, steps);
-  replacement->keep();
+  initialisedReplacement(config, staged, logCount, platform, steps)->keep();
 }
 
 void loadNodeRecords(const StagedStateFile& staged, RunState& state, RunTotals& totals,
