@@ -121,7 +121,8 @@ void forEachBit(std::uint64_t bits, Visit visit) {
 
 /// No line begins lines counted elsewhere.
 struct NoCut {
-  bool cutsBefore(std::string_view, bool) { return false; }
+  bool cutsBefore(std::string_view, const LineTexts&) { return false; }
+  void counted(const LineCounts&) {}
 };
 
 /// `classifyLines`, stopping before a line where `cut` says so.
@@ -169,9 +170,10 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         const std::size_t lineEnd = wordBegin + static_cast<std::size_t>(std::countr_zero(ends));
         // Made without `substr`, whose check of the bounds the walk has made.
         const std::string_view line(block.data() + lineBegin, lineEnd - lineBegin);
-        if (cut.cutsBefore(line, (texts.anywhere & bitOf(kConnectKind)) != 0)) {
+        if (cut.cutsBefore(line, texts)) {
           countRunTexts(linesByRunTexts, counts);
           addCounts(counts, totals, tallies);
+          cut.counted(counts);
           done.bytes = lineBegin;
           return done;
         }
@@ -193,6 +195,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         if (began || lineBegin >= size) {
           countRunTexts(linesByRunTexts, counts);
           addCounts(counts, totals, tallies);
+          cut.counted(counts);
           done.beganDateRange = began;
           done.bytes = lineBegin;
           return done;
@@ -204,6 +207,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
   }
   countRunTexts(linesByRunTexts, counts);
   addCounts(counts, totals, tallies);
+  cut.counted(counts);
   done.bytes = lineBegin;
   return done;
 }
@@ -216,8 +220,8 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   return classifyLinesWith(block, localLogons, totals, tallies, cut);
 }
 
-ClassifiedLines classifyLinesCut(std::string_view block, const LocalLogonClasses& localLogons,
-                                 RunTotals& totals, NodeTallies& tallies, LineCut& cut) {
+ClassifiedLines classifyLinesByDay(std::string_view block, const LocalLogonClasses& localLogons,
+                                   RunTotals& totals, NodeTallies& tallies, DayCut& cut) {
   return classifyLinesWith(block, localLogons, totals, tallies, cut);
 }
 

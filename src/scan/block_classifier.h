@@ -6,6 +6,7 @@
 #include "errors/step_scope.h"
 #include "records/records.h"
 #include "scan/classifier.h"
+#include "scan/day_cut.h"
 #include "text/line_reader.h"
 
 /// How far `classifyLines` went.
@@ -25,19 +26,11 @@ struct ClassifiedLines {
 ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& localLogons,
                               RunTotals& totals, NodeTallies& tallies);
 
-/// Says, at each line of a block, before it is counted, whether it begins
-/// lines that count elsewhere (the history's next day).
-class LineCut {
- public:
-  virtual ~LineCut() = default;
-  /// `connectText`: the line holds the classifier's connect text.
-  virtual bool cutsBefore(std::string_view line, bool connectText) = 0;
-};
-
-/// `classifyLines`, stopping before the first line, other than one `cut`
-/// stopped before already, that `cut` says begins lines counted elsewhere.
-ClassifiedLines classifyLinesCut(std::string_view block, const LocalLogonClasses& localLogons,
-                                 RunTotals& totals, NodeTallies& tallies, LineCut& cut);
+/// `classifyLines` for the history too: stops before a line that `cut` says
+/// begins another day (other than the first line, when `cut` was asked about
+/// it already), and hands `cut` the counts of the lines classified.
+ClassifiedLines classifyLinesByDay(std::string_view block, const LocalLogonClasses& localLogons,
+                                   RunTotals& totals, NodeTallies& tallies, DayCut& cut);
 
 /// Reads and classifies what comes next in `reader`, which is not at its end:
 /// the plain lines it has buffered a block at a time, or else the one line that

@@ -1,5 +1,7 @@
 #include "scan/block_classifier.h"
 
+#include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
@@ -149,35 +151,67 @@ TEST(ClassifyLinesTest, GivesWhatThePlainClassifierAndTheModelGiveLineByLine) {
   }
 }
 
-/// Cuts before every line whose number `cutsAt` holds, each line once, and
-/// notes the lines it was shown, in order.
-class CutAtLines final : public LineCut {
- public:
-  CutAtLines(std::string_view block, std::vector<bool> cutsAt)
-      : block_(block), cutsAt_(std::move(cutsAt)) {}
-  bool cutsBefore(std::string_view line, bool) override {
-    if (line.data() == cutBefore_) return false;
-    shown.push_back(static_cast<std::size_t>(line.data() - block_.data()));
-    if (!cutsAt_.at(shown.size() - 1)) return false;
-    cutBefore_ = line.data();
-    ++cutsMade;
-    return true;
+/// Lines of `mixedLog` among stamped lines whose clock runs on, now and then
+/// back past midnight or a little, and connect lines of many dates: some
+/// invalid, some after the run's date.
+std::string daysLog(std::mt19937& random, std::size_t lines) {
+  const std::string fields[] = {"Mon, 12-30-26", "Tue, 12-31-26", "Wed, 01-01-27", "Sat, 02-30-26",
+                                "Sun, 12-2x-26", "Thu, 03-04-95", "Fri, 12-2",     "Mon, 11-11-26"};
+  std::string log;
+  int minute = static_cast<int>(random() % 1440);
+  for (std::size_t line = 0; line < lines; ++line) {
+    switch (random() % 8) {
+      case 0: log += mixedLog(random, 1); continue;
+      case 1: minute = static_cast<int>(random() % 1440); break;  // any jump
+      default: minute = (minute + static_cast<int>(random() % 200)) % 1440; break;
+    }
+    char stamp[8];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d ", minute / 60, minute % 60);
+    log += stamp;
+    if (random() % 3 == 0) {
+      log += "Connect at 14400 bps on " + fields[random() % std::size(fields)];
+    } else {
+      log += random() % 2 ? "message left for Sue" : "Signed off. Time Logged: 12 with 1 call";
+    }
+    log += "\r\n";
   }
-  std::vector<std::size_t> shown;
-  std::size_t cutsMade = 0;
+  return log;
+}
 
- private:
-  std::string_view block_;
-  std::vector<bool> cutsAt_;
-  const char* cutBefore_ = nullptr;
-};
+/// Whole counts of what one line classified alone added to totals of nothing.
+DayCounts countsOfOneLine(const std::string& line) {
+  RunTotals totals;
+  NodeTallies tallies;
+  totals.fromDate = "Mon";
+  modelClassifyLine(line, "", totals, tallies);
+  DayCounts counts;
+  for (std::size_t i = 0; i < counts.speed.size(); ++i)
+    counts.speed[i] = std::llround(totals.speed[i]);
+  for (std::size_t i = 0; i < counts.weekday.size(); ++i) {
+    counts.weekday[i] = std::llround(totals.weekday[i]);
+  }
+  for (std::size_t i = 0; i < counts.hour.size(); ++i)
+    counts.hour[i] = std::llround(totals.hour[i]);
+  counts.newUsers = std::llround(totals.newUsers);
+  counts.messages = std::llround(totals.messages);
+  counts.uploads = std::llround(totals.uploads);
+  counts.downloads = std::llround(totals.downloads);
+  counts.doors = std::llround(totals.doors);
+  counts.minutesLogged = std::llround(totals.minutesLogged);
+  return counts;
+}
 
-// Stopped before any line and started again there, the block counts as one
-// uncut, and every stop is right before the line the cut named.
-TEST(ClassifyLinesTest, StopsBeforeTheLinesACutNamesAndCountsAsUncut) {
+// Split by day, a block counts in TALLIX.DAT's totals as uncut, and each day
+// holds what the day rule, line by line, gives its lines; the rule's state
+// at the end is the line-by-line rule's.
+TEST(ClassifyLinesTest, SplitByDayCountsAsUncutAndEachDayAsItsLines) {
   std::mt19937 random(2026);
+  const Day runDate{std::chrono::year(2026), std::chrono::month(12), std::chrono::day(31)};
+  const DayState starts[] = {
+      {},
+      {Day{std::chrono::year(2026), std::chrono::month(12), std::chrono::day(29)}, 23 * 60 + 50}};
   for (int round = 0; round < 40; ++round) {
-    std::string log = mixedLog(random, 300);
+    std::string log = daysLog(random, 400);
     // Plain lines only, as the block classifier is given them.
     std::erase(log, '\0');
     std::erase(log, '\x1a');
@@ -187,33 +221,30 @@ TEST(ClassifyLinesTest, StopsBeforeTheLinesACutNamesAndCountsAsUncut) {
       plain += log[i];
     }
     const std::vector<std::string> lines = blockLines(plain);
-    std::vector<bool> cutsAt(lines.size() + 1);
-    for (std::size_t i = 1; i < cutsAt.size(); ++i) cutsAt[i] = random() % (round % 4 + 2) == 0;
     SCOPED_TRACE("round " + std::to_string(round));
-    // A date range that gives way: a line that begins it stops the block too.
     Outcome start;
     start.totals.fromDate = round % 2 ? "x" : std::string(13, ' ');
     const Outcome model = modelled(lines, "", start);
+    DayState modelState = starts[round % 2];
+    DaysCounted modelDays;
+    for (const std::string& line : lines) {
+      addCounts(modelDays[dayOfLine(modelState, line, runDate)], countsOfOneLine(line));
+    }
+
     Outcome outcome = start;
-    CutAtLines cut(plain, cutsAt);
-    std::vector<std::size_t> stops;
+    DayCut cut(starts[round % 2], runDate);
     for (std::string_view rest = plain; !rest.empty();) {
       const ClassifiedLines done =
-          classifyLinesCut(rest, logonsOf(""), outcome.totals, outcome.tallies, cut);
+          classifyLinesByDay(rest, logonsOf(""), outcome.totals, outcome.tallies, cut);
       outcome.lines += done.lines;
       if (done.beganDateRange) outcome.linesBeginningDateRange.push_back(outcome.lines - 1);
       rest.remove_prefix(done.bytes);
-      if (!done.beganDateRange && !rest.empty() && cut.cutsMade > stops.size()) {
-        stops.push_back(static_cast<std::size_t>(rest.data() - plain.data()));
-      }
     }
     expectSame(outcome, model);
-    std::vector<std::size_t> named;
-    for (std::size_t i = 0; i < cut.shown.size(); ++i) {
-      if (cutsAt[i]) named.push_back(cut.shown[i]);
-    }
-    EXPECT_EQ(stops, named);
-    EXPECT_EQ(cut.shown.size(), lines.size());
+    std::erase_if(cut.days(), [](const auto& day) { return day.second == DayCounts{}; });
+    std::erase_if(modelDays, [](const auto& day) { return day.second == DayCounts{}; });
+    EXPECT_EQ(cut.days(), modelDays);
+    EXPECT_EQ(cut.state(), modelState);
   }
 }
 

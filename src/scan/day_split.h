@@ -1,16 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <optional>
 #include <string>
 
 #include "errors/step_scope.h"
-#include "history/day_counts.h"
-#include "history/day_rule.h"
 #include "records/records.h"
-#include "scan/block_classifier.h"
 #include "scan/classifier.h"
+#include "scan/day_cut.h"
 #include "text/line_reader.h"
 
 /// A log read for two stores at once: TALLIX.DAT counts the lines that begin
@@ -18,32 +14,20 @@
 /// the day the day rule gives it. Most lines count in both; the two positions
 /// differ only after a run was cut off between the stores, a reset of
 /// TALLIX.DAT alone, or a history lost or begun anew.
-
-/// The history's days of one log, in date order.
-using DaysCounted = std::map<Day, DayCounts>;
-
 struct TwoStoreScan {
   /// The 0-based offsets of the first byte each store has not counted.
   std::int64_t stateFrom = 0;
   std::int64_t historyFrom = 0;
-  /// The date of the run: no day is later.
-  Day runDate = {};
   /// TALLIX.DAT's side: what the scan adds to.
   RunTotals& totals;
   NodeTallies& tallies;
+  /// The history's side: the day rule, moved past every line it counts, and
+  /// the days those lines made.
+  DayCut days;
   /// The start of the statistics (mm-dd-yyyy) the latest line that began
   /// TALLIX.DAT's date range gave; empty when none did.
   std::string startDate = {};
-  /// The history's side: the day rule's state, moved past every line it
-  /// counts, and what those lines held.
-  DayState dayState = {};
-  DaysCounted days = {};
   std::int64_t historyLines = 0;
-  /// The day of the rule's state, made again only when the state moves.
-  std::optional<Day> dayOfState = {};
-  /// The last connect line's date field, and the date it makes.
-  std::string lastConnectField = {};
-  std::optional<Day> lastConnectDate = {};
 };
 
 /// Reads and counts what comes next in `reader`, which is not at its end (the

@@ -138,10 +138,9 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
   if (mark) {
     TwoStoreScan both{.stateFrom = datStart,
                       .historyFrom = historyStart,
-                      .runDate = history->runDate,
                       .totals = found.totals,
                       .tallies = found.tallies,
-                      .dayState = mark->dayState};
+                      .days = DayCut(mark->dayState, history->runDate)};
     {
       SpinnerDrawnAtEnd drawn(spinner);
       while (anotherLine()) {
@@ -155,8 +154,8 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     gain.replaced = replaced;
     gain.mark.readPosition = reader.offset() + 1;
     gain.mark.fingerprint = fingerprintAt(*log, reader.offset());
-    gain.mark.dayState = both.dayState;
-    gain.days = std::move(both.days);
+    gain.mark.dayState = both.days.state();
+    gain.days = std::move(both.days.days());
     gain.bytesRead = std::max<std::int64_t>(0, reader.offset() - historyStart);
     gain.linesRead = both.historyLines;
   } else {

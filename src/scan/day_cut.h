@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "history/day_counts.h"
+#include "history/day_rule.h"
+#include "scan/activity_hour.h"
+#include "scan/line_counts.h"
+#include "scan/line_texts.h"
+
+/// The history's days of one log, in date order.
+using DaysCounted = std::map<Day, DayCounts>;
+
+/// The day rule as the block classifier walks a log's lines for the history:
+/// asked at every line before it is counted whether the line begins another
+/// day, and handed the counts of each run of lines of one day. The day can
+/// change only at a connect line or at a stamp earlier than the one before,
+/// so the common line costs a stamp read and a compare.
+class DayCut {
+ public:
+  DayCut(const DayState& state, Day runDate);
+
+  /// Whether `line`, holding `texts`, begins lines of another day than those
+  /// before it; their counts, handed to `counted` next, are of the day before
+  /// the cut, and the lines after it of the new one. The
+  /// rule moves past the line either way. A line asked about again right
+  /// after it began another day gives false: it moved nothing the first time
+  /// that it would move again.
+  [[gnu::always_inline]] bool cutsBefore(std::string_view line, const LineTexts& texts) {
+    const int stamp = quickStamp(line);
+    const bool connect = texts.dateField != std::string_view::npos;
+    const bool backwards = (stamp >= 0) & (stamp < lastStamp_);
+    if (!(connect | backwards)) [[likely]] {
+      // Unstamped lines (-1) leave the stamp as it is.
+      lastStamp_ = stamp > lastStamp_ ? stamp : lastStamp_;
+      return false;
+    }
+    if (!backwards && dayIsFieldDate_ && sameField(line, texts.dateField)) {
+      lastStamp_ = stamp > lastStamp_ ? stamp : lastStamp_;
+      return false;
+    }
+    return moves(line, stamp, texts.dateField);
+  }
+
+  /// Applies the rule to a line the classifier takes on its own (one that
+  /// needs its special rules), for which no texts were gathered.
+  void noteLine(std::string_view line);
+
+  /// The counts of a run of lines; of a line taken on its own.
+  void counted(const LineCounts& counts);
+  void counted(const DayCounts& counts);
+
+  /// The rule's state past the last line, for the next run to go on from.
+  DayState state() const;
+  DaysCounted& days() { return days_; }
+
+ private:
+  /// Minutes after midnight of the "hh:mm" that begins `line`, or -1.
+  [[gnu::always_inline]] static int quickStamp(std::string_view line) {
+    if (line.size() < 8) [[unlikely]]
+      return slowStamp(line);
+    const std::uint64_t head = eightBytes(line.data());
+    const unsigned hour = kHourOfDigits[head & 0xFFFF];
+    const auto m1 = static_cast<unsigned>((head >> 24 & 0xFF) - '0');
+    const auto m2 = static_cast<unsigned>((head >> 32 & 0xFF) - '0');
+    const bool stamped = ((head >> 16 & 0xFF) == ':') & (hour < 24) & (m1 < 6) & (m2 < 10);
+    return stamped ? static_cast<int>(hour * 60 + m1 * 10 + m2) : -1;
+  }
+  static int slowStamp(std::string_view line);
+
+  /// Whether the date field at `at` of `line` is the one the day was last set by.
+  [[gnu::always_inline]] bool sameField(std::string_view line, std::size_t at) const {
+    if (line.size() - at < kFieldLength) return false;
+    std::uint64_t head, tail;
+    std::memcpy(&head, line.data() + at, 8);
+    std::memcpy(&tail, line.data() + at + kFieldLength - 8, 8);
+    return head == fieldHead_ && tail == fieldTail_;
+  }
+
+  /// The rest of the rule, for a line that may move the day.
+  bool moves(std::string_view line, int stamp, std::size_t dateField);
+  /// Takes the day of the rule's state as the next lines'; true when it is
+  /// another than that of the lines counted so far.
+  bool dayChanged();
+  /// The lines counted from here on are of the next lines' day.
+  void beginNextDay();
+
+  static constexpr std::size_t kFieldLength = 13;
+
+  Day runDate_;
+  std::optional<Day> stateDay_;
+  int lastStamp_ = -1;
+  /// The day is the date of the last connect line's field, which was a
+  /// whole 13 characters, held as two overlapping 8-byte pieces.
+  bool dayIsFieldDate_ = false;
+  std::uint64_t fieldHead_ = 0;
+  std::uint64_t fieldTail_ = 0;
+  Day day_;      ///< of the lines being counted
+  Day nextDay_;  ///< of the lines from the last cut on
+  DayCounts* dayCounts_ = nullptr;
+  DaysCounted days_;
+};
