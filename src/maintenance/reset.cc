@@ -169,7 +169,8 @@ void resetWithLogDeletion(const Config& config, RunState& state, Platform& platf
   resetLogs(config, state, platform, Kind::kDeletion);
 }
 
-bool finishCutOffReset(const Config& config, RunState& state, Platform& platform) {
+std::optional<PendingReset> finishCutOffReset(const Config& config, RunState& state,
+                                              Platform& platform) {
   FileSystem& files = platform.files;
   const std::string record = pendingResetPath(config);
   const std::optional<std::string> bytes = recordOfPendingReset(record, files);
@@ -179,7 +180,7 @@ bool finishCutOffReset(const Config& config, RunState& state, Platform& platform
     // since that waits for the whole record.
     if (bytes) files.remove(record);
     files.discardLeftoverReplacement(stateFilePath(config));
-    return false;
+    return std::nullopt;
   }
   StepScope steps(stepsOf(pending->kind).begin);
   beginStatusLine(platform.console);
@@ -188,5 +189,5 @@ bool finishCutOffReset(const Config& config, RunState& state, Platform& platform
   printText(platform.console, " begun on " + pending->date + " at " + pending->time);
   endLine(platform.console);
   workThroughLogs(config, state, platform, *pending, true, steps);
-  return true;
+  return pending;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "maintenance/pending_reset.h"
+
 #include "platform/platform.h"
 #include "records/config.h"
 #include "records/records.h"
@@ -22,7 +26,8 @@ void resetWithLogDeletion(const Config& config, RunState& state, Platform& platf
 /// Finishes a reset with log backup or deletion that an earlier run began and
 /// did not finish: renames or deletes the logs it had not reached, then puts
 /// its new state file in place. Without one, clears away what a replacement of
-/// TALLIX.DAT that was cut off left beside it. Returns whether it finished a
-/// reset. Called with the data directory's lock held, before the header is
+/// TALLIX.DAT that was cut off left beside it. Returns the reset it finished,
+/// if any. Called with the data directory's lock held, before the header is
 /// loaded.
-bool finishCutOffReset(const Config& config, RunState& state, Platform& platform);
+std::optional<PendingReset> finishCutOffReset(const Config& config, RunState& state,
+                                              Platform& platform);

@@ -193,7 +193,7 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
     statusLine(console, "*** TALLIX.DAT is in use by another run; nothing was done");
     return;
   }
-  const bool finishedReset = finishCutOffReset(config, state, platform);
+  const std::optional<PendingReset> finishedReset = finishCutOffReset(config, state, platform);
   StagedStateFile staged = loadHeader(config, platform);
   steps.enter(step::kLogCount);
   state.logCount = logCountOf(config);
@@ -208,6 +208,18 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   steps.enter(step::kModeExternalReset);
   // A reset asked for again after one was cut off is the one just finished:
   // the statistics began afresh a moment ago.
+  // The logs renamed or deleted are followed by new ones, which the history
+  // reads from their first byte.
+  const auto logsUpTo = [](int logCount) {
+    std::vector<int> nodes;
+    for (int node = 1; node <= logCount; ++node) nodes.push_back(node);
+    return nodes;
+  };
+  if (finishedReset) {
+    RunHistory(config, platform)
+        .commitReset(finishedReset->kind == PendingReset::Kind::kBackup ? "/RB" : "/RD",
+                     logsUpTo(finishedReset->logCount));
+  }
   if (finishedReset && (commandLine.switchRE || commandLine.switchRB || commandLine.switchRD)) {
     return;
   }
@@ -217,10 +229,7 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
     initialiseStateFile(config, staged, state.logCount, platform);
     return RunHistory(config, platform).commitReset("/RE", {});
   }
-  // The logs renamed or deleted are followed by new ones, which the history
-  // reads from their first byte.
-  std::vector<int> everyLog;
-  for (int node = 1; node <= state.logCount; ++node) everyLog.push_back(node);
+  const std::vector<int> everyLog = logsUpTo(state.logCount);
   steps.enter(step::kModeBackupReset);
   if (commandLine.switchRB) {
     prepareInitialisedStateFile(config, staged, state.logCount, platform);

@@ -80,7 +80,7 @@ const HistoryLookup* RunHistory::lookup() { return failed_ ? nullptr : &lookup_;
 void RunHistory::store(int node, const HistoryGain& gain) {
   if (failed_ || !store_) return;
   try {
-    for (const auto& [day, counts] : gain.days) store_->addToDay(node, day, counts);
+    store_->addToDays(node, gain.days);
     store_->setLogMark(node, gain.mark);
     if (gain.replaced) {
       store_->addEvent({.kind = EventKind::kReplacedLog, .started = now(), .node = node});

@@ -72,8 +72,8 @@ constexpr KindSet kPlacedKinds = bitOf(kConnectKind) | bitOf(kTimeLoggedKind);
 /// beginning at `lineBegin`. A text holds no carriage return, so a text found
 /// in the block from the line's beginning on lies within the line; the same
 /// holds for what `noteConnectMark` looks for after its mark.
-void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at,
-                   LineTexts& found) {
+[[gnu::always_inline]] inline void noteCandidate(std::string_view block, std::size_t lineBegin,
+                                                 std::size_t at, LineTexts& found) {
   if (at + kFingerprintLength > block.size()) return;
   const unsigned texts = fingerprintTexts(block[at], block[at + 1], block[at + 2]);
   if (texts == 0) return;
@@ -121,7 +121,8 @@ void forEachBit(std::uint64_t bits, Visit visit) {
 
 /// No line begins lines counted elsewhere.
 struct NoCut {
-  bool cutsBefore(std::string_view, const LineTexts&) { return false; }
+  bool stampCuts(std::string_view, const LineTexts&) { return false; }
+  bool connectCuts(std::string_view, const LineTexts&) { return false; }
   void counted(const LineCounts&) {}
 };
 
@@ -170,7 +171,9 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         const std::size_t lineEnd = wordBegin + static_cast<std::size_t>(std::countr_zero(ends));
         // Made without `substr`, whose check of the bounds the walk has made.
         const std::string_view line(block.data() + lineBegin, lineEnd - lineBegin);
-        if (cut.cutsBefore(line, texts)) {
+        // Only a line that needs more can be a connect line.
+        const bool needsMore = (texts.anywhere & kKindsNeedingMore) != 0;
+        if (cut.stampCuts(line, texts) || (needsMore && cut.connectCuts(line, texts))) {
           countRunTexts(linesByRunTexts, counts);
           addCounts(counts, totals, tallies);
           cut.counted(counts);
@@ -185,7 +188,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         countHour(counts, activityHour(line));
         ++linesByRunTexts[texts.anywhere & kCounterKinds];
         bool began = false;
-        if ((texts.anywhere & kKindsNeedingMore) == 0) {
+        if (!needsMore) {
           // Nothing else was noted.
           texts.anywhere = 0;
         } else {

@@ -11,9 +11,6 @@
 #include "scan/line_counts.h"
 #include "scan/line_texts.h"
 
-/// The history's days of one log, in date order.
-using DaysCounted = std::map<Day, DayCounts>;
-
 /// The day rule as the block classifier walks a log's lines for the history:
 /// asked at every line before it is counted whether the line begins another
 /// day, and handed the counts of each run of lines of one day. The day can
@@ -24,25 +21,28 @@ class DayCut {
   DayCut(const DayState& state, Day runDate);
 
   /// Whether `line`, holding `texts`, begins lines of another day than those
-  /// before it; their counts, handed to `counted` next, are of the day before
-  /// the cut, and the lines after it of the new one. The
-  /// rule moves past the line either way. A line asked about again right
-  /// after it began another day gives false: it moved nothing the first time
-  /// that it would move again.
-  [[gnu::always_inline]] bool cutsBefore(std::string_view line, const LineTexts& texts) {
+  /// before it by its stamp (and, when it was to be looked at, its date
+  /// field); `connectCuts` asks the same of a line that may be a connect line
+  /// after `stampCuts` said no. The counts handed to `counted` next are of
+  /// the day before the cut, the lines after it of the new one. The rule
+  /// moves past the line either way. A line asked about again right after it
+  /// began another day gives false: it moved nothing the first time that it
+  /// would move again.
+  [[gnu::always_inline]] bool stampCuts(std::string_view line, const LineTexts& texts) {
     const int stamp = quickStamp(line);
-    const bool connect = texts.dateField != std::string_view::npos;
-    const bool backwards = (stamp >= 0) & (stamp < lastStamp_);
-    if (!(connect | backwards)) [[likely]] {
-      // Unstamped lines (-1) leave the stamp as it is.
-      lastStamp_ = stamp > lastStamp_ ? stamp : lastStamp_;
-      return false;
+    if ((stamp >= 0) & (stamp < lastStamp_)) [[unlikely]] {
+      return moves(line, stamp, texts.dateField);
     }
-    if (!backwards && dayIsFieldDate_ && sameField(line, texts.dateField)) {
-      lastStamp_ = stamp > lastStamp_ ? stamp : lastStamp_;
-      return false;
-    }
-    return moves(line, stamp, texts.dateField);
+    // Unstamped lines (-1) leave the stamp as it is.
+    lastStamp_ = stamp > lastStamp_ ? stamp : lastStamp_;
+    return false;
+  }
+  [[gnu::always_inline]] bool connectCuts(std::string_view line, const LineTexts& texts) {
+    if (texts.dateField == std::string_view::npos) return false;
+    // Calls of one day follow each other: the field the day was set by sets
+    // it again.
+    if (dayIsFieldDate_ && sameField(line, texts.dateField)) return false;
+    return moves(line, -1, texts.dateField);
   }
 
   /// Applies the rule to a line the classifier takes on its own (one that
@@ -80,7 +80,8 @@ class DayCut {
     return head == fieldHead_ && tail == fieldTail_;
   }
 
-  /// The rest of the rule, for a line that may move the day.
+  /// The rest of the rule, for a line that may move the day: its stamp
+  /// (-1: none, or noted already) and its date field (npos: none).
   bool moves(std::string_view line, int stamp, std::size_t dateField);
   /// Takes the day of the rule's state as the next lines'; true when it is
   /// another than that of the lines counted so far.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "errors/steps.h"
@@ -80,9 +81,10 @@ ClassifiedLines countForStateAlone(std::string_view lines, const LocalLogonClass
 /// TALLIX.DAT too when `inState`.
 ClassifiedLines countForHistory(std::string_view lines, bool inState,
                                 const LocalLogonClasses& localLogons, TwoStoreScan& scan) {
-  HistoryOnly scratch;
-  RunTotals& totals = inState ? scan.totals : scratch.totals;
-  NodeTallies& tallies = inState ? scan.tallies : scratch.tallies;
+  std::optional<HistoryOnly> scratch;
+  if (!inState) scratch.emplace();
+  RunTotals& totals = inState ? scan.totals : scratch->totals;
+  NodeTallies& tallies = inState ? scan.tallies : scratch->tallies;
   ClassifiedLines all;
   bool cutAtFirstLine = false;
   while (all.bytes < lines.size()) {

@@ -73,7 +73,10 @@ inline void countHour(DirectCounts& counts, std::size_t hour) {
 /// Past 2^53 minutes (far beyond any life) a line holds no measure a whole
 /// count could keep: it adds none to the history.
 inline std::int64_t wholeMinutesOf(float added) {
-  return std::fabs(added) < 0x1p53f ? std::llround(added) : 0;
+  if (!(std::fabs(added) < 0x1p53f)) return 0;
+  // Minutes are whole numbers but for a rare few.
+  const auto whole = static_cast<std::int64_t>(added);
+  return static_cast<float>(whole) == added ? whole : std::llround(added);
 }
 inline void countMinutes(LineCounts& counts, float added) {
   counts.wholeMinutes += wholeMinutesOf(added);

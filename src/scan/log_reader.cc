@@ -95,16 +95,16 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     mark = history->markOf(node);
   }
   const bool replaced = mark && wasReplaced(*log, length, *mark);
-  if (position.logLength < stored.logLength) {
-    position.readPosition = 1;
-    statusLine(console, "*** Found NEW Activity Log for Node #", node, false);
-  }
+  // Where the history knows the log, it says what happened: one line.
   if (replaced) {
     position.readPosition = 1;
     mark = LogMark{};
     statusLine(console, "*** Log #", node, false);
     printText(console, "was replaced; read from its start");
     endLine(console);
+  } else if (position.logLength < stored.logLength) {
+    position.readPosition = 1;
+    statusLine(console, "*** Found NEW Activity Log for Node #", node, false);
   }
 
   steps.enter(step::kPositionLog);

@@ -31,6 +31,8 @@ start() { cd "$1" && shift && LD_PRELOAD=$libfaketime exec "$tallix" "$@" >/dev/
 run() { (start "$@") || true; }
 # The history's days, as one text.
 days_of() { sqlite3 -readonly "$1/TALLIX.DB" 'select * from days order by node, day' | sha256sum; }
+# Where the history has read each log to, and the day rule's state there.
+marks_of() { sqlite3 -readonly "$1/TALLIX.DB" 'select * from logs order by node' | sha256sum; }
 
 # A BBS of three nodes whose logs take the program about a second.
 template=$work/template
@@ -181,7 +183,12 @@ for trial in $(seq 1 "$reset_trials"); do
   if [ "$began" = 1 ]; then
     run "$reference"
     if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$(sha256sum <"$reference/TALLIX.DAT")" ] ||
-       ! diff -r -q "$folder/OLD" "$reference/OLD" >/dev/null; then
+       ! diff -r -q "$folder/OLD" "$reference/OLD" >/dev/null ||
+       [ "$(days_of "$folder")" != "$(days_of "$reference")" ] ||
+       [ "$(marks_of "$folder")" != "$(marks_of "$reference")" ] ||
+       [ "$(sqlite3 -readonly "$folder/TALLIX.DB" \
+             "select count(*) from events where kind = 'replaced log'")" != 0 ]; then
+      # (a log the reset took is no replaced log: the history starts it over)
       echo "reset trial $trial (killed at $at_ms ms): not what an undisturbed reset and a run leave" >&2
       unfinished=$((unfinished + 1))
     fi
