@@ -21,15 +21,15 @@ std::int64_t& dayCounter(DayCounts& day, float RunTotals::*counter) {
 }  // namespace
 
 DayCut::DayCut(const DayState& state, Day runDate)
-    : runDate_(runDate), stateDay_(state.day), lastStamp_(state.lastStamp.value_or(-1)) {
+    : runDate_(runDate), stateDay_(state.day), lastStamp_(state.lastStamp.value_or(kNoStampYet)) {
   day_ = dayOf(this->state(), runDate_);
   nextDay_ = day_;
 }
 
-int DayCut::slowStamp(std::string_view line) { return stampOf(line).value_or(-1); }
+int DayCut::slowStamp(std::string_view line) { return stampOf(line).value_or(kNoStamp); }
 
 bool DayCut::moves(std::string_view line, int stamp, std::size_t dateField) {
-  if (stamp >= 0) {
+  if (stamp != kNoStamp) {
     DayState state = this->state();
     noteStamp(state, stamp, runDate_);
     if (state.day != stateDay_) dayIsFieldDate_ = false;
@@ -105,6 +105,6 @@ void DayCut::counted(const DayCounts& counts) {
 
 DayState DayCut::state() const {
   DayState state{stateDay_, std::nullopt};
-  if (lastStamp_ >= 0) state.lastStamp = lastStamp_;
+  if (lastStamp_ != kNoStampYet) state.lastStamp = lastStamp_;
   return state;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -30,11 +31,10 @@ class DayCut {
   /// would move again.
   [[gnu::always_inline]] bool stampCuts(std::string_view line, const LineTexts& texts) {
     const int stamp = quickStamp(line);
-    if ((stamp >= 0) & (stamp < lastStamp_)) [[unlikely]] {
+    // No stamp reads as later than every stamp, and none before as earlier.
+    if (stamp < lastStamp_) [[unlikely]]
       return moves(line, stamp, texts.dateField);
-    }
-    // Unstamped lines (-1) leave the stamp as it is.
-    lastStamp_ = stamp > lastStamp_ ? stamp : lastStamp_;
+    lastStamp_ = stamp == kNoStamp ? lastStamp_ : stamp;
     return false;
   }
   [[gnu::always_inline]] bool connectCuts(std::string_view line, const LineTexts& texts) {
@@ -42,7 +42,7 @@ class DayCut {
     // Calls of one day follow each other: the field the day was set by sets
     // it again.
     if (dayIsFieldDate_ && sameField(line, texts.dateField)) return false;
-    return moves(line, -1, texts.dateField);
+    return moves(line, kNoStamp, texts.dateField);
   }
 
   /// Applies the rule to a line the classifier takes on its own (one that
@@ -58,7 +58,8 @@ class DayCut {
   DaysCounted& days() { return days_; }
 
  private:
-  /// Minutes after midnight of the "hh:mm" that begins `line`, or -1.
+  /// Minutes after midnight of the "hh:mm" that begins `line`, or
+  /// `kNoStamp`; joined without branches, as stamped and other lines mix.
   [[gnu::always_inline]] static int quickStamp(std::string_view line) {
     if (line.size() < 8) [[unlikely]]
       return slowStamp(line);
@@ -66,8 +67,10 @@ class DayCut {
     const unsigned hour = kHourOfDigits[head & 0xFFFF];
     const auto m1 = static_cast<unsigned>((head >> 24 & 0xFF) - '0');
     const auto m2 = static_cast<unsigned>((head >> 32 & 0xFF) - '0');
-    const bool stamped = ((head >> 16 & 0xFF) == ':') & (hour < 24) & (m1 < 6) & (m2 < 10);
-    return stamped ? static_cast<int>(hour * 60 + m1 * 10 + m2) : -1;
+    const unsigned stamped = unsigned{(head >> 16 & 0xFF) == ':'} & unsigned{hour < 24} &
+                             unsigned{m1 < 6} & unsigned{m2 < 10};
+    const auto value = static_cast<int>(hour * 60 + m1 * 10 + m2);
+    return stamped != 0 ? value : kNoStamp;
   }
   static int slowStamp(std::string_view line);
 
@@ -81,7 +84,7 @@ class DayCut {
   }
 
   /// The rest of the rule, for a line that may move the day: its stamp
-  /// (-1: none, or noted already) and its date field (npos: none).
+  /// (`kNoStamp`: none, or noted already) and its date field (npos: none).
   bool moves(std::string_view line, int stamp, std::size_t dateField);
   /// Takes the day of the rule's state as the next lines'; true when it is
   /// another than that of the lines counted so far.
@@ -90,10 +93,13 @@ class DayCut {
   void beginNextDay();
 
   static constexpr std::size_t kFieldLength = 13;
+  /// A line without a stamp, and a log without one so far.
+  static constexpr int kNoStamp = std::numeric_limits<int>::max();
+  static constexpr int kNoStampYet = std::numeric_limits<int>::min();
 
   Day runDate_;
   std::optional<Day> stateDay_;
-  int lastStamp_ = -1;
+  int lastStamp_ = kNoStampYet;
   /// The day is the date of the last connect line's field, which was a
   /// whole 13 characters, held as two overlapping 8-byte pieces.
   bool dayIsFieldDate_ = false;
