@@ -49,6 +49,8 @@ void refuseWhatIsNoDatabaseFile(const std::string& path) {
     const GuardedFile found = openGuarded(path, O_PATH, WhenMissing::kReport, FileOperation::kOpen);
     if (found.file.get() >= 0 && !S_ISREG(found.info.st_mode)) throw refused("not a regular file");
   } catch (const Error& error) {
+    // Anything else that stops the open is SQLite's to say.
+    if (error.code != error_code::kPathAccess) return;
     const std::size_t colon = error.detail.rfind(": ");
     throw refused(colon == std::string::npos ? "cannot be opened"
                                              : std::string_view(error.detail).substr(colon + 2));

@@ -193,7 +193,18 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
     statusLine(console, "*** TALLIX.DAT is in use by another run; nothing was done");
     return;
   }
-  const std::optional<PendingReset> finishedReset = finishCutOffReset(config, state, platform);
+  // The history starts the logs a reset takes over from their first byte,
+  // once the reset's record is whole and before the first log goes: a reset
+  // cut off after that is finished by the next run, one cut off before it is
+  // dropped, and the history with it either way.
+  const BeforeTheLogs restartHistory = [&](const PendingReset& reset) {
+    std::vector<int> nodes;
+    for (int node = 1; node <= reset.logCount; ++node) nodes.push_back(node);
+    RunHistory(config, platform)
+        .commitReset(reset.kind == PendingReset::Kind::kBackup ? "/RB" : "/RD", nodes);
+  };
+  const std::optional<PendingReset> finishedReset =
+      finishCutOffReset(config, state, platform, restartHistory);
   StagedStateFile staged = loadHeader(config, platform);
   steps.enter(step::kLogCount);
   state.logCount = logCountOf(config);
@@ -208,18 +219,6 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   steps.enter(step::kModeExternalReset);
   // A reset asked for again after one was cut off is the one just finished:
   // the statistics began afresh a moment ago.
-  // The logs renamed or deleted are followed by new ones, which the history
-  // reads from their first byte.
-  const auto logsUpTo = [](int logCount) {
-    std::vector<int> nodes;
-    for (int node = 1; node <= logCount; ++node) nodes.push_back(node);
-    return nodes;
-  };
-  if (finishedReset) {
-    RunHistory(config, platform)
-        .commitReset(finishedReset->kind == PendingReset::Kind::kBackup ? "/RB" : "/RD",
-                     logsUpTo(finishedReset->logCount));
-  }
   if (finishedReset && (commandLine.switchRE || commandLine.switchRB || commandLine.switchRD)) {
     return;
   }
@@ -229,18 +228,15 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
     initialiseStateFile(config, staged, state.logCount, platform);
     return RunHistory(config, platform).commitReset("/RE", {});
   }
-  const std::vector<int> everyLog = logsUpTo(state.logCount);
   steps.enter(step::kModeBackupReset);
   if (commandLine.switchRB) {
     prepareInitialisedStateFile(config, staged, state.logCount, platform);
-    resetWithLogBackup(config, state, platform);
-    return RunHistory(config, platform).commitReset("/RB", everyLog);
+    return resetWithLogBackup(config, state, platform, restartHistory);
   }
   steps.enter(step::kModeDeletionReset);
   if (commandLine.switchRD) {
     prepareInitialisedStateFile(config, staged, state.logCount, platform);
-    resetWithLogDeletion(config, state, platform);
-    return RunHistory(config, platform).commitReset("/RD", everyLog);
+    return resetWithLogDeletion(config, state, platform, restartHistory);
   }
   steps.enter(step::kModeFirstRunTest);
   // A header TALLIX wrote always has "-" in its date; anything else is a
