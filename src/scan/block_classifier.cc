@@ -171,6 +171,9 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         const std::size_t lineEnd = wordBegin + static_cast<std::size_t>(std::countr_zero(ends));
         // Made without `substr`, whose check of the bounds the walk has made.
         const std::string_view line(block.data() + lineBegin, lineEnd - lineBegin);
+        // Read before the day rule reads the same stamp, so that the two
+        // share its load.
+        const std::size_t hour = activityHour(line);
         // Only a line that needs more can be a connect line.
         const bool needsMore = (texts.anywhere & kKindsNeedingMore) != 0;
         if (cut.stampCuts(line, texts) || (needsMore && cut.connectCuts(line, texts))) {
@@ -185,7 +188,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         ++done.lines;
         // Every line counts its hour and its run texts; most hold none of
         // the texts that take more to add up.
-        countHour(counts, activityHour(line));
+        countHour(counts, hour);
         ++linesByRunTexts[texts.anywhere & kCounterKinds];
         bool began = false;
         if (!needsMore) {
