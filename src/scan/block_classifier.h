@@ -27,8 +27,8 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
                               RunTotals& totals, NodeTallies& tallies);
 
 /// `classifyLines` for the history too: stops before a line that `cut` says
-/// begins another day (other than the first line, when `cut` was asked about
-/// it already), and hands `cut` the counts of the lines classified.
+/// begins another day, and hands `cut` the counts of the lines classified.
+/// Started again at that line, it goes on: `cut` lets the line through.
 ClassifiedLines classifyLinesByDay(std::string_view block, const LocalLogonClasses& localLogons,
                                    RunTotals& totals, NodeTallies& tallies, DayCut& cut);
 
