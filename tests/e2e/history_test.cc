@@ -188,3 +188,30 @@ TEST(History, AReplacedLongerLogIsReadFromItsStart) {
 }
 
 }  // namespace
+
+// A TALLIX.DAT behind the history, as a run cut off between the two stores
+// leaves it or as a backup restored gives it, is caught up alone: the lines
+// the history has count again in TALLIX.DAT only.
+TEST(History, ATallixDatBehindTheHistoryIsCaughtUpAlone) {
+  const std::string firstPart = kLog.substr(0, kLog.find("23:50"));
+  BbsFolder reference;
+  prepare(reference);
+  reference.write("ACTIVITY.1", firstPart);
+  runTallix(reference, kNow);
+  reference.write("ACTIVITY.1", kLog);
+  runTallix(reference, kLater);
+
+  BbsFolder folder;
+  prepare(folder);
+  folder.write("ACTIVITY.1", firstPart);
+  runTallix(folder, kNow);
+  const std::string behind = folder.read("TALLIX.DAT");
+  folder.write("ACTIVITY.1", kLog);
+  runTallix(folder, kLater);
+  folder.write("TALLIX.DAT", behind);
+  runTallix(folder, kLater);
+
+  EXPECT_EQ(folder.read("TALLIX.DAT"), reference.read("TALLIX.DAT"));
+  EXPECT_EQ(callsByDay(folder), kExpectedDays);
+  EXPECT_EQ(daysOf(folder), daysOf(reference));
+}
