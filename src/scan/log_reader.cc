@@ -97,7 +97,10 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
   const bool replaced = mark && wasReplaced(*log, length, *mark);
   // Where the history knows the log, it says what happened: one line.
   if (replaced) {
-    position.readPosition = 1;
+    // The fingerprint speaks for the bytes the history read. TALLIX.DAT past
+    // them read on while the history could not be kept, maybe in this very
+    // log: for that only the size rule above can tell.
+    if (stateStart <= mark->readPosition - 1) position.readPosition = 1;
     mark = LogMark{};
     statusLine(console, "*** Log #", node, false);
     printText(console, "was replaced; read from its start");
