@@ -99,8 +99,10 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
   if (replaced) {
     // The fingerprint speaks for the bytes the history read. TALLIX.DAT past
     // them read on while the history could not be kept, maybe in this very
-    // log: for that only the size rule above can tell.
-    if (stateStart <= mark->readPosition - 1) position.readPosition = 1;
+    // log: for that only the size rule can tell.
+    if (stateStart <= mark->readPosition - 1 || position.logLength < stored.logLength) {
+      position.readPosition = 1;
+    }
     mark = LogMark{};
     statusLine(console, "*** Log #", node, false);
     printText(console, "was replaced; read from its start");

@@ -86,7 +86,7 @@ TEST_F(LogReaderTest, OnlyNewLinesAreFoundAndAShorterLogIsReadFromItsStart) {
 TEST_F(LogReaderTest, AReplacedLogRestartsTheStateFileOnlyWhereTheFingerprintSpeaksForIt) {
   const std::string log = "10:00 a\r\n10:01 b\r\n10:02 c\r\n10:03 d\r\n";
   const std::int32_t end = static_cast<std::int32_t>(log.size()) + 1;
-  const LogMark mark{.readPosition = 10, .fingerprint = "10:00 x\r\n"};
+  const LogMark mark{.readPosition = 10, .fingerprint = "10:00 x\r\n", .dayState = {}};
   HistoryLookup history{.markOf = [&](int) -> std::optional<LogMark> { return mark; },
                         .runDate = *dayOfDateText("03-15-1995")};
   const struct {
