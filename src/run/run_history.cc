@@ -2,19 +2,22 @@
 
 #include <utility>
 
+#include "errors/error.h"
 #include "history/day.h"
 #include "platform/database.h"
 #include "records/file_names.h"
 #include "report/console_lines.h"
 
 RunHistory::RunHistory(const Config& config, Platform& platform)
-    : path_(historyFilePath(config)), platform_(platform) {
+    : path_(historyFilePath(config)), behindPath_(path_ + ".behind"), platform_(platform) {
   started_ = now();
   // A fake file system keeps no database.
   failed_ = !platform_.files.holdsDatabases();
   lookup_.runDate = dayOfDateText(platform_.clock.dateText()).value_or(Day{});
-  // A history missing is filled from every log's first byte.
-  lookup_.everyLog = !platform_.files.entryExists(path_);
+  // A history missing is filled from every log's first byte; one that a run
+  // could not keep is caught up from its own positions, new bytes or not.
+  markedBehind_ = !failed_ && platform_.files.entryExists(behindPath_);
+  lookup_.everyLog = !platform_.files.entryExists(path_) || markedBehind_;
   lookup_.markOf = [this](int node) -> std::optional<LogMark> {
     asked_.at(static_cast<std::size_t>(node)) = true;
     HistoryStore* store = opened();
@@ -47,6 +50,28 @@ void RunHistory::fail(const std::string& reason) {
   printText(platform_.console, "*** History not kept: ");
   printText(platform_.console, reason);
   endLine(platform_.console);
+  markBehind();
+}
+
+void RunHistory::markBehind() {
+  if (markedBehind_) return;
+  try {
+    platform_.files.createNew(behindPath_, "");
+    markedBehind_ = true;
+  } catch (const Error&) {
+    // Where not even the mark can be made, the history catches up at the
+    // next run that reads new lines.
+  }
+}
+
+void RunHistory::clearBehind() {
+  if (!markedBehind_) return;
+  try {
+    platform_.files.remove(behindPath_);
+    markedBehind_ = false;
+  } catch (const Error&) {
+    // Kept, the mark costs the next run no more than a look at every log.
+  }
 }
 
 HistoryStore* RunHistory::opened() {
@@ -92,6 +117,9 @@ void RunHistory::store(int node, const HistoryGain& gain) {
 }
 
 void RunHistory::commitRun(const std::string& mode) {
+  // A history marked behind is opened even when no log was there to ask
+  // about: what a cut-off commit left is rolled back, for readers too.
+  if (markedBehind_ && !store_) opened();
   // A run that read nothing for the history leaves it unopened.
   if (failed_ || !store_) return;
   try {
@@ -102,8 +130,10 @@ void RunHistory::commitRun(const std::string& mode) {
                       .reads = reads_});
     store_->commit();
   } catch (const DatabaseError& error) {
-    fail(error.reason);
+    return fail(error.reason);
   }
+  // Every log was asked about: the history has caught up.
+  if (lookup_.everyLog) clearBehind();
 }
 
 void RunHistory::commitReset(const std::string& detail, const std::vector<int>& restarted) {

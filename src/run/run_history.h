@@ -37,7 +37,15 @@ class RunHistory {
   void fail(const std::string& reason);
   std::string now();
 
+  /// Marks the history as behind TALLIX.DAT, so that the next run asks it
+  /// about every log even with nothing new; and clears the mark.
+  void markBehind();
+  void clearBehind();
+
   std::string path_;
+  /// The mark of a history that a run could not keep: TALLIX.DB.behind.
+  std::string behindPath_;
+  bool markedBehind_ = false;
   Platform& platform_;
   std::string started_;
   std::optional<HistoryStore> store_;

@@ -139,6 +139,9 @@ TEST(History, ALostOrFailingHistoryIsFilledAgain) {
     if (c.statusLine != nullptr) {
       EXPECT_TRUE(hasLine(run, c.statusLine)) << c.name;
     }
+    EXPECT_EQ(std::filesystem::exists(folder.path() + "/TALLIX.DB.behind"),
+              std::string(c.name) == "cannot be opened")
+        << c.name;
     EXPECT_EQ(folder.read("TALLIX.DAT"), reference.read("TALLIX.DAT")) << c.name;
     EXPECT_EQ(folder.read("STATS.BBS"), reference.read("STATS.BBS")) << c.name;
     if (std::filesystem::is_directory(folder.path() + "/TALLIX.DB")) {
@@ -146,6 +149,8 @@ TEST(History, ALostOrFailingHistoryIsFilledAgain) {
       runTallix(folder, kNow);
     }
     EXPECT_EQ(daysOf(folder), daysOf(reference)) << c.name;
+    // A history not kept is marked behind until a run has caught it up.
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/TALLIX.DB.behind")) << c.name;
   }
 }
 

@@ -316,8 +316,9 @@ struct Figures {
   /// followed the size rule, as with no history at all.
   int sizeRuleTrials = 0;
   /// The run after the failing one, with nothing new in the logs, left the
-  /// history behind: it opens the history only for a log with new bytes.
-  int historyBehindUntilTheLogsGrow = 0;
+  /// marks of the logs a reset took where they were: they wait for the logs
+  /// the host begins.
+  int marksWaitingForNewLogs = 0;
   std::array<int, 5> history{};
   std::array<int, 5> stateFile{};
 };
@@ -329,7 +330,7 @@ void PrintTo(const Figures& figures, std::ostream* out) {
   };
   *out << "trials " << figures.trials << ", got over by SQLite " << figures.notReported
        << ", replaced log read by the size rule " << figures.sizeRuleTrials
-       << ", history behind until the logs grow " << figures.historyBehindUntilTheLogsGrow
+       << ", marks of taken logs waiting for new logs " << figures.marksWaitingForNewLogs
        << "; history: ";
   kept(figures.history);
   *out << "; TALLIX.DAT: ";
@@ -389,9 +390,16 @@ TEST_P(DatabaseFaults, CostOnlyTheHistoryAndTheNextRunsCatchItUp) {
     const bool sizeRule = failed.stateFile != references.undisturbed.stateFile;
     figures.sizeRuleTrials += sizeRule;
 
+    // The failing run marked the history behind: the next run catches it up
+    // from its own positions, nothing new in the logs or not. Only the marks
+    // of logs a reset took wait for the logs the host begins, where the
+    // history's last bytes tell a new log from the old.
     const std::string quietScreen = runIn(folder, "");
     const Outcome quiet = outcomeIn(folder);
-    figures.historyBehindUntilTheLogsGrow += !(quiet.history == references.nothingNew.history);
+    EXPECT_EQ(quiet.history.days, references.nothingNew.history.days) << quietScreen;
+    const bool logsTaken = scenario.commandTail == "/RB" || scenario.commandTail == "/RD";
+    EXPECT_TRUE(logsTaken || quiet.history == references.nothingNew.history) << quietScreen;
+    figures.marksWaitingForNewLogs += !(quiet.history == references.nothingNew.history);
     EXPECT_TRUE(sizeRule || quiet.stateFile == references.nothingNew.stateFile) << quietScreen;
 
     hostGoesOn(folder);
@@ -408,6 +416,8 @@ TEST_P(DatabaseFaults, CostOnlyTheHistoryAndTheNextRunsCatchItUp) {
     EXPECT_TRUE(sizeRule || stateFile == Kept::kEqual)
         << "TALLIX.DAT differs from the undisturbed runs'\n"
         << screen << quietScreen << nextScreen;
+    EXPECT_FALSE(fs::exists(folder.pathOf("data/TALLIX.DB.behind")))
+        << "the mark outlived the catch-up";
   }
   EXPECT_GT(figures.trials, 0);
   EXPECT_EQ(figures.notReported, fault.waitedFor ? figures.trials : 0);
