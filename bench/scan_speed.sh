@@ -35,7 +35,8 @@ bbs "$work/one" 1
 log=$work/one/ACTIVITY.1
 printf 'log: %s bytes, %s lines\n' "$(stat -c %s "$log")" "$(wc -l <"$log")"
 
-fresh="cp TALLIX.DAT.fresh TALLIX.DAT"
+# A scan with the history on fills it anew each time, from the log's first byte.
+fresh="sh -c 'cp TALLIX.DAT.fresh TALLIX.DAT; rm -f TALLIX.DB'"
 cd "$work/one"
 # Every command's output goes to a pipe that hyperfine reads (grep stops at
 # the first match when it writes to /dev/null). The commands are timed side by
@@ -71,7 +72,7 @@ scan_seconds=$(for round in $(seq 1 "$rounds"); do median tallix "$round"; done 
 printf 'scan speed:            %s MB/s\n' "$(awk -v s="$scan_seconds" -v mb="$log_mb" 'BEGIN { printf "%.0f", mb / s }')"
 
 # Peak resident memory (KiB) of a full scan and of a run with nothing new.
-$fresh
+cp TALLIX.DAT.fresh TALLIX.DAT && rm -f TALLIX.DB
 scan_kib=$( { /usr/bin/time -f %M "$tallix" >/dev/null; } 2>&1 )
 idle_kib=$( { /usr/bin/time -f %M "$tallix" >/dev/null; } 2>&1 )
 printf 'peak memory: scan %s KiB, nothing new %s KiB, ratio %s  (goal: at most 1.15)\n' \

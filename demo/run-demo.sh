@@ -20,3 +20,7 @@ echo "----- $folder/STATS.BBS as a caller sees it (tallix-view) -----"
 echo
 echo "----- $folder/TALLIX.DAT as tallix-stats reads it -----"
 "$stats"
+echo
+echo "----- $folder/TALLIX.DB, the history, day by day and month by month -----"
+"$stats" --days
+"$stats" --months

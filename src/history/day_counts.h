@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+
+#include "history/day.h"
 
 /// What one node's log held on one day, counted by the classifier's rules,
 /// in counts that do not saturate.
@@ -28,3 +31,6 @@ std::int64_t callsOf(const DayCounts& counts);
 
 /// Adds `more` to `counts`, count by count.
 void addCounts(DayCounts& counts, const DayCounts& more);
+
+/// Days of one node's log and what each held, in date order.
+using DaysCounted = std::map<Day, DayCounts>;

@@ -135,16 +135,28 @@ void HistoryStore::rollback() {
 }
 
 void HistoryStore::addToDay(int node, Day day, const DayCounts& counts) {
-  if (counts == DayCounts{}) return;
+  addToDays(node, {{day, counts}});
+}
+
+void HistoryStore::addToDays(int node, const DaysCounted& days) {
   static const std::string sql = addToDaySql();
-  Statement statement = database_->prepare(sql);
-  statement.bind(1, std::int64_t{node});
-  statement.bind(2, isoText(day));
-  const auto values = flattened(counts);
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    statement.bind(static_cast<int>(i + 3), values[i]);
+  // Prepared once for all the days: a first fill adds years of them.
+  std::optional<Statement> statement;
+  for (const auto& [day, counts] : days) {
+    if (counts == DayCounts{}) continue;
+    if (statement) {
+      statement->reset();
+    } else {
+      statement.emplace(database_->prepare(sql));
+    }
+    statement->bind(1, std::int64_t{node});
+    statement->bind(2, isoText(day));
+    const auto values = flattened(counts);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      statement->bind(static_cast<int>(i + 3), values[i]);
+    }
+    statement->step();
   }
-  statement.step();
 }
 
 DayCounts HistoryStore::day(int node, Day day) {

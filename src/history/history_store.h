@@ -86,6 +86,8 @@ class HistoryStore {
 
   /// Adds `counts` to the node's day; counts of nothing add no row.
   void addToDay(int node, Day day, const DayCounts& counts);
+  /// The same for each of `days`.
+  void addToDays(int node, const DaysCounted& days);
   /// What the node's day holds (zeros for a day without a row).
   DayCounts day(int node, Day day);
 

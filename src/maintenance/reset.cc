@@ -138,7 +138,8 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
 }
 
 /// The record of the reset first, flushed, and only then the logs.
-void resetLogs(const Config& config, RunState& state, Platform& platform, Kind kind) {
+void resetLogs(const Config& config, RunState& state, Platform& platform, Kind kind,
+               const BeforeTheLogs& beforeTheLogs) {
   StepScope steps(stepsOf(kind).begin);
   PendingReset pending;
   pending.kind = kind;
@@ -146,6 +147,7 @@ void resetLogs(const Config& config, RunState& state, Platform& platform, Kind k
   pending.time = platform.clock.timeText();
   pending.logCount = state.logCount;
   platform.files.createNew(pendingResetPath(config), encodePendingReset(pending));
+  if (beforeTheLogs) beforeTheLogs(pending);
   workThroughLogs(config, state, platform, pending, false, steps);
 }
 
@@ -161,15 +163,19 @@ std::optional<std::string> recordOfPendingReset(const std::string& record, FileS
 
 }  // namespace
 
-void resetWithLogBackup(const Config& config, RunState& state, Platform& platform) {
-  resetLogs(config, state, platform, Kind::kBackup);
+void resetWithLogBackup(const Config& config, RunState& state, Platform& platform,
+                        const BeforeTheLogs& beforeTheLogs) {
+  resetLogs(config, state, platform, Kind::kBackup, beforeTheLogs);
 }
 
-void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform) {
-  resetLogs(config, state, platform, Kind::kDeletion);
+void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform,
+                          const BeforeTheLogs& beforeTheLogs) {
+  resetLogs(config, state, platform, Kind::kDeletion, beforeTheLogs);
 }
 
-bool finishCutOffReset(const Config& config, RunState& state, Platform& platform) {
+std::optional<PendingReset> finishCutOffReset(const Config& config, RunState& state,
+                                              Platform& platform,
+                                              const BeforeTheLogs& beforeTheLogs) {
   FileSystem& files = platform.files;
   const std::string record = pendingResetPath(config);
   const std::optional<std::string> bytes = recordOfPendingReset(record, files);
@@ -179,7 +185,7 @@ bool finishCutOffReset(const Config& config, RunState& state, Platform& platform
     // since that waits for the whole record.
     if (bytes) files.remove(record);
     files.discardLeftoverReplacement(stateFilePath(config));
-    return false;
+    return std::nullopt;
   }
   StepScope steps(stepsOf(pending->kind).begin);
   beginStatusLine(platform.console);
@@ -187,6 +193,7 @@ bool finishCutOffReset(const Config& config, RunState& state, Platform& platform
                                                              : "*** Finishing the log deletion");
   printText(platform.console, " begun on " + pending->date + " at " + pending->time);
   endLine(platform.console);
+  if (beforeTheLogs) beforeTheLogs(*pending);
   workThroughLogs(config, state, platform, *pending, true, steps);
-  return true;
+  return pending;
 }

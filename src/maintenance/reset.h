@@ -1,5 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
+#include "maintenance/pending_reset.h"
+
 #include "platform/platform.h"
 #include "records/config.h"
 #include "records/records.h"
@@ -14,15 +19,25 @@
 /// cut off or ends with an error, so that no run counts a new log from an old
 /// position or keeps the old totals.
 
+/// Called once the record of a reset is whole and before its first log is
+/// renamed or deleted: what else must start over with the logs does so there,
+/// so that a reset cut off after it is finished, and one cut off before it
+/// dropped, with everything else.
+using BeforeTheLogs = std::function<void(const PendingReset&)>;
+
 /// Renames the logs of nodes 1 to `state.logCount` to their dated backup names.
-void resetWithLogBackup(const Config& config, RunState& state, Platform& platform);
+void resetWithLogBackup(const Config& config, RunState& state, Platform& platform,
+                        const BeforeTheLogs& beforeTheLogs = {});
 /// Deletes the logs of nodes 1 to `state.logCount`.
-void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform);
+void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform,
+                          const BeforeTheLogs& beforeTheLogs = {});
 
 /// Finishes a reset with log backup or deletion that an earlier run began and
 /// did not finish: renames or deletes the logs it had not reached, then puts
 /// its new state file in place. Without one, clears away what a replacement of
-/// TALLIX.DAT that was cut off left beside it. Returns whether it finished a
-/// reset. Called with the data directory's lock held, before the header is
+/// TALLIX.DAT that was cut off left beside it. Returns the reset it finished,
+/// if any. Called with the data directory's lock held, before the header is
 /// loaded.
-bool finishCutOffReset(const Config& config, RunState& state, Platform& platform);
+std::optional<PendingReset> finishCutOffReset(const Config& config, RunState& state,
+                                              Platform& platform,
+                                              const BeforeTheLogs& beforeTheLogs = {});

@@ -1,9 +1,15 @@
 #include "platform/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "errors/error.h"
+#include "platform/guarded_open.h"
 
 namespace {
 
@@ -30,9 +36,31 @@ DatabaseError errorOf(sqlite3* handle, int result) {
   return DatabaseError{kindOf(result), std::move(reason)};
 }
 
+/// SQLite opens the file by its name, following links: what stands there is
+/// looked at first, as at every file TALLIX opens, so that a link another
+/// user planted or a FIFO is never taken for a database.
+void refuseWhatIsNoDatabaseFile(const std::string& path) {
+  // The reason alone, after the name: the folder is the data directory's.
+  const auto refused = [&](std::string_view reason) {
+    return DatabaseError{DatabaseError::Kind::kUnavailable,
+                         nameOf(path) + ": " + std::string(reason)};
+  };
+  try {
+    const GuardedFile found = openGuarded(path, O_PATH, WhenMissing::kReport, FileOperation::kOpen);
+    if (found.file.get() >= 0 && !S_ISREG(found.info.st_mode)) throw refused("not a regular file");
+  } catch (const Error& error) {
+    // Anything else that stops the open is SQLite's to say.
+    if (error.code != error_code::kPathAccess) return;
+    const std::size_t colon = error.detail.rfind(": ");
+    throw refused(colon == std::string::npos ? "cannot be opened"
+                                             : std::string_view(error.detail).substr(colon + 2));
+  }
+}
+
 }  // namespace
 
 Database::Database(const std::string& path, DatabaseAccess access, int busyWaitMilliseconds) {
+  refuseWhatIsNoDatabaseFile(path);
   const int flags = access == DatabaseAccess::kReadOnly
                         ? SQLITE_OPEN_READONLY
                         : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;

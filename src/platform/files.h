@@ -63,6 +63,12 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  /// Whether a database can be kept at this file system's paths: SQLite
+  /// opens its files itself, so only the real file system holds one.
+  virtual bool holdsDatabases() const { return false; }
+  /// Whether something is at `path`.
+  virtual bool entryExists(const std::string& /*path*/) const { return false; }
+
   /// A text file to read from its start (the configuration file); one that is
   /// not a regular file is 75.
   virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
@@ -118,6 +124,8 @@ void renameByLinking(FileSystem& files, const std::string& from, const std::stri
 /// The operating system's files.
 class PosixFileSystem final : public FileSystem {
  public:
+  bool holdsDatabases() const override { return true; }
+  bool entryExists(const std::string& path) const override;
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   std::unique_ptr<InputFile> openStandardInput() override;
   std::unique_ptr<InputFile> openLog(const std::string& path) override;

@@ -60,6 +60,11 @@ class PosixLock final : public HeldLock {
 
 }  // namespace
 
+bool PosixFileSystem::entryExists(const std::string& path) const {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
 std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& path) {
   Descriptor fd = openRegularForReading(path, WhenMissing::kFail, FileOperation::kOpen);
   return std::make_unique<PosixInputFile>(fd.release(), path);

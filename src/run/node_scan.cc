@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "errors/error.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
 #include "report/console_lines.h"
@@ -31,8 +32,10 @@ void joinTotals(RunTotals& totals, RunTotals& scanned, const NodeTallies& stored
 
 bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& staged,
                       RunTotals& totals, NodeTable& positions, int node, Spinner& spinner,
-                      Platform& platform) {
-  NodeScan found = scanNode(config, state, totals, positions[node], node, spinner, platform);
+                      Platform& platform, RunHistory* history) {
+  NodeScan found = scanNode(config, state, totals, positions[node], node, spinner, platform,
+                            history != nullptr ? history->lookup() : nullptr);
+  if (history != nullptr && found.history) history->store(node, *found.history);
   if (!found.readLines) return false;
   StepScope steps(step::kStoringStatusLine);
   statusLine(platform.console, "Storing Updated File Info on LOG#", node);
@@ -41,4 +44,17 @@ bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& st
   if (found.startDate.empty()) return false;
   stampStartDate(staged, platform.clock, found.startDate);
   return true;
+}
+
+void catchUpHistory(const Config& config, RunState& state, const RunTotals& totals,
+                    const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
+                    RunHistory& history) {
+  try {
+    NodeScan found =
+        scanNode(config, state, totals, stored, node, spinner, platform, history.lookup());
+    if (found.history) history.store(node, *found.history);
+  } catch (const Error&) {
+    // Reported when the run reached the node; TALLIX.DAT has it as it was.
+  }
+  state.errorPhase = ErrorPhase::kNone;
 }

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "records/config.h"
 #include "records/records.h"
+#include "run/run_history.h"
 #include "scan/spinner.h"
 #include "state/state_file.h"
 
@@ -12,7 +13,15 @@
 /// `positions`, and a start of the statistics that a line began stamped in
 /// the header. A log that cannot be opened or read throws before anything is
 /// stored. Returns whether it stamped a start, so that the run makes its
-/// elapsed-minutes estimate again.
+/// elapsed-minutes estimate again. With `history`, what the history gains
+/// from the log goes to it too.
 bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& staged,
                       RunTotals& totals, NodeTable& positions, int node, Spinner& spinner,
-                      Platform& platform);
+                      Platform& platform, RunHistory* history = nullptr);
+
+/// Reads node `node`'s log for the history alone, from where the history
+/// stands; TALLIX.DAT's side, `stored`, is left as it is. A log that cannot be
+/// read costs the history that node until a later run.
+void catchUpHistory(const Config& config, RunState& state, const RunTotals& totals,
+                    const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
+                    RunHistory& history);

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "calendar/calendar.h"
 #include "config/config_file.h"
@@ -18,6 +19,7 @@
 #include "report/error_handler.h"
 #include "run/command_line.h"
 #include "run/node_scan.h"
+#include "run/run_history.h"
 #include "scan/spinner.h"
 #include "state/state_file.h"
 #include "version/version.h"
@@ -114,12 +116,13 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   loadNodeRecords(staged, state, totals, positions);
   Spinner spinner(console);
   MissingLogs missingLogs;
+  RunHistory history(config, platform);
   for (state.currentNode = state.firstNode; state.currentNode <= state.lastNode;
        ++state.currentNode) {
     bool stampedStart = false;
     try {
       stampedStart = scanAndStoreNode(config, state, staged, totals, positions, state.currentNode,
-                                      spinner, platform);
+                                      spinner, platform, &history);
       missingLogs.someLogThere = true;
     } catch (const Error& error) {
       if (handleError(console, state, error, missingLogs) != Outcome::kNextNode) throw RunEnded{};
@@ -129,9 +132,16 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
     // midnight of its day: of the day of the reset, too.
     if (stampedStart) estimateElapsedMinutes(state, staged.header, platform.clock);
   }
+  for (int node : history.nodesToCatchUp(state.firstNode, state.lastNode)) {
+    catchUpHistory(config, state, totals, positions[node], node, spinner, platform, history);
+  }
   reportMissingLogs(console, missingLogs);
   holdCountersToStoredRange(totals);
   writeDisplayFile(config, totals, state.elapsedMinutes, platform);
+  // The history is on the disk before TALLIX.DAT: a run cut off between the
+  // two leaves the history ahead, and the next run counts those lines into
+  // TALLIX.DAT alone.
+  history.commitRun("scan");
   const std::unique_ptr<Replacement> replacement = replaceStateFile(config, platform.files);
   statusLine(console, "Updating Common Data...");
   endLine(console);
@@ -183,7 +193,18 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
     statusLine(console, "*** TALLIX.DAT is in use by another run; nothing was done");
     return;
   }
-  const bool finishedReset = finishCutOffReset(config, state, platform);
+  // The history starts the logs a reset takes over from their first byte,
+  // once the reset's record is whole and before the first log goes: a reset
+  // cut off after that is finished by the next run, one cut off before it is
+  // dropped, and the history with it either way.
+  const BeforeTheLogs restartHistory = [&](const PendingReset& reset) {
+    std::vector<int> nodes;
+    for (int node = 1; node <= reset.logCount; ++node) nodes.push_back(node);
+    RunHistory(config, platform)
+        .commitReset(reset.kind == PendingReset::Kind::kBackup ? "/RB" : "/RD", nodes);
+  };
+  const std::optional<PendingReset> finishedReset =
+      finishCutOffReset(config, state, platform, restartHistory);
   StagedStateFile staged = loadHeader(config, platform);
   steps.enter(step::kLogCount);
   state.logCount = logCountOf(config);
@@ -201,17 +222,21 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   if (finishedReset && (commandLine.switchRE || commandLine.switchRB || commandLine.switchRD)) {
     return;
   }
-  // The external reset leaves the logs alone: the statistics begin afresh.
-  if (commandLine.switchRE) return initialiseStateFile(config, staged, state.logCount, platform);
+  // The external reset leaves the logs alone: the statistics begin afresh,
+  // and the history, which has read the logs already, goes on from where it is.
+  if (commandLine.switchRE) {
+    initialiseStateFile(config, staged, state.logCount, platform);
+    return RunHistory(config, platform).commitReset("/RE", {});
+  }
   steps.enter(step::kModeBackupReset);
   if (commandLine.switchRB) {
     prepareInitialisedStateFile(config, staged, state.logCount, platform);
-    return resetWithLogBackup(config, state, platform);
+    return resetWithLogBackup(config, state, platform, restartHistory);
   }
   steps.enter(step::kModeDeletionReset);
   if (commandLine.switchRD) {
     prepareInitialisedStateFile(config, staged, state.logCount, platform);
-    return resetWithLogDeletion(config, state, platform);
+    return resetWithLogDeletion(config, state, platform, restartHistory);
   }
   steps.enter(step::kModeFirstRunTest);
   // A header TALLIX wrote always has "-" in its date; anything else is a
@@ -224,6 +249,8 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
       printText(console, "*** TALLIX.DAT was not valid; kept as ");
       printText(console, kept);
       endLine(console);
+      initialiseStateFile(config, staged, state.logCount, platform);
+      return RunHistory(config, platform).commitReset("invalid TALLIX.DAT", {});
     }
     return initialiseStateFile(config, staged, state.logCount, platform);
   }

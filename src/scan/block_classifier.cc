@@ -72,8 +72,8 @@ constexpr KindSet kPlacedKinds = bitOf(kConnectKind) | bitOf(kTimeLoggedKind);
 /// beginning at `lineBegin`. A text holds no carriage return, so a text found
 /// in the block from the line's beginning on lies within the line; the same
 /// holds for what `noteConnectMark` looks for after its mark.
-void noteCandidate(std::string_view block, std::size_t lineBegin, std::size_t at,
-                   LineTexts& found) {
+[[gnu::always_inline]] inline void noteCandidate(std::string_view block, std::size_t lineBegin,
+                                                 std::size_t at, LineTexts& found) {
   if (at + kFingerprintLength > block.size()) return;
   const unsigned texts = fingerprintTexts(block[at], block[at + 1], block[at + 2]);
   if (texts == 0) return;
@@ -119,10 +119,17 @@ void forEachBit(std::uint64_t bits, Visit visit) {
   for (; bits != 0; bits &= bits - 1) visit(static_cast<std::size_t>(std::countr_zero(bits)));
 }
 
-}  // namespace
+/// No line begins lines counted elsewhere.
+struct NoCut {
+  bool stampCuts(std::string_view, const LineTexts&) { return false; }
+  bool connectCuts(std::string_view, const LineTexts&) { return false; }
+  void counted(const LineCounts&) {}
+};
 
-ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& localLogons,
-                              RunTotals& totals, NodeTallies& tallies) {
+/// `classifyLines`, stopping before a line where `cut` says so.
+template <typename Cut>
+ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasses& localLogons,
+                                  RunTotals& totals, NodeTallies& tallies, Cut& cut) {
   ClassifiedLines done;
   const void* last = memrchr(block.data(), '\r', block.size());
   if (last == nullptr) return done;
@@ -164,15 +171,27 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         const std::size_t lineEnd = wordBegin + static_cast<std::size_t>(std::countr_zero(ends));
         // Made without `substr`, whose check of the bounds the walk has made.
         const std::string_view line(block.data() + lineBegin, lineEnd - lineBegin);
+        // Read before the day rule reads the same stamp, so that the two
+        // share its load.
+        const std::size_t hour = activityHour(line);
+        // Only a line that needs more can be a connect line.
+        const bool needsMore = (texts.anywhere & kKindsNeedingMore) != 0;
+        if (cut.stampCuts(line, texts) || (needsMore && cut.connectCuts(line, texts))) {
+          countRunTexts(linesByRunTexts, counts);
+          addCounts(counts, totals, tallies);
+          cut.counted(counts);
+          done.bytes = lineBegin;
+          return done;
+        }
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
         // Every line counts its hour and its run texts; most hold none of
         // the texts that take more to add up.
-        countHour(counts, activityHour(line));
+        countHour(counts, hour);
         ++linesByRunTexts[texts.anywhere & kCounterKinds];
         bool began = false;
-        if ((texts.anywhere & kKindsNeedingMore) == 0) {
+        if (!needsMore) {
           // Nothing else was noted.
           texts.anywhere = 0;
         } else {
@@ -182,6 +201,7 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
         if (began || lineBegin >= size) {
           countRunTexts(linesByRunTexts, counts);
           addCounts(counts, totals, tallies);
+          cut.counted(counts);
           done.beganDateRange = began;
           done.bytes = lineBegin;
           return done;
@@ -193,8 +213,22 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
   }
   countRunTexts(linesByRunTexts, counts);
   addCounts(counts, totals, tallies);
+  cut.counted(counts);
   done.bytes = lineBegin;
   return done;
+}
+
+}  // namespace
+
+ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& localLogons,
+                              RunTotals& totals, NodeTallies& tallies) {
+  NoCut cut;
+  return classifyLinesWith(block, localLogons, totals, tallies, cut);
+}
+
+ClassifiedLines classifyLinesByDay(std::string_view block, const LocalLogonClasses& localLogons,
+                                   RunTotals& totals, NodeTallies& tallies, DayCut& cut) {
+  return classifyLinesWith(block, localLogons, totals, tallies, cut);
 }
 
 ClassifiedLines classifyNextLines(LineReader& reader, const LocalLogonClasses& localLogons,

@@ -6,6 +6,7 @@
 #include "errors/step_scope.h"
 #include "records/records.h"
 #include "scan/classifier.h"
+#include "scan/day_cut.h"
 #include "text/line_reader.h"
 
 /// How far `classifyLines` went.
@@ -24,6 +25,12 @@ struct ClassifiedLines {
 /// stamps the start date before going on.
 ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& localLogons,
                               RunTotals& totals, NodeTallies& tallies);
+
+/// `classifyLines` for the history too: stops before a line that `cut` says
+/// begins another day, and hands `cut` the counts of the lines classified.
+/// Started again at that line, it goes on: `cut` lets the line through.
+ClassifiedLines classifyLinesByDay(std::string_view block, const LocalLogonClasses& localLogons,
+                                   RunTotals& totals, NodeTallies& tallies, DayCut& cut);
 
 /// Reads and classifies what comes next in `reader`, which is not at its end:
 /// the plain lines it has buffered a block at a time, or else the one line that

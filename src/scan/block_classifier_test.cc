@@ -1,8 +1,11 @@
 #include "scan/block_classifier.h"
 
+#include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -145,6 +148,103 @@ TEST(ClassifyLinesTest, GivesWhatThePlainClassifierAndTheModelGiveLineByLine) {
     const Outcome model = modelled(blockLines(log), options, start);
     expectSame(classifiedInBlocks(log, cuts, logonsOf(options), start), model);
     expectSame(classifiedOneByOne(log, logonsOf(options), start), model);
+  }
+}
+
+/// Lines of `mixedLog` among stamped lines whose clock runs on, now and then
+/// back past midnight or a little, and connect lines of many dates: some
+/// invalid, some after the run's date.
+std::string daysLog(std::mt19937& random, std::size_t lines) {
+  const std::string fields[] = {"Mon, 12-30-26", "Tue, 12-31-26", "Wed, 01-01-27", "Sat, 02-30-26",
+                                "Sun, 12-2x-26", "Thu, 03-04-95", "Fri, 12-2",     "Mon, 11-11-26"};
+  std::string log;
+  int minute = static_cast<int>(random() % 1440);
+  for (std::size_t line = 0; line < lines; ++line) {
+    switch (random() % 8) {
+      case 0: log += mixedLog(random, 1); continue;
+      case 1: minute = static_cast<int>(random() % 1440); break;  // any jump
+      default: minute = (minute + static_cast<int>(random() % 200)) % 1440; break;
+    }
+    char stamp[8];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d ", minute / 60, minute % 60);
+    log += stamp;
+    if (random() % 3 == 0) {
+      log += "Connect at 14400 bps on " + fields[random() % std::size(fields)];
+    } else {
+      log += random() % 2 ? "message left for Sue" : "Signed off. Time Logged: 12 with 1 call";
+    }
+    log += "\r\n";
+  }
+  return log;
+}
+
+/// Whole counts of what one line classified alone added to totals of nothing.
+DayCounts countsOfOneLine(const std::string& line) {
+  RunTotals totals;
+  NodeTallies tallies;
+  totals.fromDate = "Mon";
+  modelClassifyLine(line, "", totals, tallies);
+  DayCounts counts;
+  for (std::size_t i = 0; i < counts.speed.size(); ++i)
+    counts.speed[i] = std::llround(totals.speed[i]);
+  for (std::size_t i = 0; i < counts.weekday.size(); ++i) {
+    counts.weekday[i] = std::llround(totals.weekday[i]);
+  }
+  for (std::size_t i = 0; i < counts.hour.size(); ++i)
+    counts.hour[i] = std::llround(totals.hour[i]);
+  counts.newUsers = std::llround(totals.newUsers);
+  counts.messages = std::llround(totals.messages);
+  counts.uploads = std::llround(totals.uploads);
+  counts.downloads = std::llround(totals.downloads);
+  counts.doors = std::llround(totals.doors);
+  counts.minutesLogged = std::llround(totals.minutesLogged);
+  return counts;
+}
+
+// Split by day, a block counts in TALLIX.DAT's totals as uncut, and each day
+// holds what the day rule, line by line, gives its lines; the rule's state
+// at the end is the line-by-line rule's.
+TEST(ClassifyLinesTest, SplitByDayCountsAsUncutAndEachDayAsItsLines) {
+  std::mt19937 random(2026);
+  const Day runDate{std::chrono::year(2026), std::chrono::month(12), std::chrono::day(31)};
+  const DayState starts[] = {
+      {},
+      {Day{std::chrono::year(2026), std::chrono::month(12), std::chrono::day(29)}, 23 * 60 + 50}};
+  for (int round = 0; round < 40; ++round) {
+    std::string log = daysLog(random, 400);
+    // Plain lines only, as the block classifier is given them.
+    std::erase(log, '\0');
+    std::erase(log, '\x1a');
+    std::string plain;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      if (log[i] == '\n' && (i == 0 || log[i - 1] != '\r')) continue;
+      plain += log[i];
+    }
+    const std::vector<std::string> lines = blockLines(plain);
+    SCOPED_TRACE("round " + std::to_string(round));
+    Outcome start;
+    start.totals.fromDate = round % 2 ? "x" : std::string(13, ' ');
+    const Outcome model = modelled(lines, "", start);
+    DayState modelState = starts[round % 2];
+    DaysCounted modelDays;
+    for (const std::string& line : lines) {
+      addCounts(modelDays[dayOfLine(modelState, line, runDate)], countsOfOneLine(line));
+    }
+
+    Outcome outcome = start;
+    DayCut cut(starts[round % 2], runDate);
+    for (std::string_view rest = plain; !rest.empty();) {
+      const ClassifiedLines done =
+          classifyLinesByDay(rest, logonsOf(""), outcome.totals, outcome.tallies, cut);
+      outcome.lines += done.lines;
+      if (done.beganDateRange) outcome.linesBeginningDateRange.push_back(outcome.lines - 1);
+      rest.remove_prefix(done.bytes);
+    }
+    expectSame(outcome, model);
+    std::erase_if(cut.days(), [](const auto& day) { return day.second == DayCounts{}; });
+    std::erase_if(modelDays, [](const auto& day) { return day.second == DayCounts{}; });
+    EXPECT_EQ(cut.days(), modelDays);
+    EXPECT_EQ(cut.state(), modelState);
   }
 }
 

@@ -294,7 +294,8 @@ bool plainMinutes(std::string_view line, std::size_t begin, std::uint32_t& value
   return true;
 }
 
-void addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& totals) {
+/// Adds the minutes of the line to the totals; returns what it added.
+float addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& totals) {
   const std::size_t begin = timeLogged + kMinutesOffset;
   double value;
   if (std::uint32_t plain; plainMinutes(line, begin, plain)) {
@@ -312,10 +313,12 @@ void addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& totals
     const std::size_t end = with == std::string_view::npos ? line.size() : with;
     value = numericValue(line.substr(begin, end - begin));
   }
-  if (!(std::fabs(value) < kSingleLimit)) return;
+  if (!(std::fabs(value) < kSingleLimit)) return 0;
   const float sum = totals.minutesLogged + static_cast<float>(value);
   // Minutes no single can hold are no measure of anything: they add nothing.
-  if (std::isfinite(sum)) totals.minutesLogged = sum;
+  if (!std::isfinite(sum)) return 0;
+  totals.minutesLogged = sum;
+  return static_cast<float>(value);
 }
 
 }  // namespace
@@ -355,7 +358,9 @@ bool addTexts(std::string_view line, const LineTexts& found, const LocalLogonCla
     countWeekday(counts, static_cast<std::size_t>(std::countr_zero(days)));
   }
 
-  if (found.timeLogged != std::string_view::npos) addMinutes(line, found.timeLogged, totals);
+  if (found.timeLogged != std::string_view::npos) {
+    countMinutes(counts, addMinutes(line, found.timeLogged, totals));
+  }
 
   if (isConnectLine) noteToDate(counts, dateField);
   return beganDateRange;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -29,6 +30,9 @@ struct LineCounts {
   /// last one of a run of lines stays, so it is copied once.
   std::string_view toDate;
   bool hasToDate = false;
+  /// The minutes the lines added to the totals, each line's rounded to a
+  /// whole number: what the history keeps of them.
+  std::int64_t wholeMinutes = 0;
 };
 
 /// Adds `count` ones to `total` with the result of adding them one at a time.
@@ -64,6 +68,20 @@ inline void countHour(DirectCounts& counts, std::size_t hour) {
   counts.totals.hour[hour] += 1;
   counts.tallies.hour[hour] += 1;
 }
+
+/// Minutes a line added to the totals (already there: they are no ones).
+/// Past 2^53 minutes (far beyond any life) a line holds no measure a whole
+/// count could keep: it adds none to the history.
+inline std::int64_t wholeMinutesOf(float added) {
+  if (!(std::fabs(added) < 0x1p53f)) return 0;
+  // Minutes are whole numbers but for a rare few.
+  const auto whole = static_cast<std::int64_t>(added);
+  return static_cast<float>(whole) == added ? whole : std::llround(added);
+}
+inline void countMinutes(LineCounts& counts, float added) {
+  counts.wholeMinutes += wholeMinutesOf(added);
+}
+inline void countMinutes(DirectCounts&, float) {}
 
 /// The date field of a connect line, the latest one so far.
 inline void noteToDate(LineCounts& counts, std::string_view dateField) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "errors/step_scope.h"
 #include "errors/steps.h"
@@ -32,10 +33,33 @@ std::int32_t storedOffset(std::int64_t value) {
       std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
+/// The up to `kFingerprintSize` bytes of `log` that end at the 0-based `end`.
+std::string fingerprintAt(InputFile& log, std::int64_t end) {
+  const std::int64_t begin = std::max<std::int64_t>(0, end - std::int64_t{kFingerprintSize});
+  std::string bytes(static_cast<std::size_t>(end - begin), '\0');
+  log.seek(begin);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const std::size_t n = log.read(bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+/// Whether the log no longer holds what the history read of it.
+bool wasReplaced(InputFile& log, std::int64_t length, const LogMark& mark) {
+  const std::int64_t read = mark.readPosition - 1;
+  if (read <= 0) return false;
+  return length < read || fingerprintAt(log, read) != mark.fingerprint;
+}
+
 }  // namespace
 
 NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals,
-                  const NodePosition& stored, int node, Spinner& spinner, Platform& platform) {
+                  const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
+                  const HistoryLookup* history) {
   Console& console = platform.console;
   StepScope steps(step::kNodeStatusLine);
   statusLine(console, "Reading Data for log ", node);
@@ -60,15 +84,39 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
   }
 
   steps.enter(step::kNewLogTest);
-  // A new log is known only by being shorter than the last one.
-  if (position.logLength < stored.logLength) {
+  // The history is asked only about a log with something to check: new
+  // bytes, or another length than recorded. A log is new when it is shorter
+  // than the last one, and, where the history knows it, when it no longer
+  // holds what the history read of it.
+  std::optional<LogMark> mark;
+  const std::int64_t stateStart = position.readPosition >= 1 ? position.readPosition - 1 : 0;
+  if (history != nullptr &&
+      (history->everyLog || position.logLength != stored.logLength || stateStart < length)) {
+    mark = history->markOf(node);
+  }
+  const bool replaced = mark && wasReplaced(*log, length, *mark);
+  // Where the history knows the log, it says what happened: one line.
+  if (replaced) {
+    // The fingerprint speaks for the bytes the history read. TALLIX.DAT past
+    // them read on while the history could not be kept, maybe in this very
+    // log: for that only the size rule can tell.
+    if (stateStart <= mark->readPosition - 1 || position.logLength < stored.logLength) {
+      position.readPosition = 1;
+    }
+    mark = LogMark{};
+    statusLine(console, "*** Log #", node, false);
+    printText(console, "was replaced; read from its start");
+    endLine(console);
+  } else if (position.logLength < stored.logLength) {
     position.readPosition = 1;
     statusLine(console, "*** Found NEW Activity Log for Node #", node, false);
   }
 
   steps.enter(step::kPositionLog);
   // Position p resumes at the byte p itself; 0 or less reads from the start.
-  const std::int64_t start = position.readPosition >= 1 ? position.readPosition - 1 : 0;
+  const std::int64_t datStart = position.readPosition >= 1 ? position.readPosition - 1 : 0;
+  const std::int64_t historyStart = mark ? std::max<std::int64_t>(0, mark->readPosition - 1) : 0;
+  const std::int64_t start = mark ? std::min(datStart, historyStart) : datStart;
   LimitedInputFile readable(*log, kReadableLimit);
   LineReader reader(readable, start, LineReader::LastLine::kLeftUnread);
 
@@ -77,7 +125,10 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     steps.enter(step::kNothingNew);
     state.errorPhase = ErrorPhase::kNone;
     statusLine(console, "No new Activity in Log # ", node);
-    return {};
+    NodeScan nothing;
+    // A replaced log with no whole line yet: the history starts it over.
+    if (replaced) nothing.history = HistoryGain{.replaced = true};
+    return nothing;
   }
 
   const LocalLogonClasses localLogons = localLogonClassesOf(config);
@@ -89,7 +140,30 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     steps.enter(step::kReadLogLine);
     return !reader.atEnd();
   };
-  {
+  if (mark) {
+    TwoStoreScan both{.stateFrom = datStart,
+                      .historyFrom = historyStart,
+                      .totals = found.totals,
+                      .tallies = found.tallies,
+                      .days = DayCut(mark->dayState, history->runDate)};
+    {
+      SpinnerDrawnAtEnd drawn(spinner);
+      while (anotherLine()) {
+        const std::size_t lines = countNextLinesInBoth(reader, localLogons, both, steps);
+        position.readPosition = storedOffset(reader.offset() + 1);
+        spinner.turn(lines);
+      }
+    }
+    if (!both.startDate.empty()) found.startDate = both.startDate;
+    HistoryGain& gain = found.history.emplace();
+    gain.replaced = replaced;
+    gain.mark.readPosition = reader.offset() + 1;
+    gain.mark.fingerprint = fingerprintAt(*log, reader.offset());
+    gain.mark.dayState = both.days.state();
+    gain.days = std::move(both.days.days());
+    gain.bytesRead = std::max<std::int64_t>(0, reader.offset() - historyStart);
+    gain.linesRead = both.historyLines;
+  } else {
     SpinnerDrawnAtEnd drawn(spinner);
     while (anotherLine()) {
       const ClassifiedLines done =

@@ -1,11 +1,39 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "history/history_store.h"
 #include "platform/platform.h"
 #include "records/config.h"
 #include "records/records.h"
+#include "scan/day_split.h"
 #include "scan/spinner.h"
+
+/// The history's side of a node's scan.
+struct HistoryLookup {
+  /// The history's mark of node's log, asked for only when the log has new
+  /// bytes or another length than TALLIX.DAT recorded (a fingerprint to
+  /// check); nothing when the history is not kept this run.
+  std::function<std::optional<LogMark>(int node)> markOf;
+  /// Every log is to be read for the history, whatever TALLIX.DAT says: one
+  /// begun anew is filled from every log's first byte.
+  bool everyLog = false;
+  /// The date of the run: no day of the history is later.
+  Day runDate;
+};
+
+/// What the history gains from a node's scan.
+struct HistoryGain {
+  /// The log no longer holds what the history read: it was replaced, and
+  /// was read from its first byte by both stores.
+  bool replaced = false;
+  LogMark mark = {};
+  DaysCounted days = {};
+  std::int64_t bytesRead = 0;
+  std::int64_t linesRead = 0;
+};
 
 /// What the scan of one node's log found, for the run to store.
 struct NodeScan {
@@ -23,12 +51,17 @@ struct NodeScan {
   /// The start of the statistics (mm-dd-yyyy) that a line of the log began;
   /// empty when none did.
   std::string startDate;
+  /// What the history gains, when it was asked for.
+  std::optional<HistoryGain> history;
 };
 
 /// Reads what node `node`'s log gained since `stored`, the position its
 /// record holds, and classifies every new line onto a copy of `totals`,
 /// with its console status lines and the spinner's turns. A log that cannot
 /// be opened throws while `state.errorPhase` is kOpeningLog, one that cannot
-/// be read while it is kReadingLog; either way nothing of it counts.
+/// be read while it is kReadingLog; either way nothing of it counts. With
+/// `history`, the log is read from the lower of the two stores' positions and
+/// each line counts in the stores it is at or past.
 NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals,
-                  const NodePosition& stored, int node, Spinner& spinner, Platform& platform);
+                  const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
+                  const HistoryLookup* history = nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "history/day.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_system.h"
 #include "support/memory_console.h"
@@ -74,6 +75,40 @@ TEST_F(LogReaderTest, OnlyNewLinesAreFoundAndAShorterLogIsReadFromItsStart) {
     EXPECT_EQ(found.position.logLength, c.found.logLength);
     EXPECT_EQ(found.position.readPosition, c.found.readPosition);
     EXPECT_EQ(found.tallies.hour[10], c.hour10);
+  }
+}
+
+// A log whose bytes before the history's position are no longer those the
+// history read was replaced: the history reads it from its first byte, and so
+// does TALLIX.DAT where it stood within what the history read. TALLIX.DAT
+// past it read on while the history could not be kept, perhaps in this log
+// already: the size rule alone restarts it.
+TEST_F(LogReaderTest, AReplacedLogRestartsTheStateFileOnlyWhereTheFingerprintSpeaksForIt) {
+  const std::string log = "10:00 a\r\n10:01 b\r\n10:02 c\r\n10:03 d\r\n";
+  const std::int32_t end = static_cast<std::int32_t>(log.size()) + 1;
+  const LogMark mark{.readPosition = 10, .fingerprint = "10:00 x\r\n", .dayState = {}};
+  HistoryLookup history{.markOf = [&](int) -> std::optional<LogMark> { return mark; },
+                        .runDate = *dayOfDateText("03-15-1995")};
+  const struct {
+    const char* name;
+    NodePosition stored;
+    float hour10;
+  } cases[] = {
+      {"where the history stands", {9, 10}, 4},
+      {"behind the history", {9, 1}, 4},
+      {"past the history, in the new log", {27, 28}, 1},
+      {"past the history, in a log shorter than it was", {1000, 900}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.files["ACTIVITY.1"] = log;
+    const NodeScan found =
+        scanNode(config, state, totals, c.stored, 1, spinner, platform, &history);
+    EXPECT_EQ(found.position.readPosition, end);
+    EXPECT_EQ(found.tallies.hour[10], c.hour10);
+    ASSERT_TRUE(found.history);
+    EXPECT_TRUE(found.history->replaced);
+    EXPECT_EQ(found.history->linesRead, 4);
   }
 }
 

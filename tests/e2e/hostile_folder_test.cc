@@ -164,6 +164,39 @@ TEST(HostileFolder, AFifoInAFilesPlaceEndsTheRunPromptlyAtThatFilesStep) {
   }
 }
 
+// SQLite opens the history by its name: a link of another user or a FIFO in
+// its place costs only the history, at once, and the rest of the run goes on.
+TEST(HostileFolder, ALinkOrFifoAtTheHistoryCostsOnlyTheHistory) {
+  const bool root = ::geteuid() == 0;
+  const struct {
+    bool link;
+    std::string reason;
+  } cases[] = {
+      {true, "a symbolic link of another user"},
+      {false, "not a regular file"},
+  };
+  for (const auto& planted : cases) {
+    if (planted.link && !root) continue;  // giving a link away needs root
+    SCOPED_TRACE(planted.reason);
+    SharedBbs bbs;
+    if (planted.link) {
+      bbs.plantLink("TALLIX.DB", kGroupMember);
+    } else {
+      bbs.plantFifo("TALLIX.DB");
+    }
+    const std::string before = bbs.read("TALLIX.DAT");
+    RunResult run = runTallix(bbs, kNow);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("*** History not kept: TALLIX.DB: " + planted.reason),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Wildcat Log Activity Update Complete!"), std::string::npos);
+    EXPECT_NE(bbs.read("TALLIX.DAT"), before);
+    if (planted.link) bbs.expectSecretUntouched();
+  }
+}
+
 TEST(HostileFolder, AFifoDisplayFileThatAProgramReadsGetsTheDisplayFile) {
   SharedBbs plain;
   SharedBbs piped;

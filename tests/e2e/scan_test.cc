@@ -176,7 +176,11 @@ TEST(Scan, AShorterLogIsANewLogReadFromItsFirstByte) {
 
   RunResult run = runTallix(folder, kSecondScan);
 
-  EXPECT_EQ(scanLines(run), (Lines{reading(1), trimmed(foundNewLog(1)), storing(1)}));
+  // The history knows the log by its last bytes: it says the log was
+  // replaced, in the one line of a new log.
+  EXPECT_EQ(
+      scanLines(run),
+      (Lines{reading(1), "         *** Log # 1 was replaced; read from its start", storing(1)}));
   EXPECT_EQ(nodeFields(folder.read("TALLIX.DAT"), 1),
             readUpTo(kCarlConnects.size(), {{1, 1}, {3, 1}, {9, 1}}, {{1, 1}, {2, 1}, {3, 1}},
                      {{9, 1}, {14, 2}, {15, 1}}));

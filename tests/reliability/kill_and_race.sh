@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Proves that runs killed at random instants, and runs started together, never
 # lose or double a count: after one complete run, TALLIX.DAT holds byte for
-# byte what one undisturbed run leaves. The clock stands still (faketime), so
+# byte what one undisturbed run leaves, and TALLIX.DB the same days. The clock stands still (faketime), so
 # the two files can be compared whole.
 #
 # A reset with log backup killed at random instants, then one complete run,
@@ -29,6 +29,10 @@ export FAKETIME="$when"
 # Becomes TALLIX, run in a folder: started with &, $! is TALLIX itself.
 start() { cd "$1" && shift && LD_PRELOAD=$libfaketime exec "$tallix" "$@" >/dev/null 2>&1; }
 run() { (start "$@") || true; }
+# The history's days, as one text.
+days_of() { sqlite3 -readonly "$1/TALLIX.DB" 'select * from days order by node, day' | sha256sum; }
+# Where the history has read each log to, and the day rule's state there.
+marks_of() { sqlite3 -readonly "$1/TALLIX.DB" 'select * from logs order by node' | sha256sum; }
 
 # A BBS of three nodes whose logs take the program about a second.
 template=$work/template
@@ -56,6 +60,7 @@ started=$(date +%s%N)
 run "$reference"
 took_ms=$(( ($(date +%s%N) - started) / 1000000 + 1 ))
 expected=$(sha256sum <"$reference/TALLIX.DAT")
+expected_days=$(days_of "$reference")
 
 # What the host appends between a killed run and the next one, and what one
 # undisturbed run makes of the logs with it.
@@ -65,8 +70,10 @@ cp -r "$template" "$reference_appended"
 for node in 1 2 3; do printf '%s' "$appended" >>"$reference_appended/ACTIVITY.$node"; done
 run "$reference_appended"
 expected_appended=$(sha256sum <"$reference_appended/TALLIX.DAT")
+expected_appended_days=$(days_of "$reference_appended")
 
 lost=0
+lost_days=0
 for trial in $(seq 1 "$trials"); do
   folder=$work/kill-$trial
   cp -r "$template" "$folder"
@@ -80,14 +87,20 @@ for trial in $(seq 1 "$trials"); do
   kill -9 "$victim" 2>/dev/null || true
   wait "$victim" 2>/dev/null || true
   want=$expected
+  want_days=$expected_days
   if [ "$appending" = 1 ]; then
     for node in 1 2 3; do printf '%s' "$appended" >>"$folder/ACTIVITY.$node"; done
     want=$expected_appended
+    want_days=$expected_appended_days
   fi
   run "$folder"
   if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$want" ]; then
     echo "kill trial $trial: TALLIX.DAT differs from one undisturbed run" >&2
     lost=$((lost + 1))
+  fi
+  if [ "$(days_of "$folder")" != "$want_days" ]; then
+    echo "kill trial $trial (killed at $at_ms ms): TALLIX.DB's days differ from one undisturbed run's" >&2
+    lost_days=$((lost_days + 1))
   fi
   leftovers=$(find "$folder" -name '*.tallix-new' | wc -l)
   if [ "$leftovers" != 0 ]; then
@@ -110,6 +123,10 @@ for round in $(seq 1 "$rounds"); do
   run "$folder"
   if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$expected" ]; then
     echo "race round $round: eight runs together did not count as one" >&2
+    doubled=$((doubled + 1))
+  fi
+  if [ "$(days_of "$folder")" != "$expected_days" ]; then
+    echo "race round $round: eight runs together did not fill TALLIX.DB's days as one" >&2
     doubled=$((doubled + 1))
   fi
   rm -rf "$folder"
@@ -166,7 +183,12 @@ for trial in $(seq 1 "$reset_trials"); do
   if [ "$began" = 1 ]; then
     run "$reference"
     if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$(sha256sum <"$reference/TALLIX.DAT")" ] ||
-       ! diff -r -q "$folder/OLD" "$reference/OLD" >/dev/null; then
+       ! diff -r -q "$folder/OLD" "$reference/OLD" >/dev/null ||
+       [ "$(days_of "$folder")" != "$(days_of "$reference")" ] ||
+       [ "$(marks_of "$folder")" != "$(marks_of "$reference")" ] ||
+       [ "$(sqlite3 -readonly "$folder/TALLIX.DB" \
+             "select count(*) from events where kind = 'replaced log'")" != 0 ]; then
+      # (a log the reset took is no replaced log: the history starts it over)
       echo "reset trial $trial (killed at $at_ms ms): not what an undisturbed reset and a run leave" >&2
       unfinished=$((unfinished + 1))
     fi
@@ -181,6 +203,6 @@ for trial in $(seq 1 "$reset_trials"); do
   rm -rf "$folder" "$reference"
 done
 
-echo "$trials kill trials: $lost differ; $rounds rounds of eight runs: $doubled differ;" \
+echo "$trials kill trials: $lost differ in TALLIX.DAT, $lost_days in TALLIX.DB's days; $rounds rounds of eight runs: $doubled differ;" \
   "$reset_trials killed resets: $unfinished differ"
-[ "$lost" = 0 ] && [ "$doubled" = 0 ] && [ "$unfinished" = 0 ]
+[ "$lost" = 0 ] && [ "$lost_days" = 0 ] && [ "$doubled" = 0 ] && [ "$unfinished" = 0 ]

@@ -37,6 +37,9 @@ const std::set<std::pair<std::string, std::string>> kSidewaysUses = {
     {"scan", "calendar"},
     // The day of a connect line takes its century from the same reading.
     {"history", "calendar"},
+    // The scan splits a log's counts by the history's day rule, onto the
+    // history's counts of a day.
+    {"scan", "history"},
 };
 
 using Uses = std::map<std::string, std::set<std::string>>;

@@ -1,0 +1,160 @@
+#include "run/run_history.h"
+
+#include <utility>
+
+#include "errors/error.h"
+#include "history/day.h"
+#include "platform/database.h"
+#include "records/file_names.h"
+#include "report/console_lines.h"
+
+RunHistory::RunHistory(const Config& config, Platform& platform)
+    : path_(historyFilePath(config)), behindPath_(path_ + ".behind"), platform_(platform) {
+  started_ = now();
+  // A fake file system keeps no database.
+  failed_ = !platform_.files.holdsDatabases();
+  lookup_.runDate = dayOfDateText(platform_.clock.dateText()).value_or(Day{});
+  // A history missing is filled from every log's first byte; one that a run
+  // could not keep is caught up from its own positions, new bytes or not.
+  markedBehind_ = !failed_ && platform_.files.entryExists(behindPath_);
+  lookup_.everyLog = !platform_.files.entryExists(path_) || markedBehind_;
+  lookup_.markOf = [this](int node) -> std::optional<LogMark> {
+    asked_.at(static_cast<std::size_t>(node)) = true;
+    HistoryStore* store = opened();
+    if (store == nullptr) return std::nullopt;
+    try {
+      return store->logMark(node).value_or(LogMark{});
+    } catch (const DatabaseError& error) {
+      fail(error.reason);
+      return std::nullopt;
+    }
+  };
+}
+
+std::string RunHistory::now() {
+  const std::optional<Day> today = dayOfDateText(platform_.clock.dateText());
+  return (today ? isoText(*today) : std::string("0000-00-00")) + " " + platform_.clock.timeText();
+}
+
+void RunHistory::fail(const std::string& reason) {
+  if (store_) {
+    try {
+      store_->rollback();
+    } catch (const DatabaseError&) {
+      // Nothing uncommitted is kept either way.
+    }
+    store_.reset();
+  }
+  failed_ = true;
+  beginStatusLine(platform_.console);
+  printText(platform_.console, "*** History not kept: ");
+  printText(platform_.console, reason);
+  endLine(platform_.console);
+  markBehind();
+}
+
+void RunHistory::markBehind() {
+  if (markedBehind_) return;
+  try {
+    platform_.files.createNew(behindPath_, "");
+    markedBehind_ = true;
+  } catch (const Error&) {
+    // Where not even the mark can be made, the history catches up at the
+    // next run that reads new lines.
+  }
+}
+
+void RunHistory::clearBehind() {
+  if (!markedBehind_) return;
+  try {
+    platform_.files.remove(behindPath_);
+    markedBehind_ = false;
+  } catch (const Error&) {
+    // Kept, the mark costs the next run no more than a look at every log.
+  }
+}
+
+HistoryStore* RunHistory::opened() {
+  if (failed_) return nullptr;
+  if (store_) return &*store_;
+  try {
+    OpenedHistory history = openHistory(path_, platform_.files, now());
+    if (history.keptInvalidAs) {
+      beginStatusLine(platform_.console);
+      printText(platform_.console, "*** TALLIX.DB was not valid; kept as ");
+      printText(platform_.console, *history.keptInvalidAs);
+      endLine(platform_.console);
+      // A history begun anew is filled from every log's first byte.
+      begunAnewMidRun_ = !lookup_.everyLog;
+      lookup_.everyLog = true;
+    }
+    store_.emplace(std::move(history.store));
+    // A run writes a few pages a day and node: a small cache keeps the
+    // run's memory what it was without the history.
+    store_->database().exec("PRAGMA cache_size = -256");
+    store_->begin();
+  } catch (const DatabaseError& error) {
+    fail(error.reason);
+    return nullptr;
+  }
+  return &*store_;
+}
+
+const HistoryLookup* RunHistory::lookup() { return failed_ ? nullptr : &lookup_; }
+
+void RunHistory::store(int node, const HistoryGain& gain) {
+  if (failed_ || !store_) return;
+  try {
+    store_->addToDays(node, gain.days);
+    store_->setLogMark(node, gain.mark);
+    if (gain.replaced) {
+      store_->addEvent({.kind = EventKind::kReplacedLog, .started = now(), .node = node});
+    }
+    reads_.push_back({node, gain.bytesRead, gain.linesRead});
+  } catch (const DatabaseError& error) {
+    fail(error.reason);
+  }
+}
+
+void RunHistory::commitRun(const std::string& mode) {
+  // A history marked behind is opened even when no log was there to ask
+  // about: what a cut-off commit left is rolled back, for readers too.
+  if (markedBehind_ && !store_) opened();
+  // A run that read nothing for the history leaves it unopened.
+  if (failed_ || !store_) return;
+  try {
+    store_->addEvent({.kind = EventKind::kRun,
+                      .started = started_,
+                      .ended = now(),
+                      .detail = mode,
+                      .reads = reads_});
+    store_->commit();
+  } catch (const DatabaseError& error) {
+    return fail(error.reason);
+  }
+  // Every log was asked about: the history has caught up.
+  if (lookup_.everyLog) clearBehind();
+}
+
+void RunHistory::commitReset(const std::string& detail, const std::vector<int>& restarted) {
+  // No history yet: the first run that scans fills it from the logs there.
+  if (!store_ && lookup_.everyLog) return;
+  HistoryStore* store = opened();
+  if (store == nullptr) return;
+  try {
+    for (int node : restarted) store->setLogMark(node, LogMark{});
+    store->addEvent({.kind = EventKind::kReset, .started = started_, .detail = detail});
+    store->commit();
+  } catch (const DatabaseError& error) {
+    fail(error.reason);
+  }
+}
+
+std::vector<int> RunHistory::nodesToCatchUp(int first, int last) const {
+  std::vector<int> nodes;
+  if (!begunAnewMidRun_ || failed_) return nodes;
+  for (int node = first; node <= last; ++node) {
+    if (!asked_.at(static_cast<std::size_t>(node))) nodes.push_back(node);
+  }
+  return nodes;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/history_store.h"
+#include "platform/platform.h"
+#include "records/config.h"
+#include "scan/log_reader.h"
+
+/// TALLIX.DB as one run keeps it: opened only when a log has something for
+/// it, filled in one transaction, and committed before TALLIX.DAT is
+/// replaced. Its failures cost only the history: they show a status line
+/// and never reach the run's error handler, and what the run read stays for
+/// a later run to catch up from the history's own positions.
+class RunHistory {
+ public:
+  RunHistory(const Config& config, Platform& platform);
+
+  /// What the scan asks the history; nothing once the history failed.
+  const HistoryLookup* lookup();
+  /// Keeps what a node's scan gained.
+  void store(int node, const HistoryGain& gain);
+  /// Records the run and commits everything, synchronously.
+  void commitRun(const std::string& mode);
+  /// Records a reset of TALLIX.DAT and commits it; the logs of `restarted`
+  /// were renamed or deleted, so the history reads their successors from
+  /// their first byte.
+  void commitReset(const std::string& detail, const std::vector<int>& restarted);
+  /// The nodes from `first` to `last` whose logs the history was not asked
+  /// about before it had to be begun anew: they are read again for it alone.
+  std::vector<int> nodesToCatchUp(int first, int last) const;
+
+ private:
+  HistoryStore* opened();
+  void fail(const std::string& reason);
+  std::string now();
+
+  /// Marks the history as behind TALLIX.DAT, so that the next run asks it
+  /// about every log even with nothing new; and clears the mark.
+  void markBehind();
+  void clearBehind();
+
+  std::string path_;
+  /// The mark of a history that a run could not keep: TALLIX.DB.behind.
+  std::string behindPath_;
+  bool markedBehind_ = false;
+  Platform& platform_;
+  std::string started_;
+  std::optional<HistoryStore> store_;
+  bool failed_ = false;
+  HistoryLookup lookup_;
+  std::vector<NodeRead> reads_;
+  std::vector<bool> asked_ = std::vector<bool>(256, false);
+  bool begunAnewMidRun_ = false;
+};

@@ -1,0 +1,222 @@
+// TALLIX.DB as the scan fills it: the days of the lines, each byte counted once
+// across runs, resets, replaced and lost logs, and a history that cannot be
+// kept costing nothing but itself.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/e2e.h"
+
+namespace {
+
+const std::string kPrepared = "2026-12-20 08:00:00";
+const std::string kNow = "2026-12-23 10:00:00";
+const std::string kLater = "2026-12-23 12:00:00";
+
+/// Two calls on the 21st, one of them going on past midnight, and one on the
+/// 22nd by its connect line.
+const std::string kLog =
+    "22:10 Ann connected at 14400 bps on Mon, 12-21-26\r\n"
+    "22:11 * New user added\r\n"
+    "22:30 Signed off. Time Logged: 20 with 1 calls today\r\n"
+    "23:50 Bob connected at 2400 bps on Mon, 12-21-26\r\n"
+    "23:58 Bob message left for Sysop\r\n"
+    "00:05 * DOOR LORD opened\r\n"
+    "00:20 Signed off. Time Logged: 30 with 1 calls today\r\n"
+    "09:00 Cy connected at 28800 bps on Tue, 12-22-26\r\n"
+    "09:10 FILE.ZIP UPLOADED in 120 seconds\r\n";
+
+/// A folder of two nodes whose statistics were prepared before any log.
+void prepare(const BbsFolder& folder) {
+  folder.writeConfig("History BBS", "", "STATS.BBS", "2", "", "OLD/");
+  folder.makeDirectory("OLD");
+  runTallix(folder, kPrepared);
+}
+
+std::string query(const BbsFolder& folder, const std::string& sql) {
+  return runCommand(folder, {"sqlite3", "TALLIX.DB", sql}).output;
+}
+
+std::string daysOf(const BbsFolder& folder) {
+  return query(folder, "select * from days order by node, day");
+}
+
+std::string callsByDay(const BbsFolder& folder) {
+  return query(folder,
+               "select node, day, calls_2400 + calls_14400 + calls_28800, new_users, messages, "
+               "doors, uploads, minutes_logged from days order by node, day");
+}
+
+bool hasLine(const RunResult& run, const std::string& text) {
+  for (const std::string& line : visibleLines(run.output)) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+const std::string kExpectedDays =
+    "1|2026-12-21|2|1|1|0|0|20\n"
+    "1|2026-12-22|1|0|0|1|1|30\n";
+
+TEST(History, DaysFollowConnectLinesAndMidnight) {
+  BbsFolder folder;
+  prepare(folder);
+  folder.write("ACTIVITY.1", kLog);
+  runTallix(folder, kNow);
+  EXPECT_EQ(callsByDay(folder), kExpectedDays);
+}
+
+// A log read in several runs, each ending on an unfinished line, gets the
+// same days as read in one.
+TEST(History, ALogReadInPiecesGetsTheSameDays) {
+  BbsFolder whole;
+  prepare(whole);
+  whole.write("ACTIVITY.1", kLog);
+  runTallix(whole, kNow);
+  runTallix(whole, kLater);
+  const std::vector<std::size_t> cuts[] = {
+      {kLog.find("00:05") + 3},                           // past midnight, mid-line
+      {kLog.find("23:50") + 10, kLog.find("09:00") + 1},  // inside two calls
+      {kLog.find("Signed off"), kLog.find("09:10")},      // before a connect line
+  };
+  for (const std::vector<std::size_t>& at : cuts) {
+    BbsFolder pieces;
+    prepare(pieces);
+    std::size_t written = 0;
+    std::string log;
+    for (std::size_t cut : at) {
+      log += kLog.substr(written, cut - written);
+      written = cut;
+      pieces.write("ACTIVITY.1", log);
+      runTallix(pieces, kNow);
+    }
+    pieces.write("ACTIVITY.1", kLog);
+    runTallix(pieces, kLater);
+    EXPECT_EQ(daysOf(pieces), daysOf(whole)) << at.front();
+    EXPECT_EQ(pieces.read("TALLIX.DAT"), whole.read("TALLIX.DAT")) << at.front();
+  }
+}
+
+// What a history that is lost, cannot be written, or is not a database costs,
+// and what the next run makes of it: the history one undisturbed run keeps.
+TEST(History, ALostOrFailingHistoryIsFilledAgain) {
+  BbsFolder reference;
+  prepare(reference);
+  reference.write("ACTIVITY.1", kLog);
+  reference.write("ACTIVITY.2", kLog);
+  runTallix(reference, kNow);
+
+  struct Case {
+    const char* name;
+    void (*spoil)(const BbsFolder&);
+    const char* statusLine;
+  };
+  const Case cases[] = {
+      {"deleted", [](const BbsFolder& f) { std::filesystem::remove(f.path() + "/TALLIX.DB"); },
+       nullptr},
+      {"not a database", [](const BbsFolder& f) { f.write("TALLIX.DB", std::string(4096, 'x')); },
+       "*** TALLIX.DB was not valid; kept as TALLIX.DB.invalid"},
+      {"cannot be opened",
+       [](const BbsFolder& f) {
+         std::filesystem::remove(f.path() + "/TALLIX.DB");
+         f.makeDirectory("TALLIX.DB");
+       },
+       "*** History not kept: "},
+  };
+  for (const Case& c : cases) {
+    BbsFolder folder;
+    prepare(folder);
+    folder.write("ACTIVITY.1", kLog);
+    folder.write("ACTIVITY.2", kLog.substr(0, kLog.find("23:50")));
+    runTallix(folder, kNow);
+    c.spoil(folder);
+    folder.write("ACTIVITY.2", kLog);
+    const RunResult run = runTallix(folder, kNow);
+    EXPECT_EQ(run.status, 0) << c.name;
+    if (c.statusLine != nullptr) {
+      EXPECT_TRUE(hasLine(run, c.statusLine)) << c.name;
+    }
+    EXPECT_EQ(std::filesystem::exists(folder.path() + "/TALLIX.DB.behind"),
+              std::string(c.name) == "cannot be opened")
+        << c.name;
+    EXPECT_EQ(folder.read("TALLIX.DAT"), reference.read("TALLIX.DAT")) << c.name;
+    EXPECT_EQ(folder.read("STATS.BBS"), reference.read("STATS.BBS")) << c.name;
+    if (std::filesystem::is_directory(folder.path() + "/TALLIX.DB")) {
+      std::filesystem::remove(folder.path() + "/TALLIX.DB");
+      runTallix(folder, kNow);
+    }
+    EXPECT_EQ(daysOf(folder), daysOf(reference)) << c.name;
+    // A history not kept is marked behind until a run has caught it up.
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/TALLIX.DB.behind")) << c.name;
+  }
+}
+
+// Resets of TALLIX.DAT leave the history's days; a log renamed away is
+// followed from its successor's first byte with no word of a replaced log.
+TEST(History, ResetsLeaveTheHistory) {
+  for (const std::string reset : {"/re", "/rb", "/rd"}) {
+    BbsFolder folder;
+    prepare(folder);
+    folder.write("ACTIVITY.1", kLog);
+    runTallix(folder, kNow);
+    const std::string before = daysOf(folder);
+    const RunResult resetRun = runTallix(folder, kNow, {reset});
+    EXPECT_EQ(daysOf(folder), before) << reset;
+    const std::string next = "11:00 Dee connected at 2400 bps on Wed, 12-23-26\r\n";
+    if (reset != "/re") folder.write("ACTIVITY.1", next);
+    const RunResult run = runTallix(folder, kLater);
+    EXPECT_FALSE(hasLine(run, "was replaced")) << reset;
+    const std::string expected =
+        reset == "/re" ? kExpectedDays : kExpectedDays + "1|2026-12-23|1|0|0|0|0|0\n";
+    EXPECT_EQ(callsByDay(folder), expected) << reset;
+    EXPECT_EQ(query(folder, "select count(*) from events where kind = 'reset'"), "1\n") << reset;
+  }
+}
+
+// A log replaced by a longer one is read again from its first byte by both
+// stores; the history keeps the old log's days.
+TEST(History, AReplacedLongerLogIsReadFromItsStart) {
+  BbsFolder folder;
+  prepare(folder);
+  const std::string first = "08:00 Eve connected at 2400 bps on Sun, 12-20-26\r\n";
+  folder.write("ACTIVITY.2", first);
+  runTallix(folder, kNow);
+  folder.write("ACTIVITY.2", kLog);
+  const RunResult run = runTallix(folder, kLater);
+  EXPECT_TRUE(hasLine(run, "*** Log # 2 was replaced; read from its start"));
+  EXPECT_EQ(callsByDay(folder),
+            "2|2026-12-20|1|0|0|0|0|0\n2|2026-12-21|2|1|1|0|0|20\n2|2026-12-22|1|0|0|1|1|30\n");
+  EXPECT_EQ(query(folder, "select node from events where kind = 'replaced log'"), "2\n");
+}
+
+}  // namespace
+
+// A TALLIX.DAT behind the history, as a run cut off between the two stores
+// leaves it or as a backup restored gives it, is caught up alone: the lines
+// the history has count again in TALLIX.DAT only.
+TEST(History, ATallixDatBehindTheHistoryIsCaughtUpAlone) {
+  const std::string firstPart = kLog.substr(0, kLog.find("23:50"));
+  BbsFolder reference;
+  prepare(reference);
+  reference.write("ACTIVITY.1", firstPart);
+  runTallix(reference, kNow);
+  reference.write("ACTIVITY.1", kLog);
+  runTallix(reference, kLater);
+
+  BbsFolder folder;
+  prepare(folder);
+  folder.write("ACTIVITY.1", firstPart);
+  runTallix(folder, kNow);
+  const std::string behind = folder.read("TALLIX.DAT");
+  folder.write("ACTIVITY.1", kLog);
+  runTallix(folder, kLater);
+  folder.write("TALLIX.DAT", behind);
+  runTallix(folder, kLater);
+
+  EXPECT_EQ(folder.read("TALLIX.DAT"), reference.read("TALLIX.DAT"));
+  EXPECT_EQ(callsByDay(folder), kExpectedDays);
+  EXPECT_EQ(daysOf(folder), daysOf(reference));
+}
