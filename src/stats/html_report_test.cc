@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-// Fontconfig, which cairo asks for its fonts, keeps what it has read for the
-// life of the process, and frees some of it only at its own end.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 constexpr std::string_view kCairoSvg =

@@ -107,10 +107,10 @@ std::string historyOutput(const StatsCommandLine& commandLine, const std::string
   }
 }
 
-/// What a failed file operation says: its own detail, or the file and the
-/// meaning of its error code.
+/// A failed file operation as tallix-stats says it: the file and the meaning
+/// of its error code.
 StatsError fileError(const std::string& path, const Error& error) {
-  return StatsError{error.detail.empty() ? path + ": " + errorText(error.code) : error.detail};
+  return StatsError{path + ": " + errorText(error.code)};
 }
 
 /// The history's charts for the filter's node over `range`.
