@@ -17,11 +17,20 @@ calls=${3:-40}
 rounds=${4:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The clock stands at the end of the two years: faketime's library preloaded
+# straight away, as the tests do (its wrapper would share a semaphore between
+# runs). Only the program's clock is faked: bash's own times the runs, and
+# GNU time gives the peak memory.
+fake_clock=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -1)
+at() {
+  LD_PRELOAD=$fake_clock FAKETIME=$1 "${@:2}"
+}
+TIMEFORMAT=%R
 cd "$work"
 mkdir BACKUP
 printf 'Bench BBS\r\nSysop\r\n\r\nSTATS.BBS\r\n%s\r\nCN1\r\nBACKUP/\r\n' "$nodes" >TALLIX.CFG
 
-# One node's log: each day of the two years, CALLS calls spread over the day
+# One node's log (lines end in CR LF, as the host writes them): each day of the two years, CALLS calls spread over the day
 # at speeds and with activity that vary by node, day and call.
 for node in $(seq 1 "$nodes"); do
   awk -v node="$node" -v calls="$calls" 'BEGIN {
@@ -35,12 +44,12 @@ for node in $(seq 1 "$nodes"); do
         for (call = 0; call < calls; ++call) {
           minute = int(call * 1380 / calls)
           name = "Caller " (node * 7 + call) % 97
-          printf "%02d:%02d %s connected at %s bps on %s\n", int(minute / 60), minute % 60, name,
+          printf "%02d:%02d %s connected at %s bps on %s\r\n", int(minute / 60), minute % 60, name,
                  speed[(node + day + call) % 6 + 1], date
-          if (call % 5 == 0) printf "%02d:%02d %s message left for Sysop\n", int(minute / 60), minute % 60, name
-          if (call % 7 == 0) printf "%02d:%02d * DOOR LORD opened\n", int(minute / 60), minute % 60
-          if (call % 3 == 0) printf "%02d:%02d %s FILE.ZIP downloaded from area 2\n", int(minute / 60), minute % 60, name
-          printf "%02d:%02d %s Signed off. Time Logged: %d with 1 calls today\n", int((minute + 20) / 60),
+          if (call % 5 == 0) printf "%02d:%02d %s message left for Sysop\r\n", int(minute / 60), minute % 60, name
+          if (call % 7 == 0) printf "%02d:%02d * DOOR LORD opened\r\n", int(minute / 60), minute % 60
+          if (call % 3 == 0) printf "%02d:%02d %s FILE.ZIP downloaded from area 2\r\n", int(minute / 60), minute % 60, name
+          printf "%02d:%02d %s Signed off. Time Logged: %d with 1 calls today\r\n", int((minute + 20) / 60),
                  (minute + 20) % 60, name, 5 + call % 30
         }
         weekday_index = (weekday_index + 1) % 7
@@ -49,23 +58,21 @@ for node in $(seq 1 "$nodes"); do
 done
 
 # The first run prepares TALLIX.DAT, the second scans the logs into both stores.
-faketime '2026-12-31 23:50:00' "$build/tallix" >/dev/null
-faketime '2026-12-31 23:50:00' "$build/tallix" >/dev/null
+at '2026-12-31 23:50:00' "$build/tallix" >/dev/null
+at '2026-12-31 23:50:00' "$build/tallix" >/dev/null
 days=$(sqlite3 TALLIX.DB 'SELECT count(DISTINCT day) FROM days' 2>/dev/null || echo '?')
 echo "board: $nodes nodes, $calls calls a day each, $(du -sh --apparent-size ACTIVITY.* | tail -1 |
   cut -f1) a log, $days days in TALLIX.DB ($(du -h --apparent-size TALLIX.DB | cut -f1))"
 
 best=
 for _ in $(seq 1 "$rounds"); do
-  /usr/bin/time -f '%e %M' -o time.txt faketime '2026-12-31 23:55:00' \
-    "$build/tallix-stats" --html -o report.html
-  read -r seconds kilobytes <time.txt
+  seconds=$({ time at '2026-12-31 23:55:00' /usr/bin/time -f %M -o memory.txt \
+    "$build/tallix-stats" --html -o report.html; } 2>&1)
   if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
     best=$seconds
-    peak=$kilobytes
+    peak=$(cat memory.txt)
   fi
 done
 echo "tallix-stats --html: best of $rounds ${best} s, peak memory ${peak} KB, page $(wc -c <report.html) bytes"
-/usr/bin/time -f '%e' -o time.txt faketime '2026-12-31 23:55:00' \
-  "$build/tallix-stats" --png days.png --days
-echo "tallix-stats --png --days: $(cat time.txt) s, picture $(wc -c <days.png) bytes"
+seconds=$({ time at '2026-12-31 23:55:00' "$build/tallix-stats" --png days.png --days; } 2>&1)
+echo "tallix-stats --png days.png --days: $seconds s, picture $(wc -c <days.png) bytes"
