@@ -122,6 +122,13 @@ void drawChart(cairo_t* cr, const ChartSeries& series, const ChartFrame& frame) 
       cairo_stroke(cr);
     }
   }
+  // A chart of nothing says so, rather than look like one that failed.
+  if (std::ranges::all_of(values, [](std::int64_t value) { return value == 0; })) {
+    setColour(cr, kTextColour);
+    setFont(cr, kTitleSize);
+    showText(cr, "Nothing recorded in these days", geometry.plotLeft + geometry.plotWidth / 2,
+             geometry.plotTop + geometry.plotHeight / 2, Align::kCentre);
+  }
   setColour(cr, kTextColour);
   cairo_move_to(cr, geometry.plotLeft, std::round(bottom) + 0.5);
   cairo_line_to(cr, geometry.plotLeft + geometry.plotWidth, std::round(bottom) + 0.5);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 
+#include "history/history_store.h"
+#include "platform/files.h"
 #include "stats/chart_drawing.h"
 #include "stats/chart_geometry.h"
 #include "support/chromium.h"
@@ -209,6 +211,38 @@ TEST(Report, ThePageNeedsNothingFromElsewhereAndReadsOnAPhone) {
   EXPECT_NE(page.find("<tr><td>2026-12-21</td><td>4</td></tr>"), std::string::npos);
   EXPECT_NE(page.find("<tr><td>2026-12</td><td>6</td></tr>"), std::string::npos);
   EXPECT_NE(page.find("<tr><td>28800</td><td>1</td><td>16.7%</td></tr>"), std::string::npos);
+}
+
+// The page's size does not grow with the history: two years of history
+// on each of four nodes, with counts of many digits, make a page far under
+// a megabyte.
+TEST(Report, TwoYearsOfAFullHistoryMakeAPageUnderAMegabyte) {
+  DemoFolder folder;
+  PosixFileSystem files;
+  {
+    HistoryStore store =
+        openHistory(folder.pathOf("TALLIX.DB"), files, "2026-12-23 09:00:00").store;
+    store.begin();
+    DayCounts counts;
+    for (std::int64_t& speed : counts.speed) speed = 123456789012;
+    for (std::int64_t& hour : counts.hour) hour = 98765432101;
+    counts.weekday.fill(5);
+    const Day first = *dayOfIsoText("2025-01-01");
+    for (int node = 1; node <= 4; ++node) {
+      for (int offset = 0; offset < 730; ++offset) {
+        store.addToDay(node, Day{std::chrono::sys_days(first) + std::chrono::days(offset)}, counts);
+      }
+    }
+    store.commit();
+  }
+  const RunResult made = runStats(folder, {"--html", "--end", "2026-12-31", "-o", "report.html"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const std::string page = folder.read("report.html");
+  EXPECT_LT(page.size(), 1024u * 1024u);
+  // 4 nodes' calls of a day, as its list gives them.
+  EXPECT_NE(page.find("<tr><td>2026-12-31</td><td>" + std::to_string(4 * 12 * 123456789012LL) +
+                      "</td></tr>"),
+            std::string::npos);
 }
 
 TEST(Report, EachPictureIsItsChartInThePngsPixels) {
