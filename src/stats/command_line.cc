@@ -9,11 +9,15 @@ namespace {
 using Query = StatsCommandLine::Query;
 
 /// The history's queries, by their option names.
-constexpr std::pair<std::string_view, Query> kQueries[] = {{"days", Query::kDays},
-                                                           {"months", Query::kMonths},
-                                                           {"years", Query::kYears},
-                                                           {"top", Query::kTop},
-                                                           {"events", Query::kEvents}};
+constexpr std::pair<std::string_view, Query> kQueries[] = {
+    {"days", Query::kDays}, {"months", Query::kMonths}, {"years", Query::kYears},
+    {"top", Query::kTop},   {"events", Query::kEvents}, {"hours", Query::kHours}};
+
+using Form = StatsCommandLine::Form;
+
+/// The forms, by their option names.
+constexpr std::pair<std::string_view, Form> kForms[] = {
+    {"json", Form::kJson}, {"csv", Form::kCsv}, {"html", Form::kHtml}, {"png", Form::kPng}};
 
 /// The whole number that is all of `text`, from `low` to `high`.
 int wholeNumber(const ParsedCommandLine& parsed, std::string_view option, int low, int high) {
@@ -38,39 +42,67 @@ std::optional<Day> dayOption(const ParsedCommandLine& parsed, std::string_view o
   return day;
 }
 
-Query queryOf(const ParsedCommandLine& parsed) {
+/// The one of `choices` that the command line gives, or `none`.
+template <typename Choice, std::size_t size>
+Choice oneOf(const ParsedCommandLine& parsed,
+             const std::pair<std::string_view, Choice> (&choices)[size], Choice none) {
   std::optional<std::string_view> chosen;
-  Query query = Query::kStateFile;
-  for (const auto& [name, each] : kQueries) {
+  Choice choice = none;
+  for (const auto& [name, each] : choices) {
     if (!parsed.has(name)) continue;
     if (chosen)
       throw UsageError{"--" + std::string(*chosen) + " and --" + std::string(name) +
                        " exclude each other"};
     chosen = name;
-    query = each;
+    choice = each;
   }
-  return query;
+  return choice;
+}
+
+/// What the web page and the picture take of the other options.
+void checkPictureForms(const StatsCommandLine& commandLine, const ParsedCommandLine& parsed) {
+  const bool picture = commandLine.form == Form::kPng;
+  if (commandLine.query == Query::kHours && !picture) throw UsageError{"--hours needs --png FILE"};
+  if (commandLine.form == Form::kHtml) {
+    if (commandLine.query != Query::kStateFile) {
+      throw UsageError{
+          "--html shows every chart: it takes no --days, --months, --years, --top or "
+          "--events"};
+    }
+    if (!parsed.operands.empty()) {
+      throw UsageError{"--html reads the files that TALLIX.CFG names, not " +
+                       parsed.operands.front()};
+    }
+  }
+  if (!picture) return;
+  if (commandLine.query != Query::kDays && commandLine.query != Query::kMonths &&
+      commandLine.query != Query::kHours) {
+    throw UsageError{"--png draws --days, --months or --hours: give one of them"};
+  }
+  if (commandLine.outputFile)
+    throw UsageError{"--png writes its own FILE; -o is for the other forms"};
 }
 
 }  // namespace
 
 StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments) {
   static constexpr OptionSpec kSpecs[] = {
-      kDirectoryOption,  kHelpOption,          kVersionOption,       {"json", 0, false},
-      {"csv", 0, false}, {"days", 0, false},   {"months", 0, false}, {"years", 0, false},
-      {"top", 0, true},  {"events", 0, false}, {"begin", 0, true},   {"end", 0, true},
-      {"node", 0, true}};
+      kDirectoryOption,     kHelpOption,          kVersionOption,       {"json", 0, false},
+      {"csv", 0, false},    {"days", 0, false},   {"months", 0, false}, {"years", 0, false},
+      {"top", 0, true},     {"events", 0, false}, {"begin", 0, true},   {"end", 0, true},
+      {"node", 0, true},    {"html", 0, false},   {"png", 0, true},     {"hours", 0, false},
+      {"output", 'o', true}};
   const ParsedCommandLine parsed = parseCommandLine(kSpecs, arguments);
   StatsCommandLine commandLine;
   commandLine.help = parsed.has("help");
   commandLine.version = parsed.has("version");
   commandLine.folder = parsed.value("directory");
-  if (parsed.has("json") && parsed.has("csv"))
-    throw UsageError{"--json and --csv exclude each other"};
-  if (parsed.has("json")) commandLine.form = StatsCommandLine::Form::kJson;
-  if (parsed.has("csv")) commandLine.form = StatsCommandLine::Form::kCsv;
+  commandLine.form = oneOf(parsed, kForms, Form::kTable);
+  if (commandLine.form == Form::kPng) commandLine.pictureFile = *parsed.value("png");
+  commandLine.outputFile = parsed.value("output");
 
-  commandLine.query = queryOf(parsed);
+  commandLine.query = oneOf(parsed, kQueries, Query::kStateFile);
+  checkPictureForms(commandLine, parsed);
   // Far more days than any board's history holds, and no overflow.
   if (parsed.has("top")) commandLine.top = wholeNumber(parsed, "top", 1, 1000000);
   if (parsed.has("node")) commandLine.filter.node = wholeNumber(parsed, "node", 1, 255);
@@ -81,8 +113,9 @@ StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments
     throw UsageError{"--end is before --begin"};
   }
   const bool history = commandLine.query != StatsCommandLine::Query::kStateFile;
-  if (!history && (filter.node || filter.begin || filter.end)) {
-    throw UsageError{"--node, --begin and --end need --days, --months, --years, --top or --events"};
+  if (!history && commandLine.form != Form::kHtml && (filter.node || filter.begin || filter.end)) {
+    throw UsageError{
+        "--node, --begin and --end need --days, --months, --years, --top, --events or --html"};
   }
 
   if (parsed.operands.size() > 1) {

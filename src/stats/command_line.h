@@ -8,9 +8,12 @@
 
 /// What the command line of tallix-stats asks for.
 struct StatsCommandLine {
-  enum class Form { kTable, kJson, kCsv };
-  /// What is shown: the state file, or a query of the history.
-  enum class Query { kStateFile, kDays, kMonths, kYears, kTop, kEvents };
+  /// kHtml: the web page of the display file, the totals and the history's
+  /// charts; kPng: one chart of the history as a picture.
+  enum class Form { kTable, kJson, kCsv, kHtml, kPng };
+  /// What is shown: the state file, or a query of the history (kHours only
+  /// as a picture).
+  enum class Query { kStateFile, kDays, kMonths, kYears, kTop, kEvents, kHours };
   Form form = Form::kTable;
   Query query = Query::kStateFile;
   bool help = false;
@@ -26,10 +29,16 @@ struct StatsCommandLine {
   int top = 0;
   /// --node, --begin and --end of a query of the history.
   HistoryFilter filter;
+  /// -o FILE: the file the output replaces, in place of standard output.
+  std::optional<std::string> outputFile;
+  /// --png FILE: the picture's file.
+  std::string pictureFile;
 };
 
 /// Reads the arguments after the program's name. Throws `UsageError` for an
 /// unknown option, a missing folder after -C, two forms, two queries, two
 /// files, a value that is no node, count or day, a range that ends before it
-/// begins, or a filter without a query of the history.
+/// begins, a filter without a query of the history, a query with --html, a
+/// --png without --days, --months or --hours (or with -o), and --hours
+/// without --png.
 StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments);

@@ -70,6 +70,39 @@ TEST(StatsCommandLine, ReadsAQueryOfTheHistoryWithItsFilter) {
   }
 }
 
+TEST(StatsCommandLine, ReadsTheWebPageAndThePictureWithTheirFiles) {
+  using Query = StatsCommandLine::Query;
+  struct Case {
+    std::vector<std::string> words;
+    Form form;
+    Query query;
+    std::optional<std::string> outputFile;
+    std::string pictureFile;
+    std::optional<std::string> end;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"--html"}, Form::kHtml, Query::kStateFile, {}, "", {}},
+      {{"--html", "-o", "stats.html", "--end", "2026-12-23"}, Form::kHtml, Query::kStateFile,
+       "stats.html", "", "2026-12-23"},
+      {{"--png", "days.png", "--days"}, Form::kPng, Query::kDays, {}, "days.png", {}},
+      {{"--months", "--png=m.png"}, Form::kPng, Query::kMonths, {}, "m.png", {}},
+      {{"--hours", "--png", "h.png", "--end=2026-01-31"}, Form::kPng, Query::kHours, {}, "h.png",
+       "2026-01-31"},
+      {{"--json", "--output", "stats.json"}, Form::kJson, Query::kStateFile, "stats.json", "", {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    const StatsCommandLine line = parseStatsCommandLine(c.words);
+    EXPECT_EQ(line.form, c.form);
+    EXPECT_EQ(line.query, c.query);
+    EXPECT_EQ(line.outputFile, c.outputFile);
+    EXPECT_EQ(line.pictureFile, c.pictureFile);
+    EXPECT_EQ(line.filter.end, c.end ? dayOfIsoText(*c.end) : std::nullopt);
+  }
+}
+
 TEST(StatsCommandLine, RefusesWhatItCannotMeanOneWay) {
   const std::vector<std::string> refused[] = {
       {"--xml"},
@@ -88,7 +121,16 @@ TEST(StatsCommandLine, RefusesWhatItCannotMeanOneWay) {
       {"--days", "--end", "12-23-2026"},
       {"--days", "--begin", "2026-12-02", "--end", "2026-12-01"},
       {"--begin", "2026-12-01"},
-      {"--days", "a.db", "b.db"}};
+      {"--days", "a.db", "b.db"},
+      {"--png"},
+      {"--png", "a.png"},
+      {"--png", "a.png", "--top", "3"},
+      {"--png", "a.png", "--days", "-o", "b.png"},
+      {"--png", "a.png", "--html", "--days"},
+      {"--hours"},
+      {"--html", "--events"},
+      {"--html", "TALLIX.DAT"},
+      {"--html", "--csv"}};
   for (const auto& words : refused) {
     SCOPED_TRACE(testing::PrintToString(words));
     EXPECT_THROW(parseStatsCommandLine(words), UsageError);

@@ -16,6 +16,8 @@ std::string errorText(int code) {
     case c::kTooManyFiles: return "too many open files";
     case c::kBadFileName: return "bad file name";
     case c::kOutOfMemory: return "out of memory";
+    case c::kDiskFull: return "disk full";
+    case c::kOutOfStringSpace: return "larger than a display file may be";
     default: return "error #" + std::to_string(code);
   }
 }

@@ -4,11 +4,17 @@
 
 #include "config/config_file.h"
 #include "errors/error.h"
+#include "history/day.h"
+#include "platform/clock.h"
 #include "platform/working_directory.h"
 #include "records/file_names.h"
 #include "records/records.h"
+#include "screen/screen.h"
+#include "stats/chart_drawing.h"
 #include "stats/error_text.h"
 #include "stats/event_report.h"
+#include "stats/history_charts.h"
+#include "stats/html_report.h"
 #include "stats/period_report.h"
 #include "stats/report_csv.h"
 #include "stats/report_json.h"
@@ -43,7 +49,9 @@ std::string formatted(const StatsReport& report, StatsCommandLine::Form form) {
   switch (form) {
     case StatsCommandLine::Form::kJson: return reportJson(report);
     case StatsCommandLine::Form::kCsv: return reportCsv(report);
-    case StatsCommandLine::Form::kTable: break;
+    case StatsCommandLine::Form::kTable:
+    case StatsCommandLine::Form::kHtml:
+    case StatsCommandLine::Form::kPng: break;
   }
   return reportTable(report);
 }
@@ -53,7 +61,9 @@ std::string eventsInForm(StatsCommandLine::Form form, const HistoryFilter& filte
   switch (form) {
     case StatsCommandLine::Form::kJson: return eventJson(filter, events);
     case StatsCommandLine::Form::kCsv: return eventCsv(events);
-    case StatsCommandLine::Form::kTable: break;
+    case StatsCommandLine::Form::kTable:
+    case StatsCommandLine::Form::kHtml:
+    case StatsCommandLine::Form::kPng: break;
   }
   return eventTable(filter, events);
 }
@@ -63,7 +73,9 @@ std::string periodsInForm(StatsCommandLine::Form form, const PeriodQuery& query,
   switch (form) {
     case StatsCommandLine::Form::kJson: return periodJson(query, rows);
     case StatsCommandLine::Form::kCsv: return periodCsv(query, rows);
-    case StatsCommandLine::Form::kTable: break;
+    case StatsCommandLine::Form::kTable:
+    case StatsCommandLine::Form::kHtml:
+    case StatsCommandLine::Form::kPng: break;
   }
   return periodTable(query, rows);
 }
@@ -95,6 +107,117 @@ std::string historyOutput(const StatsCommandLine& commandLine, const std::string
   }
 }
 
+/// A failed file operation as tallix-stats says it: the file and the meaning
+/// of its error code.
+StatsError fileError(const std::string& path, const Error& error) {
+  return StatsError{path + ": " + errorText(error.code)};
+}
+
+/// The history's charts for the filter's node over `range`.
+std::vector<ChartSeries> chartsOf(const std::string& path, const HistoryFilter& filter,
+                                  ReportRange range) {
+  try {
+    Database database = openHistoryForReading(path);
+    return historyCharts(database, filter, range);
+  } catch (const DatabaseError& error) {
+    throw StatsError{path + ": " + error.reason};
+  }
+}
+
+/// Today, by the system's clock: the end of the charts when --end is not given.
+Day today() {
+  SystemClock clock;
+  const std::optional<Day> day = dayOfDateText(clock.dateText());
+  if (!day) throw StatsError{"the system clock's date is no day: " + clock.dateText()};
+  return *day;
+}
+
+/// The configuration's files, or the ones the command line names: the state
+/// file and its lock.
+struct StateFilePaths {
+  std::string stateFile;
+  std::string lockFile;
+};
+
+StateFilePaths stateFilePaths(const StatsCommandLine& commandLine,
+                              const std::optional<Config>& config) {
+  if (!commandLine.stateFile) return {stateFilePath(*config), lockFilePath(*config)};
+  return {*commandLine.stateFile, folderPrefixOf(*commandLine.stateFile) + kLockFileName.data()};
+}
+
+StatsReport stateFileReport(const StateFilePaths& paths, std::optional<int> nodeCount,
+                            std::string& notes, FileSystem& files) {
+  StateFileBytes read = readStateFileShared(paths.stateFile, paths.lockFile, files);
+  if (read.lockRefused) {
+    notes += paths.lockFile + ": may not be opened here; read " + paths.stateFile +
+             " without the lock\n";
+  }
+  try {
+    return buildReport(read.bytes, nodeCount);
+  } catch (const StatsError& error) {
+    throw StatsError{paths.stateFile + ": " + error.message};
+  }
+}
+
+/// The web page of the configuration's display file, state file and history.
+std::string htmlOutput(const StatsCommandLine& commandLine, const Config& config,
+                       std::optional<int> nodeCount, std::string& notes, FileSystem& files) {
+  HtmlReport report;
+  report.bbsName = config.bbsName;
+  const Day day = today();
+  report.madeOn = isoText(day);
+  try {
+    report.displayFile = readScreen(config.displayFileName, files);
+  } catch (const Error& error) {
+    throw fileError(config.displayFileName, error);
+  }
+  report.totals =
+      reportTable(stateFileReport(stateFilePaths(commandLine, config), nodeCount, notes, files));
+  report.charts =
+      chartsOf(historyFilePath(config), commandLine.filter, reportRange(commandLine.filter, day));
+  return htmlReport(report);
+}
+
+/// The picture of the chart that --days, --months or --hours names.
+std::string pictureOutput(const StatsCommandLine& commandLine, const std::string& historyPath) {
+  using Query = StatsCommandLine::Query;
+  const std::string key = commandLine.query == Query::kMonths  ? "months"
+                          : commandLine.query == Query::kHours ? "hours"
+                                                               : "days";
+  for (const ChartSeries& series :
+       chartsOf(historyPath, commandLine.filter, reportRange(commandLine.filter, today()))) {
+    if (series.key == key) return chartPng(series);
+  }
+  return {};
+}
+
+/// The whole output, built before anything is written.
+std::string output(const StatsCommandLine& commandLine, std::string& notes, FileSystem& files) {
+  const std::optional<Config> config = configuration(commandLine, files);
+  std::optional<int> nodeCount;
+  if (config) {
+    nodeCount = logCountOf(*config);
+    if (*nodeCount > kMaxNodes) {
+      throw StatsError{std::string(kConfigFileName) + ": line 5 names more than " +
+                       std::to_string(kMaxNodes) + " nodes"};
+    }
+  }
+  if (commandLine.form == StatsCommandLine::Form::kHtml) {
+    return htmlOutput(commandLine, *config, nodeCount, notes, files);
+  }
+  const std::string historyPath = commandLine.historyFile
+                                      ? *commandLine.historyFile
+                                      : (config ? historyFilePath(*config) : std::string());
+  if (commandLine.form == StatsCommandLine::Form::kPng) {
+    return pictureOutput(commandLine, historyPath);
+  }
+  if (commandLine.query != StatsCommandLine::Query::kStateFile) {
+    return historyOutput(commandLine, historyPath);
+  }
+  return formatted(stateFileReport(stateFilePaths(commandLine, config), nodeCount, notes, files),
+                   commandLine.form);
+}
+
 }  // namespace
 
 std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes,
@@ -106,32 +229,18 @@ std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes,
       throw StatsError{*commandLine.folder + ": " + errorText(error.code)};
     }
   }
-  const std::optional<Config> config = configuration(commandLine, files);
-  std::optional<int> nodeCount;
-  if (config) {
-    nodeCount = logCountOf(*config);
-    if (*nodeCount > kMaxNodes) {
-      throw StatsError{std::string(kConfigFileName) + ": line 5 names more than " +
-                       std::to_string(kMaxNodes) + " nodes"};
-    }
-  }
-  if (commandLine.query != StatsCommandLine::Query::kStateFile) {
-    return historyOutput(
-        commandLine, commandLine.historyFile ? *commandLine.historyFile : historyFilePath(*config));
-  }
-  const std::string stateFile =
-      commandLine.stateFile ? *commandLine.stateFile : stateFilePath(*config);
-  const std::string lockFile = commandLine.stateFile
-                                   ? folderPrefixOf(*commandLine.stateFile) + kLockFileName.data()
-                                   : lockFilePath(*config);
-
-  StateFileBytes read = readStateFileShared(stateFile, lockFile, files);
-  if (read.lockRefused) {
-    notes += lockFile + ": may not be opened here; read " + stateFile + " without the lock\n";
-  }
+  std::string bytes = output(commandLine, notes, files);
+  const std::optional<std::string> file = commandLine.form == StatsCommandLine::Form::kPng
+                                              ? std::optional(commandLine.pictureFile)
+                                              : commandLine.outputFile;
+  if (!file) return bytes;
+  // The old file stays whole until the new one is complete.
   try {
-    return formatted(buildReport(read.bytes, nodeCount), commandLine.form);
-  } catch (const StatsError& error) {
-    throw StatsError{stateFile + ": " + error.message};
+    const std::unique_ptr<Replacement> replacement = files.replace(*file);
+    replacement->write(bytes);
+    replacement->commit();
+  } catch (const Error& error) {
+    throw fileError(*file, error);
   }
+  return {};
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "view/cp437.h"
+#include "screen/cp437.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "view/screen.h"
+#include "screen/screen.h"
 
 /// The screen as ANSI text: colours as SGR escape sequences, each row ending
 /// in the default colours.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "view/screen.h"
+#include "screen/screen.h"
 
 /// The name that stands for standard input in place of a display file.
 inline constexpr const char* kStandardInputName = "-";

@@ -9,13 +9,13 @@
 #include "platform/files.h"
 #include "platform/standard_output.h"
 #include "platform/working_directory.h"
+#include "screen/html_page.h"
+#include "screen/screen.h"
 #include "version/version.h"
 #include "view/ansi_text.h"
 #include "view/display_source.h"
-#include "view/html_page.h"
 #include "view/plain_text.h"
 #include "view/png_picture.h"
-#include "view/screen.h"
 #include "view/view_command_line.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "view/plain_text.h"
 
-#include "view/cp437.h"
+#include "screen/cp437.h"
 
 std::string plainText(const Screen& screen) {
   std::string text;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "view/screen.h"
+#include "screen/screen.h"
 
 /// The screen's text in UTF-8 without colours, for mail and logs: one line per
 /// row ended by "\n", blanks at the end of a row left out.

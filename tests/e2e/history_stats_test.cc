@@ -217,8 +217,8 @@ TEST(HistoryStats, FaultsAreOneLineAndAnExitStatus) {
       {"two queries", "", {"--days", "--events"}, 2,
        "tallix-stats: --days and --events exclude each other; see tallix-stats --help\n"},
       {"a filter without a query", "", {"--node", "1"}, 2,
-       "tallix-stats: --node, --begin and --end need --days, --months, --years, --top or "
-       "--events; see tallix-stats --help\n"},
+       "tallix-stats: --node, --begin and --end need --days, --months, --years, --top, --events "
+       "or --html; see tallix-stats --help\n"},
       {"no such day", "", {"--days", "--begin", "2026-02-30"}, 2,
        "tallix-stats: --begin takes a day as YYYY-MM-DD, not 2026-02-30; see tallix-stats "
        "--help\n"},

@@ -22,6 +22,7 @@
 
 #include "display/speed_labels.h"
 #include "platform/file_lock.h"
+#include "support/demo_folder.h"
 #include "support/e2e.h"
 #include "support/state_file_bytes.h"
 
@@ -29,28 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
-
-constexpr const char* kDemoClock = "2026-12-23 09:00:00";
-
-std::string demoFile(const std::string& name) {
-  std::ifstream in(std::string(TALLIX_DEMO_FOLDER) + "/" + name, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-/// The demo folder after its two runs: the first prepares TALLIX.DAT, the
-/// second scans both logs and writes STATS.BBS.
-class DemoFolder : public BbsFolder {
- public:
-  DemoFolder() {
-    for (const char* name : {"TALLIX.CFG", "ACTIVITY.1", "ACTIVITY.2"}) write(name, demoFile(name));
-    makeDirectory("BACKUP");
-    for (int run = 0; run < 2; ++run) {
-      if (runTallix(*this, kDemoClock).status != 0) ADD_FAILURE() << "demo run failed";
-    }
-  }
-};
 
 RunResult runStats(const BbsFolder& folder, const std::vector<std::string>& arguments) {
   return runProgram(TALLIX_STATS_BINARY, folder, kDemoClock, arguments);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/chromium.h"
 #include "support/e2e.h"
 #include "support/png_image.h"
 
@@ -165,30 +166,6 @@ TEST(View, ThePngShowsTheScreenInItsColours) {
   EXPECT_EQ(image.width, 80 * 9);
   EXPECT_EQ(image.height, 21 * 16);
   expectKnownColours(image, 0, 9);
-}
-
-const char* const kChromium = "/usr/bin/chromium";
-
-/// Runs headless Chromium on `page` (a file of `folder`) with `arguments`, in
-/// a profile of its own; the sandbox is left off only where Chromium refuses
-/// to start with it, as root.
-RunResult runChromium(const TempFolder& folder, const std::string& page,
-                      const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {"timeout",
-                                    "60",
-                                    kChromium,
-                                    "--headless",
-                                    "--disable-gpu",
-                                    "--disable-quic",
-                                    "--no-first-run",
-                                    "--disable-background-networking",
-                                    "--disable-component-update",
-                                    "--disable-sync",
-                                    "--user-data-dir=" + folder.pathOf("profile")};
-  if (::geteuid() == 0) words.push_back("--no-sandbox");
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  words.push_back("file://" + folder.pathOf(page));
-  return runCommand(folder, words);
 }
 
 TEST(View, TheHtmlPageInABrowserShowsTheScreenInItsColours) {

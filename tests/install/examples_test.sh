@@ -13,18 +13,21 @@ trap 'rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "$*"; failed=1; }
 
-# A BBS folder for the commands to name in place of /bbs, and another folder
-# to start them in.
-mkdir "$scratch/bbs" "$scratch/elsewhere"
+# A BBS folder for the commands to name in place of /bbs, a web folder in
+# place of /var/www/bbs, and another folder to start them in.
+mkdir "$scratch/bbs" "$scratch/www" "$scratch/elsewhere"
 printf 'Example BBS\r\n\r\n\r\nSTATS.BBS\r\n1\r\n\r\nold/\r\n' > "$scratch/bbs/TALLIX.CFG"
 mkdir "$scratch/bbs/old"
 : > "$scratch/bbs/ACTIVITY.1"
+# A board in service: its first run, which prepares the state file, is behind
+# it, so that each run writes the display file the web page shows.
+"$tallix" -C "$scratch/bbs" >/dev/null
 
 # Runs one command line of an example with the program under test and the
 # scratch BBS folder.
 run_example() {
-  command=$(printf '%s' "$1" | sed -e "s|/usr/bin/tallix|$tallix|" -e "s|^tallix |$tallix |" \
-    -e "s| /bbs| $scratch/bbs|g" -e 's|%WCNODEID%|1|g')
+  command=$(printf '%s' "$1" | sed -e "s|/usr/bin/tallix|$tallix|g" -e "s|^tallix |$tallix |" \
+    -e "s| /bbs| $scratch/bbs|g" -e "s| /var/www/bbs/| $scratch/www/|g" -e 's|%WCNODEID%|1|g')
   if ! (cd "$scratch/elsewhere" && sh -c "$command" >"$scratch/out" 2>"$scratch/err"); then
     fail "$2: the command failed: $1"
   fi
@@ -53,9 +56,16 @@ done < "$examples/tallix.crontab"
 exec_start=$(sed -n 's/^ExecStart=//p' "$examples/tallix.service")
 [ -n "$exec_start" ] || fail "tallix.service: no ExecStart"
 run_example "$exec_start" tallix.service
+# The web page after the run, as systemd runs it: the "-" only says that its
+# failure does not fail the unit.
+exec_start_post=$(sed -n 's/^ExecStartPost=-//p' "$examples/tallix.service")
+[ -n "$exec_start_post" ] || fail "tallix.service: no ExecStartPost=- for the web page"
+run_example "$exec_start_post" tallix.service
+[ -s "$scratch/www/stats.html" ] || fail "tallix.service: no web page written"
 if command -v systemd-analyze >/dev/null; then
   # Checked against the program under test, as systemd would find it installed.
-  sed "s|^ExecStart=/usr/bin/tallix|ExecStart=$tallix|" "$examples/tallix.service" \
+  sed -e "s|^ExecStart=/usr/bin/tallix|ExecStart=$tallix|" \
+    -e "s|^ExecStartPost=-/usr/bin/tallix|ExecStartPost=-$tallix|" "$examples/tallix.service" \
     > "$scratch/tallix.service"
   cp "$examples/tallix.timer" "$scratch/tallix.timer"
   if ! messages=$(systemd-analyze verify "$scratch/tallix.service" "$scratch/tallix.timer" 2>&1) ||

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 /// The layers from the top down; a folder may use folders of later layers.
 const std::vector<std::vector<std::string>> kLayers = {
     {"run", "view", "stats"},
-    {"maintenance", "display", "scan", "state", "history", "calendar", "config"},
+    {"maintenance", "display", "scan", "state", "history", "calendar", "config", "screen"},
     {"report"},
     {"text", "records", "options"},
     {"platform"},

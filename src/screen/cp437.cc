@@ -1,4 +1,4 @@
-#include "view/cp437.h"
+#include "screen/cp437.h"
 
 #include <array>
 #include <iconv.h>

@@ -1,9 +1,9 @@
-#include "view/html_page.h"
+#include "screen/html_page.h"
 
 #include <array>
 #include <set>
 
-#include "view/cp437.h"
+#include "screen/cp437.h"
 
 namespace {
 
@@ -34,34 +34,27 @@ void appendHtmlText(std::string& text, char byte) {
 // its rows; each character is made one cell wide whatever the font's own
 // width (1ch), and each run of a colour one row high, so the box-drawing
 // characters meet and the backgrounds of rows do not overlap.
-std::string styleSheet(const std::set<Colour>& colours) {
-  const std::string offset = std::to_string(kHtmlScreenOffset);
+std::string screenStyle(const std::set<Colour>& colours) {
   const std::string cellWidth = std::to_string(kHtmlCellWidth);
   const std::string cellHeight = std::to_string(kHtmlCellHeight);
-  std::string css =
-      "html{background:#000000}\n"
-      "body{margin:0;padding:" +
-      offset +
-      "px}\n"
-      ".screen{margin:0;width:" +
-      std::to_string(Screen::kWidth * kHtmlCellWidth) +
-      "px;"
-      "font:15px/" +
-      cellHeight +
-      "px \"DejaVu Sans Mono\",\"Noto Sans Mono\",\"Liberation Mono\","
-      "\"Cascadia Mono\",Consolas,Menlo,monospace;letter-spacing:calc(" +
-      cellWidth +
-      "px - 1ch);"
-      "white-space:pre;color:" +
-      std::string(kPalette[kDefaultColour & 0x0F]) +
-      ";"
-      "background:" +
-      std::string(kPalette[kDefaultColour >> 4]) +
-      "}\n"
-      ".screen span{display:inline-block;height:" +
-      cellHeight +
-      "px;vertical-align:top;"
-      "overflow:hidden}\n";
+  std::string css = ".screen{margin:0;width:" + std::to_string(Screen::kWidth * kHtmlCellWidth) +
+                    "px;"
+                    "font:15px/" +
+                    cellHeight +
+                    "px \"DejaVu Sans Mono\",\"Noto Sans Mono\",\"Liberation Mono\","
+                    "\"Cascadia Mono\",Consolas,Menlo,monospace;letter-spacing:calc(" +
+                    cellWidth +
+                    "px - 1ch);"
+                    "white-space:pre;color:" +
+                    std::string(kPalette[kDefaultColour & 0x0F]) +
+                    ";"
+                    "background:" +
+                    std::string(kPalette[kDefaultColour >> 4]) +
+                    "}\n"
+                    ".screen span{display:inline-block;height:" +
+                    cellHeight +
+                    "px;vertical-align:top;"
+                    "overflow:hidden}\n";
   for (Colour colour : colours) {
     css += '.' + classOf(colour) + "{color:" + std::string(kPalette[colour & 0x0F]) +
            ";background:" + std::string(kPalette[colour >> 4]) + "}\n";
@@ -69,7 +62,23 @@ std::string styleSheet(const std::set<Colour>& colours) {
   return css;
 }
 
+std::set<Colour> coloursOf(const Screen& screen) {
+  std::set<Colour> colours;
+  for (const Cell& cell : screen.cells) {
+    if (cell.colour != kDefaultColour) colours.insert(cell.colour);
+  }
+  return colours;
+}
+
 }  // namespace
+
+std::string htmlText(std::string_view bytes) {
+  std::string text;
+  for (char byte : bytes) appendHtmlText(text, byte);
+  return text;
+}
+
+std::string htmlScreenStyle(const Screen& screen) { return screenStyle(coloursOf(screen)); }
 
 std::string htmlRows(const Screen& screen) {
   std::string html;
@@ -89,16 +98,12 @@ std::string htmlRows(const Screen& screen) {
 }
 
 std::string htmlPage(const Screen& screen, std::string_view title) {
-  std::set<Colour> colours;
-  for (const Cell& cell : screen.cells) {
-    if (cell.colour != kDefaultColour) colours.insert(cell.colour);
-  }
-  std::string escapedTitle;
-  for (char byte : title) appendHtmlText(escapedTitle, byte);
+  const std::string escapedTitle = htmlText(title);
   // The line end right after <pre> is no text of the page, so a first row that
   // is empty still shows.
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         escapedTitle + "</title>\n<style>\n" + styleSheet(colours) +
-         "</style>\n</head>\n<body>\n<pre class=\"screen\">\n" + htmlRows(screen) +
-         "</pre>\n</body>\n</html>\n";
+         escapedTitle + "</title>\n<style>\n" +
+         "html{background:#000000}\nbody{margin:0;padding:" + std::to_string(kHtmlScreenOffset) +
+         "px}\n" + htmlScreenStyle(screen) + "</style>\n</head>\n<body>\n<pre class=\"screen\">\n" +
+         htmlRows(screen) + "</pre>\n</body>\n</html>\n";
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "view/screen.h"
+#include "screen/screen.h"
 
 /// The screen as one self-contained HTML page (UTF-8, no outside files) for a
 /// board's web page: the screen's text in one <pre>, a row to a line, each run
@@ -17,6 +17,15 @@ std::string htmlPage(const Screen& screen, std::string_view title);
 /// by "\n", of one <span> per run of characters of one colour (the screen's
 /// default colour without a class, any other with "c" and its two hex digits).
 std::string htmlRows(const Screen& screen);
+
+/// Code page 437 bytes as the UTF-8 text of an HTML page, with the characters
+/// HTML reserves escaped.
+std::string htmlText(std::string_view bytes);
+
+/// The style sheet of a <pre class="screen"> of `htmlRows(screen)`: the cells,
+/// the screen's colours and its font, for a page that shows the screen among
+/// other things.
+std::string htmlScreenStyle(const Screen& screen);
 
 /// Where the page puts the screen's top left corner, in CSS pixels from the
 /// page's top left corner, and how large one cell is.

@@ -1,4 +1,4 @@
-#include "view/screen.h"
+#include "screen/screen.h"
 
 #include <string>
 #include <utility>

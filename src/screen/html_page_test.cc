@@ -1,4 +1,4 @@
-#include "view/html_page.h"
+#include "screen/html_page.h"
 
 #include <gtest/gtest.h>
 
