@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "view/screen.h"
+#include "screen/screen.h"
 
 namespace {
 
