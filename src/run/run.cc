@@ -132,7 +132,10 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
     // midnight of its day: of the day of the reset, too.
     if (stampedStart) estimateElapsedMinutes(state, staged.header, platform.clock);
   }
-  for (int node : history.nodesToCatchUp(state.firstNode, state.lastNode)) {
+  // A history begun anew half way through is filled from the logs before too.
+  const std::vector<int> behind = history.nodesToCatchUp(state.firstNode, state.lastNode);
+  if (!behind.empty()) statusLine(console, "*** Reading the logs before it again for the history");
+  for (int node : behind) {
     catchUpHistory(config, state, totals, positions[node], node, spinner, platform, history);
   }
   reportMissingLogs(console, missingLogs);

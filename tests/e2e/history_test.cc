@@ -139,6 +139,10 @@ TEST(History, ALostOrFailingHistoryIsFilledAgain) {
     if (c.statusLine != nullptr) {
       EXPECT_TRUE(hasLine(run, c.statusLine)) << c.name;
     }
+    // Node 1 had nothing new when the history was found not valid at node 2.
+    EXPECT_EQ(hasLine(run, "*** Reading the logs before it again for the history"),
+              std::string(c.name) == "not a database")
+        << c.name;
     EXPECT_EQ(std::filesystem::exists(folder.path() + "/TALLIX.DB.behind"),
               std::string(c.name) == "cannot be opened")
         << c.name;
