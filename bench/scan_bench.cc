@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "scan/block_classifier.h"
 #include "scan/classifier.h"
+#include "scan/day_split.h"
 #include "scan/log_reader.h"
 #include "scan/text_marks.h"
 #include "support/log_generator.h"
@@ -184,22 +186,31 @@ void BM_ReadAndClassifyLog(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndClassifyLog)->Unit(benchmark::kMillisecond);
 
-/// The same the way a scan goes: plain lines a block at a time.
+/// The same the way a scan goes: plain lines a block at a time, for
+/// TALLIX.DAT alone (state.range(0) 0) or for the history too, split by day.
 void BM_ReadAndClassifyLogInBlocks(benchmark::State& state) {
   const GeneratedLog& log = GeneratedLog::instance();
   const LocalLogonClasses logons = localLogonClassesOf(configWithOptions("1"));
+  const bool withHistory = state.range(0) != 0;
+  const Day runDate{std::chrono::year(2026), std::chrono::month(12), std::chrono::day(24)};
   for (auto _ : state) {
     RunTotals totals;
     NodeTallies tallies;
     const std::unique_ptr<InputFile> file = PosixFileSystem().openLog(log.path());
     LineReader reader(*file, 0, LineReader::LastLine::kLeftUnread);
     StepScope steps(0);
-    while (!reader.atEnd()) classifyNextLines(reader, logons, totals, tallies, steps);
+    TwoStoreScan both{.stateFrom = 0,
+                      .historyFrom = withHistory ? 0 : std::numeric_limits<std::int64_t>::max(),
+                      .totals = totals,
+                      .tallies = tallies,
+                      .days = DayCut(DayState{}, runDate)};
+    while (!reader.atEnd()) countNextLinesInBoth(reader, logons, both, steps);
     benchmark::DoNotOptimize(totals);
+    benchmark::DoNotOptimize(both.days.days());
   }
   state.SetBytesProcessed(state.iterations() * log.size());
 }
-BENCHMARK(BM_ReadAndClassifyLogInBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndClassifyLogInBlocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// The whole of a node's scan: the reader, the classifier, the console lines
 /// and the spinner (the run stores the record it gives back).

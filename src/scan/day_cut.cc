@@ -1,21 +1,30 @@
 #include "scan/day_cut.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "scan/line_kinds.h"
 #include "text/pieces.h"
 
 namespace {
 
-constexpr std::string_view kConnectMark = "bps on ";
+/// The counters of the run's totals, and where each counts in a day's.
+struct CounterField {
+  float RunTotals::*total;
+  std::int64_t DayCounts::*day;
+};
+constexpr CounterField kCounterFields[] = {
+    {&RunTotals::doors, &DayCounts::doors},       {&RunTotals::newUsers, &DayCounts::newUsers},
+    {&RunTotals::uploads, &DayCounts::uploads},   {&RunTotals::downloads, &DayCounts::downloads},
+    {&RunTotals::messages, &DayCounts::messages},
+};
+
+static_assert(std::size(kCounterFields) == kCounterCount,
+              "every counter of kLineKinds counts in a field of DayCounts");
 
 /// Where `counter` of the run's totals counts in a day's.
 std::int64_t& dayCounter(DayCounts& day, float RunTotals::*counter) {
-  if (counter == &RunTotals::doors) return day.doors;
-  if (counter == &RunTotals::newUsers) return day.newUsers;
-  if (counter == &RunTotals::uploads) return day.uploads;
-  if (counter == &RunTotals::downloads) return day.downloads;
-  return day.messages;
+  return day.*std::ranges::find(kCounterFields, counter, &CounterField::total)->day;
 }
 
 }  // namespace
@@ -64,27 +73,17 @@ void DayCut::beginNextDay() {
 }
 
 void DayCut::noteLine(std::string_view line) {
-  const std::size_t mark = line.find(kConnectMark);
-  moves(line, slowStamp(line), mark == line.npos ? mark : mark + kConnectMark.size());
+  DayState state = this->state();
+  dayOfLine(state, line, runDate_);
+  stateDay_ = state.day;
+  lastStamp_ = state.lastStamp.value_or(kNoStampYet);
+  // The next connect line sets the field it is compared with again.
+  dayIsFieldDate_ = false;
+  dayChanged();
   beginNextDay();
 }
 
-namespace {
-
-bool countsNothing(const LineCounts& counts) {
-  std::uint32_t any = 0;
-  for (std::uint32_t n : counts.speed) any |= n;
-  for (std::uint32_t n : counts.weekday) any |= n;
-  for (std::size_t i = 0; i < kNoActivityHour; ++i) any |= counts.hour[i];
-  for (std::uint32_t n : counts.counters) any |= n;
-  return any == 0 && counts.wholeMinutes == 0;
-}
-
-}  // namespace
-
 void DayCut::counted(const LineCounts& counts) {
-  // The lines before a cut are of the day before it.
-  if (countsNothing(counts)) return beginNextDay();
   if (dayCounts_ == nullptr) dayCounts_ = &days_[day_];
   DayCounts& day = *dayCounts_;
   for (std::size_t i = 0; i < day.speed.size(); ++i) day.speed[i] += counts.speed[i];
@@ -94,13 +93,20 @@ void DayCut::counted(const LineCounts& counts) {
     dayCounter(day, kLineKinds[c].counter) += counts.counters[c];
   }
   day.minutesLogged += counts.wholeMinutes;
+  // The lines before a cut are of the day before it.
   beginNextDay();
 }
 
-void DayCut::counted(const DayCounts& counts) {
-  if (counts == DayCounts{}) return;
+void DayCut::counted(const RunTotals& added) {
   if (dayCounts_ == nullptr) dayCounts_ = &days_[day_];
-  addCounts(*dayCounts_, counts);
+  DayCounts& day = *dayCounts_;
+  // Ones added to totals of nothing: whole numbers, exactly.
+  const auto whole = [](float value) { return std::llround(value); };
+  for (std::size_t i = 0; i < day.speed.size(); ++i) day.speed[i] += whole(added.speed[i]);
+  for (std::size_t i = 0; i < day.weekday.size(); ++i) day.weekday[i] += whole(added.weekday[i]);
+  for (std::size_t i = 0; i < day.hour.size(); ++i) day.hour[i] += whole(added.hour[i]);
+  for (const CounterField& field : kCounterFields) day.*field.day += whole(added.*field.total);
+  day.minutesLogged += wholeMinutesOf(added.minutesLogged);
 }
 
 DayState DayCut::state() const {

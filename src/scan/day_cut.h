@@ -49,9 +49,10 @@ class DayCut {
   /// needs its special rules), for which no texts were gathered.
   void noteLine(std::string_view line);
 
-  /// The counts of a run of lines; of a line taken on its own.
+  /// The counts of a run of lines; of a line taken on its own, classified
+  /// onto totals of nothing.
   void counted(const LineCounts& counts);
-  void counted(const DayCounts& counts);
+  void counted(const RunTotals& added);
 
   /// The rule's state past the last line, for the next run to go on from.
   DayState state() const;

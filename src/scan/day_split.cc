@@ -1,7 +1,6 @@
 #include "scan/day_split.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -14,22 +13,6 @@ namespace {
 /// A date range start that no connect line replaces: lines only the history
 /// counts move none of TALLIX.DAT's range.
 constexpr std::string_view kSettledStart = "Mon";
-
-/// What a line classified alone onto totals of nothing added, as whole counts.
-DayCounts countsOf(const RunTotals& added) {
-  const auto whole = [](float value) { return std::llround(value); };
-  DayCounts counts;
-  std::ranges::transform(added.speed, counts.speed.begin(), whole);
-  std::ranges::transform(added.weekday, counts.weekday.begin(), whole);
-  std::ranges::transform(added.hour, counts.hour.begin(), whole);
-  counts.newUsers = whole(added.newUsers);
-  counts.messages = whole(added.messages);
-  counts.uploads = whole(added.uploads);
-  counts.downloads = whole(added.downloads);
-  counts.doors = whole(added.doors);
-  counts.minutesLogged = wholeMinutesOf(added.minutesLogged);
-  return counts;
-}
 
 /// Totals that only the history's lines go to: TALLIX.DAT never sees them.
 struct HistoryOnly {
@@ -141,7 +124,7 @@ void countLine(std::string_view line, std::int64_t lineStart, const LocalLogonCl
     scan.days.noteLine(line);
     HistoryOnly added;
     classifyLine(line, localLogons, added.totals, added.tallies);
-    scan.days.counted(countsOf(added.totals));
+    scan.days.counted(added.totals);
     ++scan.historyLines;
   }
 }

@@ -140,21 +140,23 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     steps.enter(step::kReadLogLine);
     return !reader.atEnd();
   };
-  if (mark) {
-    TwoStoreScan both{.stateFrom = datStart,
-                      .historyFrom = historyStart,
-                      .totals = found.totals,
-                      .tallies = found.tallies,
-                      .days = DayCut(mark->dayState, history->runDate)};
-    {
-      SpinnerDrawnAtEnd drawn(spinner);
-      while (anotherLine()) {
-        const std::size_t lines = countNextLinesInBoth(reader, localLogons, both, steps);
-        position.readPosition = storedOffset(reader.offset() + 1);
-        spinner.turn(lines);
-      }
+  // Without the history every line is TALLIX.DAT's alone.
+  TwoStoreScan both{.stateFrom = datStart,
+                    .historyFrom = mark ? historyStart : std::numeric_limits<std::int64_t>::max(),
+                    .totals = found.totals,
+                    .tallies = found.tallies,
+                    .days = DayCut(mark ? mark->dayState : DayState{},
+                                   history != nullptr ? history->runDate : Day{})};
+  {
+    SpinnerDrawnAtEnd drawn(spinner);
+    while (anotherLine()) {
+      const std::size_t lines = countNextLinesInBoth(reader, localLogons, both, steps);
+      position.readPosition = storedOffset(reader.offset() + 1);
+      spinner.turn(lines);
     }
-    if (!both.startDate.empty()) found.startDate = both.startDate;
+  }
+  if (!both.startDate.empty()) found.startDate = both.startDate;
+  if (mark) {
     HistoryGain& gain = found.history.emplace();
     gain.replaced = replaced;
     gain.mark.readPosition = reader.offset() + 1;
@@ -163,20 +165,6 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     gain.days = std::move(both.days.days());
     gain.bytesRead = std::max<std::int64_t>(0, reader.offset() - historyStart);
     gain.linesRead = both.historyLines;
-  } else {
-    SpinnerDrawnAtEnd drawn(spinner);
-    while (anotherLine()) {
-      const ClassifiedLines done =
-          classifyNextLines(reader, localLogons, found.totals, found.tallies, steps);
-      position.readPosition = storedOffset(reader.offset() + 1);
-      if (done.beganDateRange) {
-        steps.enter(step::kStartDateOfLine);
-        if (std::string date = startDateOf(found.totals.fromDate); !date.empty()) {
-          found.startDate = date;
-        }
-      }
-      spinner.turn(done.lines);
-    }
   }
   state.errorPhase = ErrorPhase::kNone;
 
