@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
+#include "history/day_rule.h"
 #include "scan/line_counts.h"
 #include "text/pieces.h"
 
@@ -59,20 +61,55 @@ inline constexpr auto kHourOfDigits = [] {
   return hours;
 }();
 
-/// The same for any line: from 12 characters on, with two loads, a lookup and
-/// compares joined without branches, since the kinds of lines come in no
-/// order that a branch could predict. Inlined wherever lines are added up:
-/// called for every line, it is no bigger than its call.
-[[gnu::always_inline]] inline std::size_t activityHour(std::string_view line) {
-  if (line.size() < 12) return activityHourOfShortLine(line);
+/// The minutes of a day: a `LineHead::stamp` of this or more is none.
+inline constexpr int kMinutesPerDay = 24 * 60;
+/// A line without a time stamp, as `LineHead` gives the stamp of a short one.
+inline constexpr int kNoStamp = std::numeric_limits<int>::max();
+
+/// The minute that the two characters of a time stamp after its colon stand
+/// for, indexed as `kHourOfDigits` is, or a number that makes any stamp
+/// `kMinutesPerDay` or more: no minute.
+inline constexpr auto kMinuteOfDigits = [] {
+  std::array<std::uint16_t, 1u << 16> minutes{};
+  minutes.fill(std::uint16_t{kMinutesPerDay});
+  for (unsigned minute = 0; minute < 60; ++minute) {
+    minutes[('0' + minute / 10) | ('0' + minute % 10) << 8] = static_cast<std::uint16_t>(minute);
+  }
+  return minutes;
+}();
+
+inline constexpr std::uint64_t kSignedText = littleEndian("Signed", 6);
+inline constexpr std::uint64_t kEventText = littleEndian("EVENT", 5);
+inline constexpr std::uint64_t kOffText = littleEndian("Off", 3);
+
+/// What the first characters of a line tell the walk over a block: the hour
+/// it counts in (`activityHour`), and its time stamp as the day rule reads it
+/// (`stampOf`): minutes after midnight, or `kMinutesPerDay` or more where the
+/// line has none. Both come from the same loads and lookups, joined without
+/// branches; a walk that keeps no history drops the stamp unread.
+struct LineHead {
+  std::size_t hour;
+  int stamp;
+};
+
+[[gnu::always_inline]] inline LineHead lineHead(std::string_view line) {
+  if (line.size() < 12) [[unlikely]]
+    return {activityHourOfShortLine(line), stampOf(line).value_or(kNoStamp)};
   const std::uint64_t head = eightBytes(line.data());            // characters 1 to 8
   const std::uint64_t text = eightBytes(line.data() + 4) >> 16;  // characters 7 to 12
-  const std::size_t hour = kHourOfDigits[head & 0xFFFF];
-  // Joined with & on whole numbers, where && would branch on each.
-  const unsigned counts = unsigned{(head >> 16 & 0xFF) == ':'} &
-                          (text != littleEndian("Signed", 6)) &
-                          ((text & 0xFF'FFFF'FFFF) != littleEndian("EVENT", 5)) &
-                          ((text & 0xFF'FFFF) != littleEndian("Off", 3));
-  // Moved past the hours by a mask: a conditional here comes out as a branch.
-  return hour | ((std::size_t{counts} - 1) & kNoActivityHour);
+  const unsigned hour = kHourOfDigits[head & 0xFFFF];
+  const unsigned colon = unsigned{(head >> 16 & 0xFF) == ':'};
+  const unsigned counts = colon & (text != kSignedText) & ((text & 0xFF'FFFF'FFFF) != kEventText) &
+                          ((text & 0xFF'FFFF) != kOffText);
+  // No hour (24), no minute, or no colon each take the stamp past a day.
+  const auto stamp =
+      static_cast<int>(hour * 60 + kMinuteOfDigits[head >> 24 & 0xFFFF] + ((colon ^ 1u) << 11));
+  return {hour | ((std::size_t{counts} - 1) & kNoActivityHour), stamp};
+}
+
+/// The hour `line` counts in, or `kNoActivityHour` or more (below
+/// `kNoActivityHour` * 2). Inlined wherever lines are added up: called for
+/// every line, it is no bigger than its call.
+[[gnu::always_inline]] inline std::size_t activityHour(std::string_view line) {
+  return lineHead(line).hour;
 }

@@ -119,11 +119,13 @@ void forEachBit(std::uint64_t bits, Visit visit) {
   for (; bits != 0; bits &= bits - 1) visit(static_cast<std::size_t>(std::countr_zero(bits)));
 }
 
-/// No line begins lines counted elsewhere.
+/// No line begins lines counted elsewhere; no stamp is read.
 struct NoCut {
-  bool stampCuts(std::string_view, const LineTexts&) { return false; }
-  bool connectCuts(std::string_view, const LineTexts&) { return false; }
-  void counted(const LineCounts&) {}
+  static int lastStamp() { return 0; }
+  static void keepStamp(int) {}
+  static bool stampCuts(std::string_view, int, int&, const LineTexts&) { return false; }
+  static bool connectCuts(std::string_view, int, const LineTexts&) { return false; }
+  static void counted(const LineCounts&) {}
 };
 
 /// `classifyLines`, stopping before a line where `cut` says so.
@@ -147,6 +149,16 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
   // The block's counts are added to the totals once, when it is done.
   LineCounts counts;
   RunTextLines linesByRunTexts{};
+  int lastStamp = cut.lastStamp();
+  // Adds up the lines of the block classified so far, when the walk stops.
+  auto finish = [&](std::size_t bytes) {
+    countRunTexts(linesByRunTexts, counts);
+    addCounts(counts, totals, tallies);
+    cut.keepStamp(lastStamp);
+    cut.counted(counts);
+    done.bytes = bytes;
+    return done;
+  };
   for (std::size_t passBegin = 0; passBegin < size; passBegin += kPassBytes) {
     const std::size_t left = size - passBegin;
     std::size_t words = kWordsPerPass;
@@ -171,24 +183,19 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         const std::size_t lineEnd = wordBegin + static_cast<std::size_t>(std::countr_zero(ends));
         // Made without `substr`, whose check of the bounds the walk has made.
         const std::string_view line(block.data() + lineBegin, lineEnd - lineBegin);
-        // Read before the day rule reads the same stamp, so that the two
-        // share its load.
-        const std::size_t hour = activityHour(line);
+        const LineHead head = lineHead(line);
         // Only a line that needs more can be a connect line.
         const bool needsMore = (texts.anywhere & kKindsNeedingMore) != 0;
-        if (cut.stampCuts(line, texts) || (needsMore && cut.connectCuts(line, texts))) {
-          countRunTexts(linesByRunTexts, counts);
-          addCounts(counts, totals, tallies);
-          cut.counted(counts);
-          done.bytes = lineBegin;
-          return done;
+        if (cut.stampCuts(line, head.stamp, lastStamp, texts) ||
+            (needsMore && cut.connectCuts(line, lastStamp, texts))) {
+          return finish(lineBegin);
         }
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++done.lines;
         // Every line counts its hour and its run texts; most hold none of
         // the texts that take more to add up.
-        countHour(counts, hour);
+        countHour(counts, head.hour);
         ++linesByRunTexts[texts.anywhere & kCounterKinds];
         bool began = false;
         if (!needsMore) {
@@ -199,23 +206,15 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
           texts = LineTexts{};
         }
         if (began || lineBegin >= size) {
-          countRunTexts(linesByRunTexts, counts);
-          addCounts(counts, totals, tallies);
-          cut.counted(counts);
           done.beganDateRange = began;
-          done.bytes = lineBegin;
-          return done;
+          return finish(lineBegin);
         }
       }
       // The line goes on in the next word.
       forEachBit(candidates, note);
     }
   }
-  countRunTexts(linesByRunTexts, counts);
-  addCounts(counts, totals, tallies);
-  cut.counted(counts);
-  done.bytes = lineBegin;
-  return done;
+  return finish(lineBegin);
 }
 
 }  // namespace

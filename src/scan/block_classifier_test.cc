@@ -153,16 +153,23 @@ TEST(ClassifyLinesTest, GivesWhatThePlainClassifierAndTheModelGiveLineByLine) {
 
 /// Lines of `mixedLog` among stamped lines whose clock runs on, now and then
 /// back past midnight or a little, and connect lines of many dates: some
-/// invalid, some after the run's date.
+/// invalid, some after the run's date. Some lines begin with what is nearly a
+/// stamp, and some stamped lines are short.
 std::string daysLog(std::mt19937& random, std::size_t lines) {
   const std::string fields[] = {"Mon, 12-30-26", "Tue, 12-31-26", "Wed, 01-01-27", "Sat, 02-30-26",
                                 "Sun, 12-2x-26", "Thu, 03-04-95", "Fri, 12-2",     "Mon, 11-11-26"};
+  const std::string nearStamps[] = {"24:00 ", "23:60 ", "2x:10 ", "00:5x ", "12;30 ", "/0:00 ",
+                                    ":0:00 ", "00:00:", "09:59 ", "00:00"};
   std::string log;
   int minute = static_cast<int>(random() % 1440);
   for (std::size_t line = 0; line < lines; ++line) {
-    switch (random() % 8) {
+    switch (random() % 10) {
       case 0: log += mixedLog(random, 1); continue;
-      case 1: minute = static_cast<int>(random() % 1440); break;  // any jump
+      case 1:
+        log += nearStamps[random() % std::size(nearStamps)];
+        log += random() % 2 ? "x\r\n" : "message left for Sue\r\n";
+        continue;
+      case 2: minute = static_cast<int>(random() % 1440); break;  // any jump
       default: minute = (minute + static_cast<int>(random() % 200)) % 1440; break;
     }
     char stamp[8];

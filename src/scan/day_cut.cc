@@ -35,8 +35,6 @@ DayCut::DayCut(const DayState& state, Day runDate)
   nextDay_ = day_;
 }
 
-int DayCut::slowStamp(std::string_view line) { return stampOf(line).value_or(kNoStamp); }
-
 bool DayCut::moves(std::string_view line, int stamp, std::size_t dateField) {
   if (stamp != kNoStamp) {
     DayState state = this->state();

@@ -22,26 +22,40 @@ class DayCut {
   DayCut(const DayState& state, Day runDate);
 
   /// Whether `line`, holding `texts`, begins lines of another day than those
-  /// before it by its stamp (and, when it was to be looked at, its date
-  /// field); `connectCuts` asks the same of a line that may be a connect line
-  /// after `stampCuts` said no. The counts handed to `counted` next are of
-  /// the day before the cut, the lines after it of the new one. The rule
-  /// moves past the line either way. A line asked about again right after it
-  /// began another day gives false: it moved nothing the first time that it
-  /// would move again.
-  [[gnu::always_inline]] bool stampCuts(std::string_view line, const LineTexts& texts) {
-    const int stamp = quickStamp(line);
+  /// before it by its time stamp `stamp` (`lineHead`) and, when it was to be
+  /// looked at, its date field; `connectCuts` asks the same of a line that
+  /// may be a connect line after `stampCuts` said no. The counts handed to
+  /// `counted` next are of the day before the cut, the lines after it of the
+  /// new one. The rule moves past the line either way. A line asked about
+  /// again right after it began another day gives false: it moved nothing the
+  /// first time that it would move again.
+  ///
+  /// The walk keeps the last stamp, which every line may move, in a variable
+  /// of its own, `lastStamp`: one the compiler holds in a register, as it
+  /// could not a member that the walk's stores of counts might change. It
+  /// begins as `lastStamp()` and is handed back by `keepStamp` before
+  /// `counted`.
+  int lastStamp() const { return lastStamp_; }
+  void keepStamp(int lastStamp) { lastStamp_ = lastStamp; }
+  [[gnu::always_inline]] bool stampCuts(std::string_view line, int stamp, int& lastStamp,
+                                        const LineTexts& texts) {
     // No stamp reads as later than every stamp, and none before as earlier.
-    if (stamp < lastStamp_) [[unlikely]]
-      return moves(line, stamp, texts.dateField);
-    lastStamp_ = stamp == kNoStamp ? lastStamp_ : stamp;
+    if (stamp < lastStamp) [[unlikely]] {
+      lastStamp_ = lastStamp;
+      const bool cuts = moves(line, stamp, texts.dateField);
+      lastStamp = lastStamp_;
+      return cuts;
+    }
+    lastStamp = stamp < kMinutesPerDay ? stamp : lastStamp;
     return false;
   }
-  [[gnu::always_inline]] bool connectCuts(std::string_view line, const LineTexts& texts) {
+  [[gnu::always_inline]] bool connectCuts(std::string_view line, int lastStamp,
+                                          const LineTexts& texts) {
     if (texts.dateField == std::string_view::npos) return false;
     // Calls of one day follow each other: the field the day was set by sets
     // it again.
     if (dayIsFieldDate_ && sameField(line, texts.dateField)) return false;
+    lastStamp_ = lastStamp;
     return moves(line, kNoStamp, texts.dateField);
   }
 
@@ -59,22 +73,6 @@ class DayCut {
   DaysCounted& days() { return days_; }
 
  private:
-  /// Minutes after midnight of the "hh:mm" that begins `line`, or
-  /// `kNoStamp`; joined without branches, as stamped and other lines mix.
-  [[gnu::always_inline]] static int quickStamp(std::string_view line) {
-    if (line.size() < 8) [[unlikely]]
-      return slowStamp(line);
-    const std::uint64_t head = eightBytes(line.data());
-    const unsigned hour = kHourOfDigits[head & 0xFFFF];
-    const auto m1 = static_cast<unsigned>((head >> 24 & 0xFF) - '0');
-    const auto m2 = static_cast<unsigned>((head >> 32 & 0xFF) - '0');
-    const unsigned stamped = unsigned{(head >> 16 & 0xFF) == ':'} & unsigned{hour < 24} &
-                             unsigned{m1 < 6} & unsigned{m2 < 10};
-    const auto value = static_cast<int>(hour * 60 + m1 * 10 + m2);
-    return stamped != 0 ? value : kNoStamp;
-  }
-  static int slowStamp(std::string_view line);
-
   /// Whether the date field at `at` of `line` is the one the day was last set by.
   [[gnu::always_inline]] bool sameField(std::string_view line, std::size_t at) const {
     if (line.size() - at < kFieldLength) return false;
@@ -86,6 +84,7 @@ class DayCut {
 
   /// The rest of the rule, for a line that may move the day: its stamp
   /// (`kNoStamp`: none, or noted already) and its date field (npos: none).
+  /// The last stamp is the member's, which `moves` keeps.
   bool moves(std::string_view line, int stamp, std::size_t dateField);
   /// Takes the day of the rule's state as the next lines'; true when it is
   /// another than that of the lines counted so far.
@@ -94,8 +93,7 @@ class DayCut {
   void beginNextDay();
 
   static constexpr std::size_t kFieldLength = 13;
-  /// A line without a stamp, and a log without one so far.
-  static constexpr int kNoStamp = std::numeric_limits<int>::max();
+  /// A log without a stamp so far (`kNoStamp`: a line without one).
   static constexpr int kNoStampYet = std::numeric_limits<int>::min();
 
   Day runDate_;
