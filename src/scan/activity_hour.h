@@ -67,13 +67,14 @@ inline constexpr int kMinutesPerDay = 24 * 60;
 inline constexpr int kNoStamp = std::numeric_limits<int>::max();
 
 /// The minute that the two characters of a time stamp after its colon stand
-/// for, indexed as `kHourOfDigits` is, or a number that makes any stamp
-/// `kMinutesPerDay` or more: no minute.
+/// for, indexed as `kHourOfDigits` is, or `kNoMinute`: 60 and more, its top
+/// bit set.
+inline constexpr std::uint8_t kNoMinute = 0xFF;
 inline constexpr auto kMinuteOfDigits = [] {
-  std::array<std::uint16_t, 1u << 16> minutes{};
-  minutes.fill(std::uint16_t{kMinutesPerDay});
+  std::array<std::uint8_t, 1u << 16> minutes{};
+  minutes.fill(kNoMinute);
   for (unsigned minute = 0; minute < 60; ++minute) {
-    minutes[('0' + minute / 10) | ('0' + minute % 10) << 8] = static_cast<std::uint16_t>(minute);
+    minutes[('0' + minute / 10) | ('0' + minute % 10) << 8] = static_cast<std::uint8_t>(minute);
   }
   return minutes;
 }();
@@ -102,8 +103,9 @@ struct LineHead {
   const unsigned counts = colon & (text != kSignedText) & ((text & 0xFF'FFFF'FFFF) != kEventText) &
                           ((text & 0xFF'FFFF) != kOffText);
   // No hour (24), no minute, or no colon each take the stamp past a day.
+  const unsigned minute = kMinuteOfDigits[head >> 24 & 0xFFFF];
   const auto stamp =
-      static_cast<int>(hour * 60 + kMinuteOfDigits[head >> 24 & 0xFFFF] + ((colon ^ 1u) << 11));
+      static_cast<int>(hour * 60 + minute + ((minute & 0x80) << 4) + ((colon ^ 1u) << 11));
   return {hour | ((std::size_t{counts} - 1) & kNoActivityHour), stamp};
 }
 
