@@ -150,6 +150,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
   LineCounts counts;
   RunTextLines linesByRunTexts{};
   int lastStamp = cut.lastStamp();
+  std::size_t lines = 0;
   // Adds up the lines of the block classified so far, when the walk stops.
   auto finish = [&](std::size_t bytes) {
     countRunTexts(linesByRunTexts, counts);
@@ -157,6 +158,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
     cut.keepStamp(lastStamp);
     cut.counted(counts);
     done.bytes = bytes;
+    done.lines = lines;
     return done;
   };
   for (std::size_t passBegin = 0; passBegin < size; passBegin += kPassBytes) {
@@ -192,7 +194,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         }
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
-        ++done.lines;
+        ++lines;
         // Every line counts its hour and its run texts; most hold none of
         // the texts that take more to add up.
         countHour(counts, head.hour);
