@@ -158,8 +158,8 @@ TEST(ClassifyLinesTest, GivesWhatThePlainClassifierAndTheModelGiveLineByLine) {
 std::string daysLog(std::mt19937& random, std::size_t lines) {
   const std::string fields[] = {"Mon, 12-30-26", "Tue, 12-31-26", "Wed, 01-01-27", "Sat, 02-30-26",
                                 "Sun, 12-2x-26", "Thu, 03-04-95", "Fri, 12-2",     "Mon, 11-11-26"};
-  const std::string nearStamps[] = {"24:00 ", "23:60 ", "2x:10 ", "00:5x ", "12;30 ", "/0:00 ",
-                                    ":0:00 ", "00:00:", "09:59 ", "00:00"};
+  const std::string nearStamps[] = {"24:00 ", "23:60 ", "2x:10 ", "00:5x ", "12;30 ",
+                                    "/0:00 ", ":0:00 ", "00:00:", "09:59 ", "00:00"};
   std::string log;
   int minute = static_cast<int>(random() % 1440);
   for (std::size_t line = 0; line < lines; ++line) {
