@@ -32,11 +32,17 @@ rm -rf "$build/profile"
 configure generate
 cmake --build "$build" -j "$jobs" --target tallix tallix_make_log >/dev/null
 
-# A BBS folder with one node whose log is scanned whole, then once more with
-# nothing new.
+# A BBS folder with one node whose log is scanned whole, for TALLIX.DAT and
+# the history at once; scanned again from a TALLIX.DAT as its first run left
+# it (one restored from a backup), which reads the log for TALLIX.DAT alone,
+# as a scan does wherever the history is not kept; then once more with
+# nothing new. A way of scanning that the record never saw is laid out as
+# code seldom run, and is slower.
 printf 'Profile BBS\r\nSysop\r\n\r\nSTATS.BBS\r\n1\r\nCNP1\r\n\r\n' >"$work/TALLIX.CFG"
 "$build/tallix_make_log" $((training_mb * 1000 * 1000)) >"$work/ACTIVITY.1"
-(cd "$work" && "$build/tallix" >/dev/null && "$build/tallix" >/dev/null)
+(cd "$work" && "$build/tallix" >/dev/null && cp TALLIX.DAT TALLIX.DAT.first &&
+  "$build/tallix" >/dev/null && cp TALLIX.DAT.first TALLIX.DAT &&
+  "$build/tallix" >/dev/null && "$build/tallix" >/dev/null)
 
 configure use
 # Everything is built anew with the record.
