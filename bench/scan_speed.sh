@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole-process speed of a full scan, side by side in one run on the same
 # page-cached log: the program against `grep -c -F -f bench/classifier-texts.txt`
-# and `wc -l`, the program on a terminal against the same run piped, and the
-# peak memory of the scan against a run with nothing new.
+# and `wc -l`, the scan that fills the history against one where it is not kept,
+# the program on a terminal against the same run piped, and the peak memory of
+# the scan against a run with nothing new.
 #
 #   bench/scan_speed.sh [BUILD_DIR] [LOG_MB] [NODES] [NODE_LOG_MB]
 #
@@ -36,7 +37,10 @@ log=$work/one/ACTIVITY.1
 printf 'log: %s bytes, %s lines\n' "$(stat -c %s "$log")" "$(wc -l <"$log")"
 
 # A scan with the history on fills it anew each time, from the log's first byte.
-fresh="sh -c 'cp TALLIX.DAT.fresh TALLIX.DAT; rm -f TALLIX.DB'"
+# Without it, TALLIX.DB is a folder: "History not kept", and the log is read
+# for TALLIX.DAT alone.
+fresh="sh -c 'cp TALLIX.DAT.fresh TALLIX.DAT; rm -rf TALLIX.DB TALLIX.DB.behind'"
+no_history="sh -c 'cp TALLIX.DAT.fresh TALLIX.DAT; rm -rf TALLIX.DB TALLIX.DB.behind; mkdir TALLIX.DB'"
 cd "$work/one"
 # Every command's output goes to a pipe that hyperfine reads (grep stops at
 # the first match when it writes to /dev/null). The commands are timed side by
@@ -46,6 +50,7 @@ rounds=${ROUNDS:-7}
 for round in $(seq 1 "$rounds"); do
   hyperfine --style none -N --output pipe --warmup 1 --runs 3 --export-csv "$work/scan.$round.csv" \
     -n tallix --prepare "$fresh" "$tallix" \
+    -n tallix-no-history --prepare "$no_history" "$tallix" \
     -n grep --prepare true "grep -c -F -f $texts $log" \
     -n wc --prepare true "wc -l $log" \
     -n tallix-terminal --prepare "$fresh" "env TERM=xterm script -qec $tallix /dev/null" \
@@ -63,6 +68,7 @@ ratios() {
 echo "$rounds rounds of 3 runs each"
 printf 'scan / grep -c -F -f:  %s  (goal: at most 0.40)\n' "$(ratios tallix grep)"
 printf 'scan / wc -l:          %s\n' "$(ratios tallix wc)"
+printf 'history / no history:  %s\n' "$(ratios tallix tallix-no-history)"
 # The terminal run goes through script and its pseudo-terminal; the fair
 # baseline is the same run under script with its output piped.
 printf 'terminal / piped:      %s  (goal: at most 1.05; both under script)\n' \
@@ -72,7 +78,7 @@ scan_seconds=$(for round in $(seq 1 "$rounds"); do median tallix "$round"; done 
 printf 'scan speed:            %s MB/s\n' "$(awk -v s="$scan_seconds" -v mb="$log_mb" 'BEGIN { printf "%.0f", mb / s }')"
 
 # Peak resident memory (KiB) of a full scan and of a run with nothing new.
-cp TALLIX.DAT.fresh TALLIX.DAT && rm -f TALLIX.DB
+cp TALLIX.DAT.fresh TALLIX.DAT && rm -rf TALLIX.DB TALLIX.DB.behind
 scan_kib=$( { /usr/bin/time -f %M "$tallix" >/dev/null; } 2>&1 )
 idle_kib=$( { /usr/bin/time -f %M "$tallix" >/dev/null; } 2>&1 )
 printf 'peak memory: scan %s KiB, nothing new %s KiB, ratio %s  (goal: at most 1.15)\n' \
