@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "errors/steps.h"
 #include "scan/activity_hour.h"
 #include "scan/line_texts.h"
 #include "scan/text_marks.h"
@@ -230,18 +228,4 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
 ClassifiedLines classifyLinesByDay(std::string_view block, const LocalLogonClasses& localLogons,
                                    RunTotals& totals, NodeTallies& tallies, DayCut& cut) {
   return classifyLinesWith(block, localLogons, totals, tallies, cut);
-}
-
-ClassifiedLines classifyNextLines(LineReader& reader, const LocalLogonClasses& localLogons,
-                                  RunTotals& totals, NodeTallies& tallies, StepScope& steps) {
-  steps.enter(step::kReadLogLine);
-  if (const std::string_view lines = reader.plainLines(); !lines.empty()) {
-    steps.enter(step::kClassifyLines);
-    const ClassifiedLines done = classifyLines(lines, localLogons, totals, tallies);
-    reader.consume(done.bytes);
-    return done;
-  }
-  const std::string_view line = reader.readLine();
-  steps.enter(step::kClassifyLines);
-  return {0, 1, classifyLine(line, localLogons, totals, tallies)};
 }

@@ -3,11 +3,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "errors/step_scope.h"
 #include "records/records.h"
 #include "scan/classifier.h"
 #include "scan/day_cut.h"
-#include "text/line_reader.h"
 
 /// How far `classifyLines` went.
 struct ClassifiedLines {
@@ -31,10 +29,3 @@ ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& l
 /// Started again at that line, it goes on: `cut` lets the line through.
 ClassifiedLines classifyLinesByDay(std::string_view block, const LocalLogonClasses& localLogons,
                                    RunTotals& totals, NodeTallies& tallies, DayCut& cut);
-
-/// Reads and classifies what comes next in `reader`, which is not at its end:
-/// the plain lines it has buffered a block at a time, or else the one line that
-/// needs its special rules, entering in `steps` the step of reading the log
-/// and then that of classifying the lines.
-ClassifiedLines classifyNextLines(LineReader& reader, const LocalLogonClasses& localLogons,
-                                  RunTotals& totals, NodeTallies& tallies, StepScope& steps);

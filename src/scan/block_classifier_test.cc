@@ -1,7 +1,9 @@
 #include "scan/block_classifier.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "scan/classifier.h"
+#include "scan/day_split.h"
 #include "support/classifier_model.h"
 #include "support/fake_file_system.h"
 #include "support/line_model.h"
@@ -309,30 +312,45 @@ class ReadAndClassifyTest : public ::testing::Test {
     plain.totals.fromDate = "x";
     const auto plainFile = files_.openLog("ACTIVITY.1");
     LineReader plainReader(*plainFile, 0, LineReader::LastLine::kLeftUnread, blockSize);
+    // The start of the statistics that the latest line beginning the date
+    // range with a date gave, as a scan keeps it.
+    std::string plainStart;
     while (!plainReader.atEnd()) {
       if (classifyLine(plainReader.readLine(), logons, plain.totals, plain.tallies)) {
         plain.linesBeginningDateRange.push_back(plain.lines);
+        if (std::string date = startDateOf(plain.totals.fromDate); !date.empty()) {
+          plainStart = date;
+        }
       }
       ++plain.lines;
     }
 
+    // The scan's own loop, for TALLIX.DAT alone (no history).
     Outcome fast;
     fast.totals.fromDate = "x";
     const auto fastFile = files_.openLog("ACTIVITY.1");
     LineReader fastReader(*fastFile, 0, LineReader::LastLine::kLeftUnread, blockSize);
     StepScope steps(0);
+    TwoStoreScan scan{.stateFrom = 0,
+                      .historyFrom = std::numeric_limits<std::int64_t>::max(),
+                      .totals = fast.totals,
+                      .tallies = fast.tallies,
+                      .days = DayCut(DayState{}, Day{})};
     while (!fastReader.atEnd()) {
-      const ClassifiedLines done =
-          classifyNextLines(fastReader, logons, fast.totals, fast.tallies, steps);
-      fast.lines += done.lines;
-      if (done.beganDateRange) fast.linesBeginningDateRange.push_back(fast.lines - 1);
+      fast.lines += countNextLinesInBoth(fastReader, logons, scan, steps);
       EXPECT_EQ(stepInProgress(), 65);
     }
     Outcome start;
     start.totals.fromDate = "x";
     const ModelLines lines = modelLines(log, logByteRole, false);
-    expectSame(fast, modelled(lines.lines, options, start));
-    expectSame(plain, modelled(lines.lines, options, start));
+    const Outcome model = modelled(lines.lines, options, start);
+    expectSame(plain, model);
+    // The loop tells the start of the statistics that the latest line that
+    // began the date range gave, not which lines began it.
+    EXPECT_EQ(fast.lines, model.lines);
+    EXPECT_EQ(fast.totals, model.totals);
+    EXPECT_EQ(fast.tallies, model.tallies);
+    EXPECT_EQ(scan.startDate, plainStart);
     EXPECT_EQ(fastReader.offset(), static_cast<std::int64_t>(lines.end));
     EXPECT_EQ(plainReader.offset(), static_cast<std::int64_t>(lines.end));
   }
