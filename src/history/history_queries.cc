@@ -100,8 +100,9 @@ EventKind eventKindOf(const std::string& name) {
 
 }  // namespace
 
-Database openHistoryForReading(const std::string& path, int busyWaitMilliseconds) {
-  Database database(path, DatabaseAccess::kReadOnly, busyWaitMilliseconds);
+Database openHistoryForReading(FileSystem& files, const std::string& path,
+                               int busyWaitMilliseconds) {
+  Database database(files, path, DatabaseAccess::kReadOnly, busyWaitMilliseconds);
   const int version = historyVersion(database);
   if (version == 0) {
     throw DatabaseError{DatabaseError::Kind::kUnavailable, "not a TALLIX history"};

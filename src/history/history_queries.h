@@ -16,7 +16,7 @@
 /// written. Throws `DatabaseError`: unavailable for a missing file (its reason
 /// says so), a layout this program does not know or a file that is no
 /// TALLIX history; not valid for a file SQLite reads as not a database.
-Database openHistoryForReading(const std::string& path,
+Database openHistoryForReading(FileSystem& files, const std::string& path,
                                int busyWaitMilliseconds = kHistoryBusyWaitMilliseconds);
 
 enum class Period { kDay, kMonth, kYear };

@@ -6,6 +6,8 @@
 
 namespace {
 
+PosixFileSystem realFiles;
+
 Day day(const char* iso) { return *dayOfIsoText(iso); }
 
 DayCounts calls(std::int64_t at14400, std::int64_t minutes = 0) {
@@ -60,7 +62,7 @@ void PrintTo(const Summary& s, std::ostream* os) {
 
 TEST(HistoryQueries, PeriodsWithActivityUnderEachFilter) {
   SmallHistory history;
-  Database database = openHistoryForReading(history.file);
+  Database database = openHistoryForReading(realFiles, history.file);
   struct Case {
     const char* name;
     Period period;
@@ -90,7 +92,7 @@ TEST(HistoryQueries, PeriodsWithActivityUnderEachFilter) {
 
 TEST(HistoryQueries, TheBusiestDaysComeFirst) {
   SmallHistory history;
-  Database database = openHistoryForReading(history.file);
+  Database database = openHistoryForReading(realFiles, history.file);
   EXPECT_EQ(
       summaries(busiestDays(database, 3, {})),
       (std::vector<Summary>{{"2026-12-01", 8, 1}, {"2026-12-21", 5, 1}, {"2026-12-31", 2, 1}}));
@@ -101,7 +103,7 @@ TEST(HistoryQueries, TheBusiestDaysComeFirst) {
 
 TEST(HistoryQueries, UsageIsTheShareOfThePeriodsMinutes) {
   SmallHistory history;
-  Database database = openHistoryForReading(history.file);
+  Database database = openHistoryForReading(realFiles, history.file);
   const std::vector<PeriodRow> days = periodRows(database, Period::kDay, {});
   // Two nodes, 1440 + 720 minutes on one day: past 100, as on the display file.
   EXPECT_DOUBLE_EQ(usagePercent(days[1]), 150.0);
@@ -112,7 +114,7 @@ TEST(HistoryQueries, UsageIsTheShareOfThePeriodsMinutes) {
 
 TEST(HistoryQueries, EventsInTheRangeAndOfTheNode) {
   SmallHistory history;
-  Database database = openHistoryForReading(history.file);
+  Database database = openHistoryForReading(realFiles, history.file);
   const std::vector<HistoryEvent> all = historyEvents(database, {});
   ASSERT_EQ(all.size(), 5u);
   EXPECT_EQ(all[0].kind, EventKind::kBegunAnew);
@@ -138,12 +140,12 @@ TEST(HistoryQueries, EventsInTheRangeAndOfTheNode) {
 
 TEST(HistoryQueries, ReadingNeverCreatesOrWritesAndRefusesWhatIsNoHistory) {
   TempFolder folder;
-  EXPECT_THROW(openHistoryForReading(folder.pathOf("TALLIX.DB")), DatabaseError);
+  EXPECT_THROW(openHistoryForReading(realFiles, folder.pathOf("TALLIX.DB")), DatabaseError);
   EXPECT_FALSE(folder.exists("TALLIX.DB"));
 
   folder.write("TALLIX.DB", "");
   try {
-    openHistoryForReading(folder.pathOf("TALLIX.DB"));
+    openHistoryForReading(realFiles, folder.pathOf("TALLIX.DB"));
     ADD_FAILURE() << "an empty file read as a history";
   } catch (const DatabaseError& error) {
     EXPECT_EQ(error.reason, "not a TALLIX history");
@@ -152,7 +154,7 @@ TEST(HistoryQueries, ReadingNeverCreatesOrWritesAndRefusesWhatIsNoHistory) {
   SmallHistory history;
   const std::string bytes = history.read("TALLIX.DB");
   {
-    Database database = openHistoryForReading(history.file);
+    Database database = openHistoryForReading(realFiles, history.file);
     EXPECT_THROW(database.exec("DELETE FROM days"), DatabaseError);
   }
   EXPECT_EQ(history.read("TALLIX.DB"), bytes);

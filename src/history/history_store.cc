@@ -267,14 +267,14 @@ std::string keepInvalidHistory(const std::string& path, FileSystem& files) {
 OpenedHistory openHistory(const std::string& path, FileSystem& files, const std::string& now,
                           int busyWaitMilliseconds) {
   try {
-    Database database(path, DatabaseAccess::kReadWrite, busyWaitMilliseconds);
+    Database database(files, path, DatabaseAccess::kReadWrite, busyWaitMilliseconds);
     const bool begunAnew = setUp(database);
     return opened(std::move(database), begunAnew, now, std::nullopt);
   } catch (const DatabaseError& error) {
     if (error.kind != DatabaseError::Kind::kNotValid) throw;
   }
   std::string kept = keepInvalidHistory(path, files);
-  Database database(path, DatabaseAccess::kReadWrite, busyWaitMilliseconds);
+  Database database(files, path, DatabaseAccess::kReadWrite, busyWaitMilliseconds);
   const bool begunAnew = setUp(database);
   return opened(std::move(database), begunAnew, now, std::move(kept));
 }

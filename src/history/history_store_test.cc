@@ -234,7 +234,8 @@ TEST(HistoryStore, AHistoryThatCannotBeOpenedOrWrittenIsReportedWithTheReason) {
       store.commit();
     });
     EXPECT_EQ(unwritable.kind, DatabaseError::Kind::kUnavailable);
-    EXPECT_EQ(unwritable.reason, "disk I/O error: Is a directory");
+    // What stands at the journal's name is told with the name.
+    EXPECT_EQ(unwritable.reason, "TALLIX.DB-journal: Is a directory");
   }
   ::rmdir(folder.pathOf("TALLIX.DB-journal").c_str());
   EXPECT_EQ(folder.open().store.day(1, day("2026-12-21")), someCounts(1));
@@ -255,7 +256,7 @@ TEST(HistoryStore, AnOlderLayoutIsBroughtUpAndALaterOneLeftAlone) {
   HistoryFolder folder;
   {
     // Version 0: a database a sysop began by hand, with a table of their own.
-    Database older(folder.file, DatabaseAccess::kReadWrite, 0);
+    Database older(folder.files, folder.file, DatabaseAccess::kReadWrite, 0);
     older.exec("CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('keep me')");
   }
   {
@@ -269,7 +270,7 @@ TEST(HistoryStore, AnOlderLayoutIsBroughtUpAndALaterOneLeftAlone) {
 
   HistoryFolder later;
   {
-    Database database(later.file, DatabaseAccess::kReadWrite, 0);
+    Database database(later.files, later.file, DatabaseAccess::kReadWrite, 0);
     database.exec("PRAGMA user_version = 2; CREATE TABLE days2 (x)");
   }
   const std::string bytes = later.read("TALLIX.DB");

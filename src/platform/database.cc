@@ -1,15 +1,12 @@
 #include "platform/database.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
-#include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
-#include "errors/error.h"
-#include "platform/guarded_open.h"
+#include "platform/database_files.h"
 
 namespace {
 
@@ -28,43 +25,24 @@ bool failedInTheSystem(int result) {
 
 DatabaseError errorOf(sqlite3* handle, int result) {
   std::string reason = handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(result);
-  const int systemError = handle != nullptr ? sqlite3_system_errno(handle) : 0;
-  if (failedInTheSystem(result) && systemError != 0) {
-    reason += ": ";
-    reason += std::strerror(systemError);
+  const std::optional<DatabaseFileFailure> failure = lastDatabaseFileFailure();
+  if (failedInTheSystem(result) && failure) {
+    // What stands at a name is told with the name: a journal may be the one.
+    reason =
+        failure->refused ? failure->name + ": " + failure->reason : reason + ": " + failure->reason;
   }
   return DatabaseError{kindOf(result), std::move(reason)};
 }
 
-/// SQLite opens the file by its name, following links: what stands there is
-/// looked at first, as at every file TALLIX opens, so that a link another
-/// user planted or a FIFO is never taken for a database.
-void refuseWhatIsNoDatabaseFile(const std::string& path) {
-  // The reason alone, after the name: the folder is the data directory's.
-  const auto refused = [&](std::string_view reason) {
-    return DatabaseError{DatabaseError::Kind::kUnavailable,
-                         nameOf(path) + ": " + std::string(reason)};
-  };
-  try {
-    const GuardedFile found = openGuarded(path, O_PATH, WhenMissing::kReport, FileOperation::kOpen);
-    if (found.file.get() >= 0 && !S_ISREG(found.info.st_mode)) throw refused("not a regular file");
-  } catch (const Error& error) {
-    // Anything else that stops the open is SQLite's to say.
-    if (error.code != error_code::kPathAccess) return;
-    const std::size_t colon = error.detail.rfind(": ");
-    throw refused(colon == std::string::npos ? "cannot be opened"
-                                             : std::string_view(error.detail).substr(colon + 2));
-  }
-}
-
 }  // namespace
 
-Database::Database(const std::string& path, DatabaseAccess access, int busyWaitMilliseconds) {
-  refuseWhatIsNoDatabaseFile(path);
+Database::Database(FileSystem& files, const std::string& path, DatabaseAccess access,
+                   int busyWaitMilliseconds) {
+  forgetDatabaseFileFailure();
   const int flags = access == DatabaseAccess::kReadOnly
                         ? SQLITE_OPEN_READONLY
                         : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  const int result = sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr);
+  const int result = sqlite3_open_v2(path.c_str(), &handle_, flags, databaseFilesOf(files));
   if (result != SQLITE_OK) {
     DatabaseError error = errorOf(handle_, result);
     sqlite3_close(handle_);
@@ -92,12 +70,14 @@ Database& Database::operator=(Database&& other) noexcept {
 void Database::fail(int result) const { throw errorOf(handle_, result); }
 
 void Database::exec(std::string_view sql) {
+  forgetDatabaseFileFailure();
   const std::string statements(sql);
   const int result = sqlite3_exec(handle_, statements.c_str(), nullptr, nullptr, nullptr);
   if (result != SQLITE_OK) fail(result);
 }
 
 Statement Database::prepare(std::string_view sql) {
+  forgetDatabaseFileFailure();
   sqlite3_stmt* statement = nullptr;
   const int result =
       sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
@@ -144,6 +124,7 @@ void Statement::bindNull(int parameter) {
 }
 
 bool Statement::step() {
+  forgetDatabaseFileFailure();
   const int result = sqlite3_step(statement_);
   if (result == SQLITE_ROW) return true;
   if (result == SQLITE_DONE) return false;
@@ -154,6 +135,8 @@ void Statement::reset() {
   sqlite3_reset(statement_);
   sqlite3_clear_bindings(statement_);
 }
+
+int Statement::columns() const { return sqlite3_column_count(statement_); }
 
 bool Statement::isNull(int column) const {
   return sqlite3_column_type(statement_, column) == SQLITE_NULL;

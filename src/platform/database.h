@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 /// A SQLite database file, through SQLite's C API and nothing else: the one
-/// place that calls it. Every failure throws `DatabaseError`; a database is
+/// place that calls it. SQLite reaches its files only through the
+/// `FileSystem` the database is opened on. Every failure throws `DatabaseError`; a database is
 /// never checked beforehand.
 
 struct sqlite3;
@@ -38,7 +41,9 @@ class Statement;
 /// `busyWait` milliseconds before it fails.
 class Database {
  public:
-  Database(const std::string& path, DatabaseAccess access, int busyWaitMilliseconds);
+  /// `files` must outlive the connection.
+  Database(FileSystem& files, const std::string& path, DatabaseAccess access,
+           int busyWaitMilliseconds);
   ~Database();
   Database(Database&& other) noexcept;
   Database& operator=(Database&& other) noexcept;
@@ -79,6 +84,7 @@ class Statement {
   void reset();
 
   /// Columns of the current row, numbered from 0.
+  int columns() const;
   bool isNull(int column) const;
   std::int64_t integer(int column) const;
   std::string text(int column) const;

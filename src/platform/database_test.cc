@@ -12,10 +12,12 @@ namespace {
 
 using Kind = DatabaseError::Kind;
 
+PosixFileSystem files;
+
 TEST(Database, AFileThatIsNoDatabaseIsNotValidAtItsFirstUse) {
   TempFolder folder;
   folder.write("TALLIX.DB", "An activity log, not a database\r\n");
-  Database database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+  Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
   const DatabaseError error =
       databaseErrorOf([&] { database.singleInteger("PRAGMA user_version"); });
   EXPECT_EQ(error.kind, Kind::kNotValid);
@@ -24,8 +26,8 @@ TEST(Database, AFileThatIsNoDatabaseIsNotValidAtItsFirstUse) {
 
 TEST(Database, ReadingOnlyNeverCreatesTheFileAndSaysWhy) {
   TempFolder folder;
-  const DatabaseError error =
-      databaseErrorOf([&] { Database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0); });
+  const DatabaseError error = databaseErrorOf(
+      [&] { Database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0); });
   EXPECT_EQ(error.kind, Kind::kUnavailable);
   EXPECT_EQ(error.reason, "unable to open database file: No such file or directory");
   EXPECT_FALSE(folder.exists("TALLIX.DB"));
@@ -33,7 +35,7 @@ TEST(Database, ReadingOnlyNeverCreatesTheFileAndSaysWhy) {
 
 TEST(Database, ATransactionNotCommittedLeavesNothing) {
   TempFolder folder;
-  Database database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+  Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
   database.exec("CREATE TABLE t (x INTEGER)");
   {
     Transaction transaction(database);
@@ -50,7 +52,7 @@ TEST(Database, ATransactionNotCommittedLeavesNothing) {
 
 TEST(Database, BoundBytesComeBackAsTheyWere) {
   TempFolder folder;
-  Database database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+  Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
   database.exec("CREATE TABLE t (b BLOB, n INTEGER, s TEXT)");
   const std::string bytes("a\0\xff\r\n\x1a", 6);
   Statement insert = database.prepare("INSERT INTO t VALUES (?1, ?2, ?3)");
@@ -69,10 +71,10 @@ TEST(Database, BoundBytesComeBackAsTheyWere) {
 TEST(Database, AWriterWaitsForAReaderWithinItsWaitAndFailsPastIt) {
   TempFolder folder;
   const std::string path = folder.pathOf("TALLIX.DB");
-  Database writer(path, DatabaseAccess::kReadWrite, 0);
+  Database writer(files, path, DatabaseAccess::kReadWrite, 0);
   writer.exec("CREATE TABLE t (x INTEGER)");
 
-  Database reader(path, DatabaseAccess::kReadOnly, 0);
+  Database reader(files, path, DatabaseAccess::kReadOnly, 0);
   reader.exec("BEGIN");
   EXPECT_EQ(reader.singleInteger("SELECT count(*) FROM t"), 0);
   // The reader's shared lock keeps a commit out: with no wait it fails.
@@ -84,7 +86,7 @@ TEST(Database, AWriterWaitsForAReaderWithinItsWaitAndFailsPastIt) {
   writer.exec("ROLLBACK");
 
   // A writer that may wait commits once the reader lets go.
-  Database patient(path, DatabaseAccess::kReadWrite, 20000);
+  Database patient(files, path, DatabaseAccess::kReadWrite, 20000);
   std::thread letGo([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     reader.exec("COMMIT");

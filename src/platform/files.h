@@ -51,6 +51,40 @@ class Replacement {
   virtual void keep() = 0;
 };
 
+/// The levels of SQLite's lock on a database file, in its order: readers
+/// hold it shared, the writer reserved while it changes pages in its cache,
+/// pending while it waits for the readers to go, exclusive while it writes.
+enum class DatabaseLock { kNone, kShared, kReserved, kPending, kExclusive };
+
+/// A file the history's database keeps (TALLIX.DB, its journal), read and
+/// written at any offset. The lock is SQLite's, one per open file: connections
+/// of one process meet under it as those of two processes do.
+class DatabaseFile {
+ public:
+  virtual ~DatabaseFile() = default;
+  /// Reads up to `size` bytes at `offset`; fewer only at the end of the file.
+  virtual std::size_t readAt(char* buffer, std::size_t size, std::int64_t offset) = 0;
+  virtual void writeAt(std::string_view bytes, std::int64_t offset) = 0;
+  virtual void truncate(std::int64_t size) = 0;
+  /// Flushes what was written to stable storage; the first flush of a file
+  /// the open created flushes its name in its folder too.
+  virtual void sync() = 0;
+  virtual std::int64_t size() = 0;
+  /// Raises this file's lock to `level`; false, with the lock as it was or
+  /// pending, when another holder's lock keeps it out.
+  virtual bool lock(DatabaseLock level) = 0;
+  /// Lowers it to `level`, shared or none.
+  virtual void unlock(DatabaseLock level) = 0;
+  /// Whether any holder, this one included, has the lock reserved or higher.
+  virtual bool reservedByAnyone() = 0;
+};
+
+enum class DatabaseFileAccess {
+  kReadOnly,
+  kReadWrite,
+  kCreate,  ///< read and written, created empty when missing
+};
+
 /// A lock held until it is destroyed (or the process ends, however it ends).
 class HeldLock {
  public:
@@ -63,11 +97,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// Whether a database can be kept at this file system's paths: SQLite
-  /// opens its files itself, so only the real file system holds one.
-  virtual bool holdsDatabases() const { return false; }
-  /// Whether something is at `path`.
-  virtual bool entryExists(const std::string& /*path*/) const { return false; }
+  /// Whether something is at `path` (a link is something, wherever it leads).
+  virtual bool entryExists(const std::string& path) const = 0;
 
   /// A text file to read from its start (the configuration file); one that is
   /// not a regular file is 75.
@@ -82,6 +113,11 @@ class FileSystem {
   /// Every byte of a regular file, which is created empty when it is missing
   /// (the state file); anything else in its place is 75.
   virtual std::string readOrCreate(const std::string& path) = 0;
+  /// A file of the history's database: a regular file, under the same rule
+  /// for links as every file here, never waited on (75 for anything else);
+  /// a missing one is 53 unless `access` creates it.
+  virtual std::unique_ptr<DatabaseFile> openDatabaseFile(const std::string& path,
+                                                         DatabaseFileAccess access) = 0;
   /// Begins the replacement of `path`.
   virtual std::unique_ptr<Replacement> replace(const std::string& path) = 0;
   /// Removes what a replacement of `path` that was cut off (a killed run)
@@ -110,7 +146,7 @@ class FileSystem {
   /// Renames `from` to `to` within one file system; never replaces an
   /// existing `to` (58 when it exists).
   virtual void renameWithoutReplacing(const std::string& from, const std::string& to) = 0;
-  /// Deletes a file.
+  /// Deletes a file, its name's going flushed to stable storage.
   virtual void remove(const std::string& path) = 0;
   /// Gives the file `from` the second name `to`; 58 when `to` exists.
   virtual void link(const std::string& from, const std::string& to) = 0;
@@ -124,12 +160,13 @@ void renameByLinking(FileSystem& files, const std::string& from, const std::stri
 /// The operating system's files.
 class PosixFileSystem final : public FileSystem {
  public:
-  bool holdsDatabases() const override { return true; }
   bool entryExists(const std::string& path) const override;
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   std::unique_ptr<InputFile> openStandardInput() override;
   std::unique_ptr<InputFile> openLog(const std::string& path) override;
   std::string readOrCreate(const std::string& path) override;
+  std::unique_ptr<DatabaseFile> openDatabaseFile(const std::string& path,
+                                                 DatabaseFileAccess access) override;
   std::unique_ptr<Replacement> replace(const std::string& path) override;
   void discardLeftoverReplacement(const std::string& path) override;
   void commitLeftoverReplacement(const std::string& path) override;

@@ -115,6 +115,7 @@ GuardedFile openGuarded(const std::string& path, int flags, WhenMissing whenMiss
       if (created.get() >= 0) {
         found.info = statusOf(created.get(), operation, path);
         found.file = std::move(created);
+        found.created = true;
         return found;
       }
       if (errno != EEXIST) throwSystemError(errno, operation, path);

@@ -54,10 +54,11 @@ inline constexpr mode_t kNewFileMode = 0644;
 
 /// Where a name led once the links allowed were followed.
 struct GuardedFile {
-  Descriptor folder;    ///< the folder that holds the file (O_PATH)
-  std::string name;     ///< the file's name in that folder
-  Descriptor file;      ///< the file, opened as asked; closed when missing
-  struct stat info {};  ///< the type, owner and mode of `file`
+  Descriptor folder;     ///< the folder that holds the file (O_PATH)
+  std::string name;      ///< the file's name in that folder
+  Descriptor file;       ///< the file, opened as asked; closed when missing
+  struct stat info {};   ///< the type, owner and mode of `file`
+  bool created = false;  ///< made empty by this open (`WhenMissing::kCreate`)
 };
 
 /// Opens `path` with `flags` (O_RDONLY, or O_PATH to learn only what stands

@@ -147,4 +147,7 @@ std::unique_ptr<HeldLock> PosixFileSystem::lock(const std::string& path, LockKin
 
 void PosixFileSystem::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) throwSystemError(errno, FileOperation::kRemove, path);
+  // A log a reset deleted, or a journal a commit deleted, that came back
+  // after a power loss would be counted, or rolled back, again.
+  flushFolder(parentOf(path));
 }

@@ -11,12 +11,10 @@
 RunHistory::RunHistory(const Config& config, Platform& platform)
     : path_(historyFilePath(config)), behindPath_(path_ + ".behind"), platform_(platform) {
   started_ = now();
-  // A fake file system keeps no database.
-  failed_ = !platform_.files.holdsDatabases();
   lookup_.runDate = dayOfDateText(platform_.clock.dateText()).value_or(Day{});
   // A history missing is filled from every log's first byte; one that a run
   // could not keep is caught up from its own positions, new bytes or not.
-  markedBehind_ = !failed_ && platform_.files.entryExists(behindPath_);
+  markedBehind_ = platform_.files.entryExists(behindPath_);
   lookup_.everyLog = !platform_.files.entryExists(path_) || markedBehind_;
   lookup_.markOf = [this](int node) -> std::optional<LogMark> {
     asked_.at(static_cast<std::size_t>(node)) = true;

@@ -82,11 +82,12 @@ std::string periodsInForm(StatsCommandLine::Form form, const PeriodQuery& query,
 
 /// A query of the history, read under SQLite's own locking (a run's commit
 /// is waited for) from a database this never creates or writes.
-std::string historyOutput(const StatsCommandLine& commandLine, const std::string& path) {
+std::string historyOutput(const StatsCommandLine& commandLine, const std::string& path,
+                          FileSystem& files) {
   using Query = StatsCommandLine::Query;
   const HistoryFilter& filter = commandLine.filter;
   try {
-    Database database = openHistoryForReading(path);
+    Database database = openHistoryForReading(files, path);
     if (commandLine.query == Query::kEvents) {
       return eventsInForm(commandLine.form, filter, historyEvents(database, filter));
     }
@@ -115,9 +116,9 @@ StatsError fileError(const std::string& path, const Error& error) {
 
 /// The history's charts for the filter's node over `range`.
 std::vector<ChartSeries> chartsOf(const std::string& path, const HistoryFilter& filter,
-                                  ReportRange range) {
+                                  ReportRange range, FileSystem& files) {
   try {
-    Database database = openHistoryForReading(path);
+    Database database = openHistoryForReading(files, path);
     return historyCharts(database, filter, range);
   } catch (const DatabaseError& error) {
     throw StatsError{path + ": " + error.reason};
@@ -173,19 +174,20 @@ std::string htmlOutput(const StatsCommandLine& commandLine, const Config& config
   }
   report.totals =
       reportTable(stateFileReport(stateFilePaths(commandLine, config), nodeCount, notes, files));
-  report.charts =
-      chartsOf(historyFilePath(config), commandLine.filter, reportRange(commandLine.filter, day));
+  report.charts = chartsOf(historyFilePath(config), commandLine.filter,
+                           reportRange(commandLine.filter, day), files);
   return htmlReport(report);
 }
 
 /// The picture of the chart that --days, --months or --hours names.
-std::string pictureOutput(const StatsCommandLine& commandLine, const std::string& historyPath) {
+std::string pictureOutput(const StatsCommandLine& commandLine, const std::string& historyPath,
+                          FileSystem& files) {
   using Query = StatsCommandLine::Query;
   const std::string key = commandLine.query == Query::kMonths  ? "months"
                           : commandLine.query == Query::kHours ? "hours"
                                                                : "days";
   for (const ChartSeries& series :
-       chartsOf(historyPath, commandLine.filter, reportRange(commandLine.filter, today()))) {
+       chartsOf(historyPath, commandLine.filter, reportRange(commandLine.filter, today()), files)) {
     if (series.key == key) return chartPng(series);
   }
   return {};
@@ -209,10 +211,10 @@ std::string output(const StatsCommandLine& commandLine, std::string& notes, File
                                       ? *commandLine.historyFile
                                       : (config ? historyFilePath(*config) : std::string());
   if (commandLine.form == StatsCommandLine::Form::kPng) {
-    return pictureOutput(commandLine, historyPath);
+    return pictureOutput(commandLine, historyPath, files);
   }
   if (commandLine.query != StatsCommandLine::Query::kStateFile) {
-    return historyOutput(commandLine, historyPath);
+    return historyOutput(commandLine, historyPath, files);
   }
   return formatted(stateFileReport(stateFilePaths(commandLine, config), nodeCount, notes, files),
                    commandLine.form);

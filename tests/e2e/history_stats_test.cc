@@ -184,7 +184,8 @@ TEST(HistoryStats, ReadsUnderTheDatabasesLockAndNeverWrites) {
   HistoryFolder folder;
   const std::string bytes = folder.read("TALLIX.DB");
   // A run in the middle of its commit holds the database: the query waits.
-  Database run(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+  PosixFileSystem files;
+  Database run(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
   run.exec("BEGIN EXCLUSIVE");
   std::thread commitLater([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

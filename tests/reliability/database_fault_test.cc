@@ -1,37 +1,36 @@
-// Every database operation of a scan and of each reset, failing in turn (the
-// first open, the second, …, the first write, … until a run meets no failure)
-// with the error a failing disk gives: the run says the history was not kept,
-// TALLIX.DAT and the display file are what a run without the history leaves,
-// and one complete run after it leaves the history and TALLIX.DAT what the
-// same runs undisturbed leave. The runs are the real ones, in-process, on the
-// real files of a temporary folder, through a VFS that fails on command.
-
-#include <sqlite3.h>
+// Every file operation of the history in a scan and in each reset, failing in
+// turn (the first open of TALLIX.DB, its journal or its marks, the second, …,
+// the first write, … until a run meets no failure) with the error a failing
+// disk gives: the run says the history was not kept, TALLIX.DAT and the
+// display file are what a run without the history leaves, and one complete
+// run after it leaves the history and TALLIX.DAT what the same runs
+// undisturbed leave. The runs are the real ones, in-process, on the fake file
+// system, which serves SQLite as the real one does and fails on command.
 
 #include <array>
+#include <cerrno>
 #include <charconv>
-#include <filesystem>
+#include <cstring>
 #include <iostream>
 #include <numeric>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/database.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "run/run.h"
-#include "support/failing_vfs.h"
 #include "support/fake_clock.h"
+#include "support/fake_file_system.h"
 #include "support/memory_console.h"
 #include "support/state_file_bytes.h"
-#include "support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string kConfig = "Fault BBS\r\nsysop\r\ndata/\r\nSTATS.BBS\r\n3\r\nCN1\r\nbak/\r\n";
 constexpr int kNodes = 3;
+const std::string kHistory = "data/TALLIX.DB";
 
 std::string logName(int node) { return "data/ACTIVITY." + std::to_string(node); }
 
@@ -67,48 +66,37 @@ std::string screenOf(const MemoryConsole& console) {
   return screen;
 }
 
-/// Runs TALLIX in-process in `folder`, on its real files, and gives the screen.
-std::string runIn(const TempFolder& folder, const std::string& commandTail) {
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder.path());
+/// Runs TALLIX in-process on `files` and gives the screen.
+std::string runIn(FakeFileSystem& files, const std::string& commandTail) {
   MemoryConsole console(false);
   FakeClock clock;
   clock.date = "03-16-1995";
-  PosixFileSystem files;
   Platform platform{console, clock, files};
   runTallix(commandTail, platform);
-  fs::current_path(previous);
   return screenOf(console);
 }
 
-void copyFolder(const TempFolder& from, const TempFolder& to) {
-  fs::copy(from.path(), to.path(),
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
-
 /// The rows of a query of TALLIX.DB, columns joined by "|"; "unloadable: " and
-/// SQLite's reason when it cannot read it. Read with no failure armed.
-std::string queryOf(const TempFolder& folder, const std::string& sql) {
-  sqlite3* database = nullptr;
-  std::string rows;
-  sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_open_v2(folder.pathOf("data/TALLIX.DB").c_str(), &database,
-                               SQLITE_OPEN_READONLY, nullptr);
-  if (result == SQLITE_OK)
-    result = sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr);
-  while (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW) {
-    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-      const unsigned char* text = sqlite3_column_text(statement, column);
-      rows +=
-          (column > 0 ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "-");
+/// SQLite's reason when it cannot read it. Read on a copy, with no failure armed.
+std::string queryOf(const FakeFileSystem& folder, const std::string& sql) {
+  FakeFileSystem files;
+  files.folders = folder.folders;
+  files.files = folder.files;
+  try {
+    Database database(files, kHistory, DatabaseAccess::kReadOnly, 0);
+    Statement statement = database.prepare(sql);
+    std::string rows;
+    while (statement.step()) {
+      for (int column = 0; column < statement.columns(); ++column) {
+        rows += (column > 0 ? "|" : "") +
+                (statement.isNull(column) ? std::string("-") : statement.text(column));
+      }
+      rows += "\n";
     }
-    rows += "\n";
-    result = SQLITE_OK;
+    return rows;
+  } catch (const DatabaseError& error) {
+    return "unloadable: " + error.reason;
   }
-  if (result != SQLITE_DONE) rows = std::string("unloadable: ") + sqlite3_errmsg(database);
-  sqlite3_finalize(statement);
-  sqlite3_close(database);
-  return rows;
 }
 
 /// The text that follows `at` on its row, or, when the row ends there, the
@@ -131,7 +119,7 @@ struct History {
   bool operator==(const History& other) const { return days == other.days && logs == other.logs; }
 };
 
-History historyIn(const TempFolder& folder) {
+History historyIn(const FakeFileSystem& folder) {
   History history;
   // Every column of a row as one text, so that any count that differs shows.
   history.days = queryOf(folder, "SELECT * FROM days ORDER BY node, day");
@@ -159,60 +147,54 @@ int callsInStateFile(const std::string& file) {
 }
 
 /// A BBS of three nodes whose history and TALLIX.DAT a first scan filled.
-const TempFolder& scannedBbs() {
-  struct Scanned {
-    TempFolder folder;
-    Scanned() {
-      folder.makeDirectory("data");
-      folder.makeDirectory("bak");
-      folder.write("TALLIX.CFG", kConfig);
-      runIn(folder, "");  // prepares TALLIX.DAT
-      for (int node = 1; node <= kNodes; ++node) {
-        folder.write(logName(node), sessionsOf(node, 2, 8 + node, 12));
-      }
-      runIn(folder, "");
+const FakeFileSystem& scannedBbs() {
+  static const FakeFileSystem bbs = [] {
+    FakeFileSystem files;
+    files.folders = {"data", "bak"};
+    files.files["TALLIX.CFG"] = kConfig;
+    runIn(files, "");  // prepares TALLIX.DAT
+    for (int node = 1; node <= kNodes; ++node) {
+      files.files[logName(node)] = sessionsOf(node, 2, 8 + node, 12);
     }
-  };
-  static const Scanned bbs;
-  return bbs.folder;
+    runIn(files, "");
+    return files;
+  }();
+  return bbs;
 }
 
 /// What the host did before the run under test.
-void newLinesOnTwoNodesAndALogReplaced(const TempFolder& folder) {
-  folder.append(logName(1), sessionsOf(1, 5, 9, 5));
-  folder.append(logName(2), sessionsOf(2, 5, 20, 7));
+void newLinesOnTwoNodesAndALogReplaced(FakeFileSystem& files) {
+  files.files[logName(1)] += sessionsOf(1, 5, 9, 5);
+  files.files[logName(2)] += sessionsOf(2, 5, 20, 7);
   // Another tool put a longer log of its own in the old one's place.
-  folder.write(logName(3), sessionsOf(3, 4, 2, 20));
+  files.files[logName(3)] = sessionsOf(3, 4, 2, 20);
 }
 
-void historyLostToo(const TempFolder& folder) {
-  newLinesOnTwoNodesAndALogReplaced(folder);
-  fs::remove(folder.pathOf("data/TALLIX.DB"));
+void historyLostToo(FakeFileSystem& files) {
+  newLinesOnTwoNodesAndALogReplaced(files);
+  files.files.erase(kHistory);
 }
 
-void nothingChanged(const TempFolder&) {}
+void nothingChanged(FakeFileSystem&) {}
 
 /// After the run under test, the host goes on: new lines on every node, in a
 /// new log where a reset took the old one away.
-void hostGoesOn(const TempFolder& folder) {
-  for (int node = 1; node <= kNodes; ++node) {
-    folder.append(logName(node), sessionsOf(node, 9, 1 + node, 4));
-  }
+void hostGoesOn(FakeFileSystem& files) {
+  for (int node = 1; node <= kNodes; ++node)
+    files.files[logName(node)] += sessionsOf(node, 9, 1 + node, 4);
 }
 
 struct Scenario {
   const char* name;
   std::string commandTail;
-  void (*before)(const TempFolder&);
+  void (*before)(FakeFileSystem&);
 };
 
-/// A kind of call and the error a failing disk gives for it.
+/// A kind of file operation and the error a failing disk gives for it.
 struct Fault {
-  VfsCall call;
+  FileOperation operation;
   int error;
-  const char* errorName;
-  /// SQLite tries again, up to the run's wait, rather than give up.
-  bool waitedFor = false;
+  const char* name;
 };
 
 const Scenario kScenarios[] = {
@@ -221,19 +203,11 @@ const Scenario kScenarios[] = {
     {"ResetWithDeletion", "/RD", nothingChanged},
 };
 
-// No truncate: a run's rollback journal is deleted, and TALLIX.DB only grows.
 const Fault kFaults[] = {
-    {VfsCall::kOpen, SQLITE_CANTOPEN, "CANTOPEN"},
-    {VfsCall::kRead, SQLITE_IOERR_READ, "IOERR_READ"},
-    {VfsCall::kWrite, SQLITE_FULL, "FULL"},
-    {VfsCall::kWrite, SQLITE_IOERR_WRITE, "IOERR_WRITE"},
-    {VfsCall::kSync, SQLITE_IOERR_FSYNC, "IOERR_FSYNC"},
-    {VfsCall::kDelete, SQLITE_IOERR_DELETE, "IOERR_DELETE"},
-    {VfsCall::kFileSize, SQLITE_IOERR_FSTAT, "IOERR_FSTAT"},
-    {VfsCall::kLock, SQLITE_IOERR_LOCK, "IOERR_LOCK"},
-    // Another process, a reader, holds the database a moment: waited for.
-    {VfsCall::kLock, SQLITE_BUSY, "BUSY", true},
-    {VfsCall::kAccess, SQLITE_IOERR_ACCESS, "IOERR_ACCESS"},
+    {FileOperation::kOpen, EACCES, "open_EACCES"},   {FileOperation::kRead, EIO, "read_EIO"},
+    {FileOperation::kWrite, ENOSPC, "write_ENOSPC"}, {FileOperation::kWrite, EIO, "write_EIO"},
+    {FileOperation::kFlush, EIO, "flush_EIO"},       {FileOperation::kRemove, EIO, "remove_EIO"},
+    {FileOperation::kLength, EIO, "length_EIO"},     {FileOperation::kLock, ENOLCK, "lock_ENOLCK"},
 };
 
 /// What a sequence of runs leaves.
@@ -243,8 +217,12 @@ struct Outcome {
   std::string displayFile;
 };
 
-Outcome outcomeIn(const TempFolder& folder) {
-  return {historyIn(folder), folder.read("data/TALLIX.DAT"), folder.read("STATS.BBS")};
+Outcome outcomeIn(const FakeFileSystem& files) {
+  const auto bytesOf = [&](const std::string& path) {
+    const auto file = files.files.find(path);
+    return file == files.files.end() ? std::string() : file->second;
+  };
+  return {historyIn(files), bytesOf("data/TALLIX.DAT"), bytesOf("STATS.BBS")};
 }
 
 /// What one scenario's run leaves undisturbed, and with the history failing
@@ -258,15 +236,15 @@ struct References {
   Outcome hostWentOn;
 };
 
-void prepareRun(const Scenario& scenario, const TempFolder& folder) {
-  copyFolder(scannedBbs(), folder);
-  scenario.before(folder);
+FakeFileSystem preparedRun(const Scenario& scenario) {
+  FakeFileSystem files = scannedBbs();
+  scenario.before(files);
+  return files;
 }
 
 References referencesOf(const Scenario& scenario) {
   References references;
-  TempFolder undisturbed;
-  prepareRun(scenario, undisturbed);
+  FakeFileSystem undisturbed = preparedRun(scenario);
   runIn(undisturbed, scenario.commandTail);
   references.undisturbed = outcomeIn(undisturbed);
   runIn(undisturbed, "");
@@ -276,10 +254,9 @@ References referencesOf(const Scenario& scenario) {
   references.hostWentOn = outcomeIn(undisturbed);
 
   // A history that cannot be opened at all: what the run leaves without it.
-  TempFolder without;
-  prepareRun(scenario, without);
-  fs::remove(without.pathOf("data/TALLIX.DB"));
-  without.makeDirectory("data/TALLIX.DB");
+  FakeFileSystem without = preparedRun(scenario);
+  without.files.erase(kHistory);
+  without.folders.insert(kHistory);
   runIn(without, scenario.commandTail);
   references.withoutHistory = outcomeIn(without);
   return references;
@@ -309,9 +286,6 @@ Kept stateFileKept(const Outcome& got, const Outcome& expected, const std::strin
 /// The trials of one table row, and how each store came out of them.
 struct Figures {
   int trials = 0;
-  /// Failures SQLite got over by itself (a lock it took on its next try),
-  /// with no status line.
-  int notReported = 0;
   /// A log replaced while the history could not be asked: TALLIX.DAT
   /// followed the size rule, as with no history at all.
   int sizeRuleTrials = 0;
@@ -328,46 +302,48 @@ void PrintTo(const Figures& figures, std::ostream* out) {
     *out << "lost " << counts[1] << ", doubled " << counts[2] << ", otherwise " << counts[3]
          << ", unloadable " << counts[4];
   };
-  *out << "trials " << figures.trials << ", got over by SQLite " << figures.notReported
-       << ", replaced log read by the size rule " << figures.sizeRuleTrials
-       << ", marks of taken logs waiting for new logs " << figures.marksWaitingForNewLogs
-       << "; history: ";
+  *out << "trials " << figures.trials << ", replaced log read by the size rule "
+       << figures.sizeRuleTrials << ", marks of taken logs waiting for new logs "
+       << figures.marksWaitingForNewLogs << "; history: ";
   kept(figures.history);
   *out << "; TALLIX.DAT: ";
   kept(figures.stateFile);
 }
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
-void PrintTo(const Fault& fault, std::ostream* out) {
-  *out << vfsCallName(fault.call) << " " << fault.errorName;
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+/// Whether `files` met the failure armed, on a file of the history.
+bool failureMet(const FakeFileSystem& files, const Fault& fault) {
+  for (const FakeFileSystem::Operation& operation : files.journal()) {
+    if (operation.systemError == fault.error && operation.path.starts_with(kHistory)) return true;
+  }
+  return false;
 }
 
-class DatabaseFaults : public ::testing::TestWithParam<std::tuple<Scenario, Fault>> {
- protected:
-  static void SetUpTestSuite() { installFailingVfs(); }
-};
+class DatabaseFaults : public ::testing::TestWithParam<std::tuple<Scenario, Fault>> {};
 
 TEST_P(DatabaseFaults, CostOnlyTheHistoryAndTheNextRunsCatchItUp) {
   const auto& [scenario, fault] = GetParam();
   const References references = referencesOf(scenario);
   Figures figures;
   for (int nth = 1;; ++nth) {
-    SCOPED_TRACE("the " + vfsCallName(fault.call) + " call #" + std::to_string(nth) +
-                 " failing with " + fault.errorName);
-    TempFolder folder;
-    prepareRun(scenario, folder);
-    failNthVfsCall(fault.call, nth, fault.error);
+    SCOPED_TRACE("operation #" + std::to_string(nth) + " on the history failing: " + fault.name);
+    FakeFileSystem folder = preparedRun(scenario);
+    // TALLIX.DB, its journal, its mark of being behind, its kept copies.
+    folder.failOn(fault.operation, fault.error, kHistory, nth);
     const std::string screen = runIn(folder, scenario.commandTail);
-    if (!disarmVfsFailure()) break;
+    if (!failureMet(folder, fault)) break;
+    folder.disarm();
     ++figures.trials;
 
     // The status line and SQLite's reason, which may go on in the next row.
     constexpr std::string_view kNotKept = "*** History not kept:";
     const std::size_t reported = screen.find(kNotKept);
     if (reported == std::string::npos) {
-      ++figures.notReported;
+      // Only the mark's own files may fail unseen: the history was kept.
       EXPECT_TRUE(historyIn(folder) == references.undisturbed.history)
-          << "a failure SQLite got over lost the history\n"
+          << "a failure no one was told of lost the history\n"
           << screen;
     } else {
       EXPECT_FALSE(reasonAfter(screen, reported + kNotKept.size()).empty()) << "no reason given\n"
@@ -416,20 +392,16 @@ TEST_P(DatabaseFaults, CostOnlyTheHistoryAndTheNextRunsCatchItUp) {
     EXPECT_TRUE(sizeRule || stateFile == Kept::kEqual)
         << "TALLIX.DAT differs from the undisturbed runs'\n"
         << screen << quietScreen << nextScreen;
-    EXPECT_FALSE(fs::exists(folder.pathOf("data/TALLIX.DB.behind")))
-        << "the mark outlived the catch-up";
+    EXPECT_FALSE(folder.exists(kHistory + ".behind")) << "the mark outlived the catch-up";
   }
   EXPECT_GT(figures.trials, 0);
-  EXPECT_EQ(figures.notReported, fault.waitedFor ? figures.trials : 0);
-  std::cout << "figures " << scenario.name << " " << vfsCallName(fault.call) << " "
-            << fault.errorName << ": " << ::testing::PrintToString(figures) << "\n";
+  std::cout << "figures " << scenario.name << " " << fault.name << ": "
+            << ::testing::PrintToString(figures) << "\n";
 }
 
 std::string testName(const ::testing::TestParamInfo<std::tuple<Scenario, Fault>>& info) {
   const auto& [scenario, fault] = info.param;
-  std::string call = vfsCallName(fault.call);
-  std::erase(call, ' ');
-  return std::string(scenario.name) + "_" + call + "_" + fault.errorName;
+  return std::string(scenario.name) + "_" + fault.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DatabaseFaults,

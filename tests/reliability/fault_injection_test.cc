@@ -93,6 +93,10 @@ std::string countsIn(const std::string& file) {
 
 bool onALog(const std::string& path) { return path.find("ACTIVITY.") != std::string::npos; }
 
+/// TALLIX.DB and the files beside it: their failures cost only the history,
+/// and the database fault test fails each of them in turn.
+bool onTheHistory(const std::string& path) { return path.find("TALLIX.DB") != std::string::npos; }
+
 struct Scenario {
   const char* name;
   std::string commandTail;
@@ -127,6 +131,7 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
   int trials = 0;
   for (std::size_t index = first; index < journal.size(); ++index) {
     const FakeFileSystem::Operation& operation = journal[index];
+    if (onTheHistory(operation.path)) continue;
     for (int systemError : kSystemErrors) {
       // A file the run looks for and does not find fails this way anyway.
       if (systemError == operation.systemError) continue;
@@ -218,6 +223,7 @@ TEST_P(FullDiskDuringAReset, LeavesEverythingOrLetsTheNextRunFinishTheReset) {
   int touchedTrials = 0;
   for (std::size_t index = first; index < journal.size(); ++index) {
     const FakeFileSystem::Operation& operation = journal[index];
+    if (onTheHistory(operation.path)) continue;
     SCOPED_TRACE(std::to_string(index - first) + ": operation on " + operation.path);
     Bbs failing{before, MemoryConsole{}};
     failing.files.failOn(operation.kind, ENOSPC, operation.path,

@@ -69,6 +69,94 @@ class FakeReplacement final : public Replacement {
 
 class FakeLock final : public HeldLock {};
 
+/// A database file in the fake's map, locked as SQLite's files are: the
+/// fake's connections meet under the same rules as real ones.
+class FakeDatabaseFile final : public DatabaseFile {
+ public:
+  FakeDatabaseFile(FakeFileSystem& files, std::string path)
+      : files_(files), path_(std::move(path)) {}
+  ~FakeDatabaseFile() override { release(DatabaseLock::kNone); }
+
+  std::size_t readAt(char* buffer, std::size_t size, std::int64_t offset) override {
+    files_.operate(FileOperation::kRead, path_);
+    const std::string& content = bytes();
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= content.size()) return 0;
+    const std::size_t got = std::min(size, content.size() - at);
+    std::memcpy(buffer, content.data() + at, got);
+    return got;
+  }
+  void writeAt(std::string_view data, std::int64_t offset) override {
+    files_.operate(FileOperation::kWrite, path_);
+    std::string& content = bytes();
+    const auto at = static_cast<std::size_t>(offset);
+    if (content.size() < at + data.size()) content.resize(at + data.size());
+    content.replace(at, data.size(), data);
+  }
+  void truncate(std::int64_t size) override {
+    files_.operate(FileOperation::kWrite, path_);
+    std::string& content = bytes();
+    content.resize(std::min(content.size(), static_cast<std::size_t>(size)));
+  }
+  void sync() override { files_.operate(FileOperation::kFlush, path_); }
+  std::int64_t size() override {
+    files_.operate(FileOperation::kLength, path_);
+    return static_cast<std::int64_t>(bytes().size());
+  }
+
+  bool lock(DatabaseLock level) override {
+    files_.operate(FileOperation::kLock, path_);
+    if (level <= level_) return true;
+    FakeFileSystem::DatabaseLocks& locks = files_.databaseLocksOf(path_);
+    const auto other = [this](const void* holder) { return holder != nullptr && holder != this; };
+    if (level == DatabaseLock::kShared) {
+      if (other(locks.pending) || other(locks.exclusive)) return false;
+      locks.shared.insert(this);
+    } else if (level == DatabaseLock::kReserved) {
+      if (other(locks.reserved) || other(locks.pending) || other(locks.exclusive)) return false;
+      locks.reserved = this;
+    } else {
+      if (other(locks.pending) || other(locks.exclusive)) return false;
+      locks.pending = this;
+      level_ = DatabaseLock::kPending;
+      if (level == DatabaseLock::kExclusive) {
+        if (locks.shared.size() > (locks.shared.contains(this) ? 1u : 0u)) return false;
+        locks.exclusive = this;
+      }
+    }
+    level_ = level;
+    return true;
+  }
+  void unlock(DatabaseLock level) override {
+    files_.operate(FileOperation::kLock, path_);
+    release(level);
+  }
+  bool reservedByAnyone() override {
+    files_.operate(FileOperation::kLock, path_);
+    const FakeFileSystem::DatabaseLocks& locks = files_.databaseLocksOf(path_);
+    return locks.reserved != nullptr || locks.pending != nullptr || locks.exclusive != nullptr;
+  }
+
+ private:
+  std::string& bytes() { return files_.files[path_]; }
+
+  void release(DatabaseLock level) {
+    FakeFileSystem::DatabaseLocks& locks = files_.databaseLocksOf(path_);
+    const auto drop = [this](const void*& holder) {
+      if (holder == this) holder = nullptr;
+    };
+    drop(locks.exclusive);
+    drop(locks.pending);
+    drop(locks.reserved);
+    if (level == DatabaseLock::kNone) locks.shared.erase(this);
+    level_ = std::min(level_, level);
+  }
+
+  FakeFileSystem& files_;
+  std::string path_;
+  DatabaseLock level_ = DatabaseLock::kNone;
+};
+
 }  // namespace
 
 void FakeFileSystem::failOn(FileOperation operation, int systemError, std::string pathPart,
@@ -93,7 +181,9 @@ void FakeFileSystem::operate(FileOperation operation, const std::string& path) {
 
 void FakeFileSystem::failWith(int systemError, FileOperation operation, const std::string& path) {
   if (!journal_.empty()) journal_.back().systemError = systemError;
-  throw Error{errorCodeOf(systemError, operation, folderExists(folderOf(path)))};
+  // The system's reason, as the real files give it, for the history's reports.
+  throw Error{errorCodeOf(systemError, operation, folderExists(folderOf(path))), -1,
+              "cannot use " + path + ": " + std::strerror(systemError)};
 }
 
 std::string FakeFileSystem::folderOf(const std::string& path) {
@@ -133,6 +223,18 @@ std::string FakeFileSystem::readOrCreate(const std::string& path) {
   if (folders.contains(path)) throw Error{error_code::kPathAccess};
   operate(FileOperation::kRead, path);
   return files[path];
+}
+
+std::unique_ptr<DatabaseFile> FakeFileSystem::openDatabaseFile(const std::string& path,
+                                                               DatabaseFileAccess access) {
+  operate(FileOperation::kOpen, path);
+  if (!folderExists(folderOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
+  if (folders.contains(path) || specialFiles.contains(path)) throw Error{error_code::kPathAccess};
+  if (!files.contains(path)) {
+    if (access != DatabaseFileAccess::kCreate) failWith(ENOENT, FileOperation::kOpen, path);
+    files[path];
+  }
+  return std::make_unique<FakeDatabaseFile>(*this, path);
 }
 
 std::unique_ptr<Replacement> FakeFileSystem::replace(const std::string& path) {

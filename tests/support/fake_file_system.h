@@ -31,6 +31,8 @@ class FakeFileSystem final : public FileSystem {
   /// Makes the `nth` operation of kind `operation` from now on (counted from
   /// 1, over every path that contains `pathPart`) fail with `systemError`.
   void failOn(FileOperation operation, int systemError, std::string pathPart = "", int nth = 1);
+  /// Forgets every failure armed and not yet met.
+  void disarm() { failures_.clear(); }
   /// How many operations of this kind were made so far.
   int operationsMade(FileOperation operation) const;
   /// One operation as the fake saw it.
@@ -43,12 +45,15 @@ class FakeFileSystem final : public FileSystem {
   /// Every operation so far, in order.
   const std::vector<Operation>& journal() const { return journal_; }
 
+  bool entryExists(const std::string& path) const override { return exists(path); }
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   /// The file `kStandardInput` of `files`, made by the test.
   std::unique_ptr<InputFile> openStandardInput() override;
   static constexpr const char* kStandardInput = "<standard input>";
   std::unique_ptr<InputFile> openLog(const std::string& path) override;
   std::string readOrCreate(const std::string& path) override;
+  std::unique_ptr<DatabaseFile> openDatabaseFile(const std::string& path,
+                                                 DatabaseFileAccess access) override;
   std::unique_ptr<Replacement> replace(const std::string& path) override;
   void discardLeftoverReplacement(const std::string& path) override;
   void commitLeftoverReplacement(const std::string& path) override;
@@ -71,7 +76,17 @@ class FakeFileSystem final : public FileSystem {
   /// Where a kept replacement of `path` waits to be put in place.
   static std::string leftoverOf(const std::string& path) { return path + ".tallix-new"; }
 
+  /// The database locks held on one path, by their holders (open files).
+  struct DatabaseLocks {
+    std::set<const void*> shared;
+    const void* reserved = nullptr;
+    const void* pending = nullptr;
+    const void* exclusive = nullptr;
+  };
+  DatabaseLocks& databaseLocksOf(const std::string& path) { return databaseLocks_[path]; }
+
  private:
+  std::map<std::string, DatabaseLocks> databaseLocks_;
   struct Failure {
     FileOperation operation;
     int systemError;
