@@ -5,7 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "support/database_error.h"
+#include "support/fake_file_system.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -96,6 +99,58 @@ TEST(Database, AWriterWaitsForAReaderWithinItsWaitAndFailsPastIt) {
   EXPECT_NO_THROW(patient.exec("COMMIT"));
   letGo.join();
   EXPECT_EQ(patient.singleInteger("SELECT count(*) FROM t"), 1);
+}
+
+// SQLite reaches its files only through the file system the database is
+// opened on: on the fake one, the database, its journal and nothing else are
+// in the fake's map, SQLite's own scratch files in memory, and two
+// connections meet under the same locks as on the real files.
+TEST(Database, TheFakeFileSystemHoldsTheDatabaseAndLocksItAsTheRealFilesDo) {
+  FakeFileSystem fake;
+  Database writer(fake, "TALLIX.DB", DatabaseAccess::kReadWrite, 0);
+  writer.exec("CREATE TABLE t (x INTEGER)");
+  // A sort too large for SQLite's cache spills into a file without a name.
+  writer.exec("PRAGMA cache_size = 2; PRAGMA temp_store = FILE");
+  writer.exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+      "INSERT INTO t SELECT i FROM n ORDER BY random()");
+  EXPECT_EQ(writer.singleInteger("SELECT count(DISTINCT x) FROM t"), 20000);
+  for (const FakeFileSystem::Operation& operation : fake.journal()) {
+    EXPECT_TRUE(operation.path.starts_with("TALLIX.DB")) << operation.path;
+  }
+  EXPECT_TRUE(fake.files.contains("TALLIX.DB"));
+  EXPECT_FALSE(fake.exists("TALLIX.DB-journal")) << "the journal outlived the commit";
+
+  Database reader(fake, "TALLIX.DB", DatabaseAccess::kReadOnly, 0);
+  reader.exec("BEGIN");
+  EXPECT_EQ(reader.singleInteger("SELECT count(*) FROM t"), 20000);
+  writer.exec("BEGIN IMMEDIATE");
+  writer.exec("DELETE FROM t");
+  EXPECT_EQ(databaseErrorOf([&] { writer.exec("COMMIT"); }).reason, "database is locked");
+  reader.exec("COMMIT");
+  writer.exec("COMMIT");
+  EXPECT_EQ(reader.singleInteger("SELECT count(*) FROM t"), 0);
+}
+
+// What stands at the journal's name is looked at on the descriptor SQLite
+// then uses: a FIFO or a folder there fails the write at once, named.
+TEST(Database, AJournalThatIsNoRegularFileIsRefusedAtOnceWithItsName) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "folder");
+    TempFolder folder;
+    const std::string path = folder.pathOf("TALLIX.DB");
+    Database database(files, path, DatabaseAccess::kReadWrite, 0);
+    database.exec("CREATE TABLE t (x INTEGER)");
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(folder.pathOf("TALLIX.DB-journal").c_str(), 0666), 0);
+    } else {
+      folder.makeDirectory("TALLIX.DB-journal");
+    }
+    const DatabaseError error = databaseErrorOf([&] { database.exec("INSERT INTO t VALUES (1)"); });
+    EXPECT_EQ(error.kind, Kind::kUnavailable);
+    EXPECT_EQ(error.reason,
+              fifo ? "TALLIX.DB-journal: not a regular file" : "TALLIX.DB-journal: Is a directory");
+  }
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 // may do; those tests are skipped for other users.
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -195,6 +199,92 @@ TEST(HostileFolder, ALinkOrFifoAtTheHistoryCostsOnlyTheHistory) {
     EXPECT_NE(bbs.read("TALLIX.DAT"), before);
     if (planted.link) bbs.expectSecretUntouched();
   }
+}
+
+// SQLite makes and looks for its journal beside the history by name: a link
+// of another user or a FIFO there costs only the history, at once, and a
+// reader of the history is refused as promptly.
+TEST(HostileFolder, ALinkOrFifoAtTheHistorysJournalCostsOnlyTheHistory) {
+  const bool root = ::geteuid() == 0;
+  const struct {
+    bool link;
+    std::string reason;
+  } cases[] = {
+      {true, "a symbolic link of another user"},
+      {false, "not a regular file"},
+  };
+  for (const auto& planted : cases) {
+    if (planted.link && !root) continue;  // giving a link away needs root
+    SCOPED_TRACE(planted.reason);
+    SharedBbs bbs;
+    ASSERT_TRUE(bbs.exists("TALLIX.DB"));
+    const std::string history = bbs.read("TALLIX.DB");
+    if (planted.link) {
+      bbs.plantLink("TALLIX.DB-journal", kGroupMember);
+    } else {
+      bbs.plantFifo("TALLIX.DB-journal");
+    }
+    const std::string before = bbs.read("TALLIX.DAT");
+    RunResult run = runTallix(bbs, kNow);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    // The reason is long enough to go on in the next row.
+    const std::size_t notKept = run.output.find("*** History not kept: ");
+    EXPECT_NE(notKept, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("TALLIX.DB-journal: " + planted.reason, notKept), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Wildcat Log Activity Update Complete!"), std::string::npos);
+    EXPECT_NE(bbs.read("TALLIX.DAT"), before);
+    EXPECT_EQ(bbs.read("TALLIX.DB"), history);
+    if (planted.link) bbs.expectSecretUntouched();
+
+    RunResult query = runProgram(TALLIX_STATS_BINARY, bbs, kNow, {"--days"});
+    EXPECT_FALSE(query.timedOut);
+    EXPECT_NE(query.status, 0);
+    EXPECT_NE(query.errors.find("TALLIX.DB-journal: " + planted.reason), std::string::npos)
+        << query.errors;
+    if (planted.link) bbs.expectSecretUntouched();
+  }
+}
+
+// Another user swaps the history with a link of theirs, back and forth, as
+// fast as the system lets them, while root runs: every open of the history
+// decides on the one descriptor it then uses, so the link's target is never
+// opened for writing, whichever name a run meets.
+TEST(HostileFolder, AHistorySwappedWithALinkInALoopNeverWritesTheLinksTarget) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+  SharedBbs bbs;
+  bbs.plantLink("swap", kGroupMember);
+  struct stat before {};
+  ASSERT_EQ(::stat(bbs.elsewhere.pathOf("secret").c_str(), &before), 0);
+  std::atomic<bool> done = false;
+  std::atomic<long> swaps = 0;
+  std::thread swapper([&] {
+    const std::string history = bbs.pathOf("TALLIX.DB");
+    const std::string link = bbs.pathOf("swap");
+    while (!done) {
+      if (::renameat2(AT_FDCWD, history.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0) {
+        ++swaps;
+      }
+    }
+  });
+  int kept = 0;
+  for (int round = 0; round < 60; ++round) {
+    bbs.append("ACTIVITY.1", kLog1);
+    RunResult run = runTallix(bbs, kNow);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    kept += run.output.find("*** History not kept") == std::string::npos;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), 60);
+  bbs.expectSecretUntouched();
+  struct stat after {};
+  ASSERT_EQ(::stat(bbs.elsewhere.pathOf("secret").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  std::cout << "history kept in " << kept << " of 60 runs, " << swaps << " swaps\n";
 }
 
 TEST(HostileFolder, AFifoDisplayFileThatAProgramReadsGetsTheDisplayFile) {
