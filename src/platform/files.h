@@ -143,12 +143,14 @@ class FileSystem {
   /// one, a reader's, creates nothing: a missing lock file is 53.
   virtual std::unique_ptr<HeldLock> lock(const std::string& path, LockKind kind,
                                          int waitSeconds) = 0;
-  /// Renames `from` to `to` within one file system; never replaces an
-  /// existing `to` (58 when it exists).
+  /// Renames `from` to `to` within one file system, the new name and the
+  /// old one's going flushed to stable storage; never replaces an existing
+  /// `to` (58 when it exists).
   virtual void renameWithoutReplacing(const std::string& from, const std::string& to) = 0;
   /// Deletes a file, its name's going flushed to stable storage.
   virtual void remove(const std::string& path) = 0;
-  /// Gives the file `from` the second name `to`; 58 when `to` exists.
+  /// Gives the file `from` the second name `to`, flushed to stable storage;
+  /// 58 when `to` exists.
   virtual void link(const std::string& from, const std::string& to) = 0;
 };
 

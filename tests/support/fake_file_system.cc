@@ -53,12 +53,17 @@ class FakeReplacement final : public Replacement {
   void commit() override {
     files_.operate(FileOperation::kFlush, path_);
     files_.operate(FileOperation::kRename, path_);
+    files_.syncPoint();
     files_.files[path_] = written_;
     files_.files.erase(FakeFileSystem::leftoverOf(path_));
+    files_.madeDurable(path_);
+    files_.madeDurable(FakeFileSystem::leftoverOf(path_));
   }
   void keep() override {
     files_.operate(FileOperation::kFlush, path_);
+    files_.syncPoint();
     files_.files[FakeFileSystem::leftoverOf(path_)] = written_;
+    files_.madeDurable(FakeFileSystem::leftoverOf(path_));
   }
 
  private:
@@ -98,7 +103,11 @@ class FakeDatabaseFile final : public DatabaseFile {
     std::string& content = bytes();
     content.resize(std::min(content.size(), static_cast<std::size_t>(size)));
   }
-  void sync() override { files_.operate(FileOperation::kFlush, path_); }
+  void sync() override {
+    files_.operate(FileOperation::kFlush, path_);
+    files_.syncPoint();
+    files_.madeDurable(path_);
+  }
   std::int64_t size() override {
     files_.operate(FileOperation::kLength, path_);
     return static_cast<std::int64_t>(bytes().size());
@@ -169,7 +178,25 @@ int FakeFileSystem::operationsMade(FileOperation operation) const {
   return it == counts_.end() ? 0 : it->second;
 }
 
+void FakeFileSystem::syncPoint() {
+  if (dark_) failWith(EIO, FileOperation::kFlush, "");
+  if (++syncPoints_ != cutAt_) return;
+  // Every folder was flushed as far as the names in `durable_` go.
+  files = durable_;
+  dark_ = true;
+  failWith(EIO, FileOperation::kFlush, "");
+}
+
+void FakeFileSystem::madeDurable(const std::string& path) {
+  if (auto file = files.find(path); file != files.end()) {
+    durable_[path] = file->second;
+  } else {
+    durable_.erase(path);
+  }
+}
+
 void FakeFileSystem::operate(FileOperation operation, const std::string& path) {
+  if (dark_) failWith(EIO, operation, path);
   ++counts_[operation];
   journal_.push_back({operation, path});
   for (Failure& failure : failures_) {
@@ -245,15 +272,18 @@ std::unique_ptr<Replacement> FakeFileSystem::replace(const std::string& path) {
 }
 
 void FakeFileSystem::discardLeftoverReplacement(const std::string& path) {
-  files.erase(leftoverOf(path));
+  if (!dark_) files.erase(leftoverOf(path));
 }
 
 void FakeFileSystem::commitLeftoverReplacement(const std::string& path) {
   operate(FileOperation::kRename, path);
   auto leftover = files.find(leftoverOf(path));
   if (leftover == files.end()) failWith(ENOENT, FileOperation::kRename, path);
+  syncPoint();
   files[path] = std::move(leftover->second);
   files.erase(leftoverOf(path));
+  madeDurable(path);
+  madeDurable(leftoverOf(path));
 }
 
 void FakeFileSystem::overwrite(const std::string& path, std::string_view bytes) {
@@ -261,7 +291,9 @@ void FakeFileSystem::overwrite(const std::string& path, std::string_view bytes) 
   auto file = files.find(path);
   if (file == files.end()) failWith(ENOENT, FileOperation::kOpen, path);
   operate(FileOperation::kFlush, path);
+  syncPoint();
   file->second.replace(0, std::min(bytes.size(), file->second.size()), bytes);
+  madeDurable(path);
 }
 
 void FakeFileSystem::createNew(const std::string& path, std::string_view bytes) {
@@ -270,7 +302,9 @@ void FakeFileSystem::createNew(const std::string& path, std::string_view bytes) 
   if (exists(path)) failWith(EEXIST, FileOperation::kOpen, path);
   operate(FileOperation::kWrite, path);
   operate(FileOperation::kFlush, path);
+  syncPoint();
   files[path] = std::string(bytes);
+  madeDurable(path);
 }
 
 void FakeFileSystem::copyToNew(const std::string& from, const std::string& to) {
@@ -299,14 +333,19 @@ void FakeFileSystem::renameWithoutReplacing(const std::string& from, const std::
   if (!files.contains(from)) failWith(ENOENT, FileOperation::kRename, from);
   if (!folderExists(folderOf(to))) failWith(ENOENT, FileOperation::kRename, to);
   if (exists(to)) failWith(EEXIST, FileOperation::kRename, from);
+  syncPoint();
   files[to] = std::move(files[from]);
   files.erase(from);
+  madeDurable(to);
+  madeDurable(from);
 }
 
 void FakeFileSystem::remove(const std::string& path) {
   operate(FileOperation::kRemove, path);
   if (!files.contains(path)) failWith(ENOENT, FileOperation::kRemove, path);
+  syncPoint();
   files.erase(path);
+  madeDurable(path);
 }
 
 void FakeFileSystem::link(const std::string& from, const std::string& to) {
@@ -314,5 +353,7 @@ void FakeFileSystem::link(const std::string& from, const std::string& to) {
   if (!files.contains(from)) failWith(ENOENT, FileOperation::kRename, from);
   if (!folderExists(folderOf(to))) failWith(ENOENT, FileOperation::kRename, to);
   if (exists(to)) failWith(EEXIST, FileOperation::kRename, from);
+  syncPoint();
   files[to] = files[from];
+  madeDurable(to);
 }

@@ -13,7 +13,10 @@
 /// Files in memory, for tests: a map of paths to their bytes and a set of
 /// folders (the current folder, "", always exists). It can be told to make any
 /// operation fail with a system error number, which it turns into the
-/// program's error code through the same table as the real files.
+/// program's error code through the same table as the real files. It also
+/// remembers what a power cut would leave: the bytes each file had when it
+/// was last flushed, and only the names whose making, moving or removal was
+/// flushed; it can cut the power at any point where the real files flush.
 class FakeFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::string> files;
@@ -31,6 +34,28 @@ class FakeFileSystem final : public FileSystem {
   /// Makes the `nth` operation of kind `operation` from now on (counted from
   /// 1, over every path that contains `pathPart`) fail with `systemError`.
   void failOn(FileOperation operation, int systemError, std::string pathPart = "", int nth = 1);
+  /// Takes everything there is now as on the disk, as it is before a run.
+  void settle() { durable_ = files; }
+  /// Cuts the power at the `nth` point from now on (counted from 1) where
+  /// the real files would flush something to stable storage, before that
+  /// flush: every file goes back to what was flushed of it, and every
+  /// operation after it fails, as in a process whose machine went dark.
+  void cutPowerAtSync(int nth) { cutAt_ = syncPoints_ + nth; }
+  /// The points so far where the real files flush.
+  int syncPoints() const { return syncPoints_; }
+  bool powerWasCut() const { return dark_; }
+  /// The machine starts again: the files are what the cut left.
+  void powerOn() {
+    dark_ = false;
+    cutAt_ = 0;
+  }
+  /// Where the real files flush: counts the point, and cuts the power there
+  /// when told to. What the flush makes durable is applied after it.
+  void syncPoint();
+  /// What a flush of `path` makes durable: its bytes as they are now, or its
+  /// going when it is gone.
+  void madeDurable(const std::string& path);
+
   /// Forgets every failure armed and not yet met.
   void disarm() { failures_.clear(); }
   /// How many operations of this kind were made so far.
@@ -94,6 +119,10 @@ class FakeFileSystem final : public FileSystem {
     int remaining;
   };
   std::vector<Failure> failures_;
+  std::map<std::string, std::string> durable_;
+  int syncPoints_ = 0;
+  int cutAt_ = 0;
+  bool dark_ = false;
   std::map<FileOperation, int> counts_;
   std::vector<Operation> journal_;
 };
