@@ -1,10 +1,34 @@
 #pragma once
 
-/// The one exception type of the program. Every failing operation throws it with
-/// the number of the kind of failure; the run's single error handler decides what
-/// runs next. The step number normally is the step in progress
-/// (`stepInProgress`); a shared calculation that has step numbers of its own
-/// (the calendar's day number and weekday name) fills `step` itself.
+/// `Error` is what every failing file, clock or text operation throws, with
+/// the number of the kind of failure. The exception types of the programs,
+/// and where each one is caught:
+/// - `Error` (here): in tallix, by the run's one handler (`handleError`,
+///   src/report/error_handler.h), which reports it and sends the run to the
+///   next node, on after a failed rename or delete, or to its end; the
+///   history's and the reset's own steps catch it where a failure costs only
+///   them (src/run/run_history.cc, src/history/history_store.cc,
+///   src/maintenance/reset.cc); the history's VFS (src/platform/database_files.cc)
+///   turns it into SQLite's result codes, so that none passes through SQLite.
+///   tallix-stats and tallix-view catch it in their runs and say it on
+///   standard error.
+/// - `DatabaseError` (src/platform/database.h): SQLite's failures. In tallix
+///   it never reaches the handler: `RunHistory` catches it, says "*** History
+///   not kept: " and the reason, and the run goes on without the history;
+///   tallix-stats turns it into a `StatsError`.
+/// - `RunEnded` (src/report/error_handler.h): thrown after the handler has
+///   reported an error that ends the run, from the loops that catch errors
+///   node by node; caught by `runTallix`, which ends quietly.
+/// - `UsageError` (src/options/option_parser.h): a refused command line,
+///   caught in each program's main (exit status 2).
+/// - `StatsError` (src/stats/stats_error.h): what tallix-stats says before it
+///   exits with status 1; caught in its main.
+/// - `std::bad_alloc` and `std::length_error` become `Error` 7 and 14 in
+///   `runTallix`; tallix-stats says "out of memory".
+///
+/// The step number normally is the step in progress (`stepInProgress`); a
+/// shared calculation that has step numbers of its own (the calendar's day
+/// number and weekday name) fills `step` itself.
 #include <string>
 
 struct Error {
