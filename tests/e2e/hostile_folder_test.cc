@@ -248,15 +248,20 @@ TEST(HostileFolder, ALinkOrFifoAtTheHistorysJournalCostsOnlyTheHistory) {
 }
 
 // Another user swaps the history with a link of theirs, back and forth, as
-// fast as the system lets them, while root runs: every open of the history
-// decides on the one descriptor it then uses, so the link's target is never
-// opened for writing, whichever name a run meets.
+// fast as the system lets them, while root runs. The link leads to an empty
+// file of root's, which SQLite would take for a new database and fill: every
+// open of the history decides on the one descriptor it then uses, so the
+// link's target is never opened for writing, whichever name a run meets.
 TEST(HostileFolder, AHistorySwappedWithALinkInALoopNeverWritesTheLinksTarget) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
   SharedBbs bbs;
-  bbs.plantLink("swap", kGroupMember);
+  const std::string target = bbs.elsewhere.pathOf("root.db");
+  bbs.elsewhere.write("root.db", "");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  fs::create_symlink(target, bbs.pathOf("swap"));
+  ASSERT_EQ(::lchown(bbs.pathOf("swap").c_str(), kGroupMember, kGroupMember), 0);
   struct stat before {};
-  ASSERT_EQ(::stat(bbs.elsewhere.pathOf("secret").c_str(), &before), 0);
+  ASSERT_EQ(::stat(target.c_str(), &before), 0);
   std::atomic<bool> done = false;
   std::atomic<long> swaps = 0;
   std::thread swapper([&] {
@@ -279,9 +284,11 @@ TEST(HostileFolder, AHistorySwappedWithALinkInALoopNeverWritesTheLinksTarget) {
   done = true;
   swapper.join();
   EXPECT_GT(swaps.load(), 60);
-  bbs.expectSecretUntouched();
+  EXPECT_EQ(entriesOf(bbs.elsewhere.path()),
+            (std::map<std::string, std::string>{{"secret", kSecret}, {"root.db", ""}}));
   struct stat after {};
-  ASSERT_EQ(::stat(bbs.elsewhere.pathOf("secret").c_str(), &after), 0);
+  ASSERT_EQ(::stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   std::cout << "history kept in " << kept << " of 60 runs, " << swaps << " swaps\n";
