@@ -7,6 +7,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "history/day_columns.h"
 #include "history/schema.h"
 #include "support/database_error.h"
 #include "support/temp_folder.h"
@@ -66,9 +67,16 @@ TEST(HistoryStore, ANewHistoryHasTheLayoutItsManualDescribes) {
        columns.step();) {
     names.push_back(columns.text(0));
   }
+  // The columns of the first layout, the calls they sum, then the columns
+  // later layouts added to the table's end.
   std::vector<std::string> expected = {"node", "day"};
-  expected.insert(expected.end(), kDayCountColumns.begin(), kDayCountColumns.end());
+  for (const DayColumn& column : kDayColumns) {
+    if (column.since == 1) expected.emplace_back(column.name);
+  }
   expected.push_back("calls");
+  for (const DayColumn& column : kDayColumns) {
+    if (column.since > 1) expected.emplace_back(column.name);
+  }
   EXPECT_EQ(names, expected);
   EXPECT_EQ(database.singleInteger("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
                                    "name IN ('days', 'logs', 'events', 'run_logs')"),
