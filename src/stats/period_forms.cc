@@ -1,11 +1,11 @@
-#include "stats/period_report.h"
+#include "stats/period_forms.h"
 
 #include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "display/speed_labels.h"
-#include "stats/report_columns.h"
-#include "stats/report_numbers.h"
+#include "stats/form_labels.h"
+#include "stats/form_numbers.h"
 #include "stats/text_grid.h"
 
 namespace {
