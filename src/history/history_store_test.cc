@@ -276,14 +276,16 @@ TEST(HistoryStore, AnOlderLayoutIsBroughtUpAndALaterOneLeftAlone) {
   }
 
   HistoryFolder later;
+  const std::string laterVersion = std::to_string(kHistoryVersion + 1);
   {
     Database database(later.file, DatabaseAccess::kReadWrite, 0);
-    database.exec("PRAGMA user_version = 2; CREATE TABLE days2 (x)");
+    database.exec("PRAGMA user_version = " + laterVersion + "; CREATE TABLE days2 (x)");
   }
   const std::string bytes = later.read("TALLIX.DB");
   const DatabaseError error = databaseErrorOf([&] { later.open(); });
   EXPECT_EQ(error.kind, DatabaseError::Kind::kUnavailable);
-  EXPECT_EQ(error.reason, "written by a later TALLIX (layout version 2; this one knows 1)");
+  EXPECT_EQ(error.reason, "written by a later TALLIX (layout version " + laterVersion +
+                              "; this one knows " + std::to_string(kHistoryVersion) + ")");
   EXPECT_EQ(later.read("TALLIX.DB"), bytes);
   EXPECT_FALSE(later.exists("TALLIX.DB.invalid"));
 }
