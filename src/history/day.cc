@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "calendar/calendar.h"
+
 namespace {
 
 /// The number written by exactly the `count` characters at `first`, all digits.
@@ -43,6 +45,12 @@ std::optional<Day> dayOfIsoText(std::string_view text) {
 std::optional<Day> dayOfDateText(std::string_view text) {
   if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
   return realDay(digits(text, 6, 4), digits(text, 0, 2), digits(text, 3, 2));
+}
+
+std::optional<Day> connectDateOf(std::string_view field) {
+  const std::optional<int> year = digits(field, 11, 2);
+  if (!year) return std::nullopt;
+  return realDay(static_cast<int>(fullYear(*year)), digits(field, 5, 2), digits(field, 8, 2));
 }
 
 Day nextDay(Day day) { return Day{std::chrono::sys_days(day) + std::chrono::days(1)}; }

@@ -19,5 +19,13 @@ std::optional<Day> dayOfIsoText(std::string_view text);
 /// nothing when it is not a real day.
 std::optional<Day> dayOfDateText(std::string_view text);
 
+/// The date of a connect line's date field, the 13 characters after its first
+/// "bps on " ("Mon, 12-21-26"): characters 6-7 the month, 9-10 the day, 12-13
+/// the year (91 to 99 in the 1900s, 00 to 90 in the 2000s), where they make a
+/// real date; nothing where they do not ("Mon, 02-30-26"). The one reading of
+/// the field: the day rule dates lines by it, tallix-stats shows TALLIX.DAT's
+/// date range by it.
+std::optional<Day> connectDateOf(std::string_view field);
+
 /// The day after `day`.
 Day nextDay(Day day);

@@ -7,7 +7,9 @@
 #include "history/day.h"
 
 /// What one node's log held on one day, counted by the classifier's rules,
-/// in counts that do not saturate.
+/// in counts that do not saturate. Each count is a column of the history's
+/// days, listed in kDayColumns (day_columns.h), which the build holds to
+/// these fields.
 struct DayCounts {
   /// Calls of speed classes 1 to 12 (local logons in the classes the options
   /// choose), in the order of the display file's rows.

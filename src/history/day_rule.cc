@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "calendar/calendar.h"
-
 namespace {
 
 constexpr int kMinutesPerHour = 60;
@@ -30,18 +28,6 @@ std::optional<int> stampOf(std::string_view line) {
   const int minute = twoDigits(line, 3);
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
   return hour * kMinutesPerHour + minute;
-}
-
-std::optional<Day> connectDateOf(std::string_view field) {
-  const int month = twoDigits(field, 5);
-  const int day = twoDigits(field, 8);
-  const int year = twoDigits(field, 11);
-  if (month < 0 || day < 0 || year < 0) return std::nullopt;
-  const Day date{std::chrono::year(static_cast<int>(fullYear(year))),
-                 std::chrono::month(static_cast<unsigned>(month)),
-                 std::chrono::day(static_cast<unsigned>(day))};
-  if (!date.ok()) return std::nullopt;
-  return date;
 }
 
 void noteStamp(DayState& state, int stamp, Day runDate) {

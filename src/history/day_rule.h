@@ -9,8 +9,8 @@
 /// of day ("hh:mm" at their start) but a date only on connect lines, so the
 /// day is followed along the log:
 /// - a connect line (one that contains "bps on ") whose date field makes a
-///   real date sets the day, and belongs to that day itself: it is a call on
-///   that date;
+///   real date (`connectDateOf`, day.h) sets the day, and belongs to that
+///   day itself: it is a call on that date;
 /// - a stamped line more than 12 hours earlier than the log's previous
 ///   stamped line moves the day on by one: the clock passed midnight;
 /// - no day is ever later than the date of the run that reads the line, so a
@@ -32,12 +32,6 @@ struct DayState {
 /// The "hh:mm" that begins `line` (hh 00 to 23, mm 00 to 59) as minutes after
 /// midnight; nothing for a line without one.
 std::optional<int> stampOf(std::string_view line);
-
-/// The date of a connect line's date field, the 13 characters after its first
-/// "bps on " ("Mon, 12-21-26"): characters 6-7 the month, 9-10 the day, 12-13
-/// the year (91 to 99 in the 1900s, 00 to 90 in the 2000s), where they make a
-/// real date.
-std::optional<Day> connectDateOf(std::string_view field);
 
 /// Notes a stamped line's stamp: past midnight, the day moves on.
 void noteStamp(DayState& state, int stamp, Day runDate);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "history/day_columns.h"
 #include "history/schema.h"
 
 namespace {
@@ -10,9 +11,9 @@ using std::chrono::sys_days;
 
 std::string sumsOfCounts() {
   std::string list;
-  for (std::string_view column : kDayCountColumns) {
+  for (const DayColumn& column : kDayColumns) {
     list += ", sum(";
-    list += column;
+    list += column.name;
     list += ")";
   }
   return list;
@@ -76,14 +77,8 @@ std::vector<PeriodRow> rowsOf(Statement& statement, const HistoryFilter& filter)
   while (statement.step()) {
     PeriodRow row;
     row.period = statement.text(0);
-    int column = 1;
-    DayCounts& counts = row.counts;
-    for (auto& count : counts.speed) count = statement.integer(column++);
-    for (auto& count : counts.weekday) count = statement.integer(column++);
-    for (auto& count : counts.hour) count = statement.integer(column++);
-    for (std::int64_t* count : {&counts.newUsers, &counts.messages, &counts.uploads,
-                                &counts.downloads, &counts.doors, &counts.minutesLogged}) {
-      *count = statement.integer(column++);
+    for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
+      countOf(row.counts, kDayColumns[i]) = statement.integer(static_cast<int>(i + 1));
     }
     row.days = daysWithin(row.period, filter);
     rows.push_back(std::move(row));

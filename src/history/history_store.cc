@@ -1,32 +1,19 @@
 #include "history/history_store.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "errors/error.h"
+#include "history/day_columns.h"
 #include "history/schema.h"
 #include "records/file_names.h"
 
 namespace {
 
-/// The 49 counts in the order of `kDayCountColumns`.
-std::array<std::int64_t, kDayCountColumns.size()> flattened(const DayCounts& counts) {
-  std::array<std::int64_t, kDayCountColumns.size()> values{};
-  auto out = std::copy(counts.speed.begin(), counts.speed.end(), values.begin());
-  out = std::copy(counts.weekday.begin(), counts.weekday.end(), out);
-  out = std::copy(counts.hour.begin(), counts.hour.end(), out);
-  for (std::int64_t count : {counts.newUsers, counts.messages, counts.uploads, counts.downloads,
-                             counts.doors, counts.minutesLogged}) {
-    *out++ = count;
-  }
-  return values;
-}
-
 std::string columnList() {
   std::string list;
-  for (std::string_view column : kDayCountColumns) {
+  for (const DayColumn& column : kDayColumns) {
     if (!list.empty()) list += ", ";
-    list += column;
+    list += column.name;
   }
   return list;
 }
@@ -34,12 +21,12 @@ std::string columnList() {
 /// Adds a day's counts to its row, making the row when it is the day's first.
 std::string addToDaySql() {
   std::string sql = "INSERT INTO days (node, day, " + columnList() + ") VALUES (?1, ?2";
-  for (std::size_t i = 0; i < kDayCountColumns.size(); ++i) {
+  for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
     sql += ", ?" + std::to_string(i + 3);
   }
   sql += ") ON CONFLICT (node, day) DO UPDATE SET ";
-  for (std::size_t i = 0; i < kDayCountColumns.size(); ++i) {
-    const std::string column(kDayCountColumns[i]);
+  for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
+    const std::string column(kDayColumns[i].name);
     if (i > 0) sql += ", ";
     sql += column + " = " + column + " + excluded." + column;
   }
@@ -151,9 +138,8 @@ void HistoryStore::addToDays(int node, const DaysCounted& days) {
     }
     statement->bind(1, std::int64_t{node});
     statement->bind(2, isoText(day));
-    const auto values = flattened(counts);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      statement->bind(static_cast<int>(i + 3), values[i]);
+    for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
+      statement->bind(static_cast<int>(i + 3), countOf(counts, kDayColumns[i]));
     }
     statement->step();
   }
@@ -166,13 +152,8 @@ DayCounts HistoryStore::day(int node, Day day) {
   statement.bind(2, isoText(day));
   DayCounts counts;
   if (!statement.step()) return counts;
-  int column = 0;
-  for (auto& count : counts.speed) count = statement.integer(column++);
-  for (auto& count : counts.weekday) count = statement.integer(column++);
-  for (auto& count : counts.hour) count = statement.integer(column++);
-  for (std::int64_t* count : {&counts.newUsers, &counts.messages, &counts.uploads,
-                              &counts.downloads, &counts.doors, &counts.minutesLogged}) {
-    *count = statement.integer(column++);
+  for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
+    countOf(counts, kDayColumns[i]) = statement.integer(static_cast<int>(i));
   }
   return counts;
 }

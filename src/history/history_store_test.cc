@@ -7,6 +7,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "history/day_columns.h"
 #include "history/schema.h"
 #include "support/database_error.h"
 #include "support/temp_folder.h"
@@ -66,9 +67,16 @@ TEST(HistoryStore, ANewHistoryHasTheLayoutItsManualDescribes) {
        columns.step();) {
     names.push_back(columns.text(0));
   }
+  // The columns of the first layout, the calls they sum, then the columns
+  // later layouts added to the table's end.
   std::vector<std::string> expected = {"node", "day"};
-  expected.insert(expected.end(), kDayCountColumns.begin(), kDayCountColumns.end());
+  for (const DayColumn& column : kDayColumns) {
+    if (column.since == 1) expected.emplace_back(column.name);
+  }
   expected.push_back("calls");
+  for (const DayColumn& column : kDayColumns) {
+    if (column.since > 1) expected.emplace_back(column.name);
+  }
   EXPECT_EQ(names, expected);
   EXPECT_EQ(database.singleInteger("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
                                    "name IN ('days', 'logs', 'events', 'run_logs')"),
@@ -269,14 +277,16 @@ TEST(HistoryStore, AnOlderLayoutIsBroughtUpAndALaterOneLeftAlone) {
   }
 
   HistoryFolder later;
+  const std::string laterVersion = std::to_string(kHistoryVersion + 1);
   {
     Database database(later.files, later.file, DatabaseAccess::kReadWrite, 0);
-    database.exec("PRAGMA user_version = 2; CREATE TABLE days2 (x)");
+    database.exec("PRAGMA user_version = " + laterVersion + "; CREATE TABLE days2 (x)");
   }
   const std::string bytes = later.read("TALLIX.DB");
   const DatabaseError error = databaseErrorOf([&] { later.open(); });
   EXPECT_EQ(error.kind, DatabaseError::Kind::kUnavailable);
-  EXPECT_EQ(error.reason, "written by a later TALLIX (layout version 2; this one knows 1)");
+  EXPECT_EQ(error.reason, "written by a later TALLIX (layout version " + laterVersion +
+                              "; this one knows " + std::to_string(kHistoryVersion) + ")");
   EXPECT_EQ(later.read("TALLIX.DB"), bytes);
   EXPECT_FALSE(later.exists("TALLIX.DB.invalid"));
 }

@@ -1,73 +1,19 @@
 #include "history/schema.h"
 
+#include <algorithm>
 #include <string>
+
+#include "history/day_columns.h"
 
 namespace {
 
-/// Each step takes the version of its index to the next one. A step is never
-/// changed once released: a later layout is a new step after it.
-constexpr std::string_view kSteps[] = {
+/// What each step makes besides the columns of `days` it adds, the tables
+/// of its version: the step of index v takes the layout from v to v + 1. A
+/// step is never changed once released (nor is a released column's entry in
+/// kDayColumns): a later layout is a new step after it.
+constexpr std::string_view kStepTables[] = {
     // 0 to 1: the first layout.
     R"sql(
-CREATE TABLE days (
-  node INTEGER NOT NULL CHECK (node BETWEEN 1 AND 255),
-  day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
-  calls_300_1200 INTEGER NOT NULL DEFAULT 0,
-  calls_2400 INTEGER NOT NULL DEFAULT 0,
-  calls_9600 INTEGER NOT NULL DEFAULT 0,
-  calls_14400 INTEGER NOT NULL DEFAULT 0,
-  calls_16800 INTEGER NOT NULL DEFAULT 0,
-  calls_19200 INTEGER NOT NULL DEFAULT 0,
-  calls_21600 INTEGER NOT NULL DEFAULT 0,
-  calls_24000 INTEGER NOT NULL DEFAULT 0,
-  calls_26400 INTEGER NOT NULL DEFAULT 0,
-  calls_28800 INTEGER NOT NULL DEFAULT 0,
-  calls_31200 INTEGER NOT NULL DEFAULT 0,
-  calls_33600_plus INTEGER NOT NULL DEFAULT 0,
-  sunday INTEGER NOT NULL DEFAULT 0,
-  monday INTEGER NOT NULL DEFAULT 0,
-  tuesday INTEGER NOT NULL DEFAULT 0,
-  wednesday INTEGER NOT NULL DEFAULT 0,
-  thursday INTEGER NOT NULL DEFAULT 0,
-  friday INTEGER NOT NULL DEFAULT 0,
-  saturday INTEGER NOT NULL DEFAULT 0,
-  hour_00 INTEGER NOT NULL DEFAULT 0,
-  hour_01 INTEGER NOT NULL DEFAULT 0,
-  hour_02 INTEGER NOT NULL DEFAULT 0,
-  hour_03 INTEGER NOT NULL DEFAULT 0,
-  hour_04 INTEGER NOT NULL DEFAULT 0,
-  hour_05 INTEGER NOT NULL DEFAULT 0,
-  hour_06 INTEGER NOT NULL DEFAULT 0,
-  hour_07 INTEGER NOT NULL DEFAULT 0,
-  hour_08 INTEGER NOT NULL DEFAULT 0,
-  hour_09 INTEGER NOT NULL DEFAULT 0,
-  hour_10 INTEGER NOT NULL DEFAULT 0,
-  hour_11 INTEGER NOT NULL DEFAULT 0,
-  hour_12 INTEGER NOT NULL DEFAULT 0,
-  hour_13 INTEGER NOT NULL DEFAULT 0,
-  hour_14 INTEGER NOT NULL DEFAULT 0,
-  hour_15 INTEGER NOT NULL DEFAULT 0,
-  hour_16 INTEGER NOT NULL DEFAULT 0,
-  hour_17 INTEGER NOT NULL DEFAULT 0,
-  hour_18 INTEGER NOT NULL DEFAULT 0,
-  hour_19 INTEGER NOT NULL DEFAULT 0,
-  hour_20 INTEGER NOT NULL DEFAULT 0,
-  hour_21 INTEGER NOT NULL DEFAULT 0,
-  hour_22 INTEGER NOT NULL DEFAULT 0,
-  hour_23 INTEGER NOT NULL DEFAULT 0,
-  new_users INTEGER NOT NULL DEFAULT 0,
-  messages INTEGER NOT NULL DEFAULT 0,
-  uploads INTEGER NOT NULL DEFAULT 0,
-  downloads INTEGER NOT NULL DEFAULT 0,
-  doors INTEGER NOT NULL DEFAULT 0,
-  minutes_logged INTEGER NOT NULL DEFAULT 0,
-  calls INTEGER GENERATED ALWAYS AS (
-    calls_300_1200 + calls_2400 + calls_9600 + calls_14400 + calls_16800 + calls_19200 +
-    calls_21600 + calls_24000 + calls_26400 + calls_28800 + calls_31200 + calls_33600_plus
-  ) VIRTUAL,
-  PRIMARY KEY (node, day)
-) WITHOUT ROWID;
-
 CREATE TABLE logs (
   node INTEGER PRIMARY KEY CHECK (node BETWEEN 1 AND 255),
   read_position INTEGER NOT NULL CHECK (read_position >= 1),
@@ -95,7 +41,55 @@ CREATE TABLE run_logs (
 )sql",
 };
 
-static_assert(std::size(kSteps) == kHistoryVersion, "one step for each version after 0");
+static_assert(std::size(kStepTables) == kHistoryVersion, "one step for each version after 0");
+static_assert(std::ranges::all_of(kDayColumns,
+                                  [](const DayColumn& column) {
+                                    return column.since <= kHistoryVersion;
+                                  }),
+              "a column of a layout version this program does not know: raise kHistoryVersion "
+              "and add its step");
+
+std::string countColumn(const DayColumn& column) {
+  return std::string(column.name) + " INTEGER NOT NULL DEFAULT 0";
+}
+
+/// The first layout's days: the columns of version 1, and the calls as the
+/// sum of the speed classes.
+std::string daysTable() {
+  std::string sql =
+      "CREATE TABLE days (\n"
+      "  node INTEGER NOT NULL CHECK (node BETWEEN 1 AND 255),\n"
+      "  day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),\n";
+  std::string calls;
+  for (const DayColumn& column : kDayColumns) {
+    if (column.since != 1) continue;
+    sql += "  " + countColumn(column) + ",\n";
+    if (column.group != CountGroup::kSpeed) continue;
+    if (!calls.empty()) calls += " + ";
+    calls += column.name;
+  }
+  sql += "  calls INTEGER GENERATED ALWAYS AS (" + calls + ") VIRTUAL,\n";
+  sql += "  PRIMARY KEY (node, day)\n) WITHOUT ROWID;\n";
+  return sql;
+}
+
+/// The columns a later version adds to days: SQLite puts them at the end,
+/// after the calls, and gives the rows there already a zero.
+std::string addedColumns(int version) {
+  std::string sql;
+  for (const DayColumn& column : kDayColumns) {
+    if (column.since != version) continue;
+    sql += "ALTER TABLE days ADD COLUMN " + countColumn(column) + ";\n";
+  }
+  return sql;
+}
+
+/// The step that takes the layout from `version` - 1 to `version`.
+std::string layoutStep(int version) {
+  std::string sql = version == 1 ? daysTable() : addedColumns(version);
+  sql += kStepTables[version - 1];
+  return sql;
+}
 
 }  // namespace
 
@@ -112,7 +106,7 @@ int migrateHistory(Database& database) {
   }
   for (int version = found; version < kHistoryVersion; ++version) {
     Transaction transaction(database);
-    database.exec(kSteps[version]);
+    database.exec(layoutStep(version + 1));
     database.exec("PRAGMA user_version = " + std::to_string(version + 1));
     transaction.commit();
   }

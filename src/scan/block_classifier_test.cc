@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "history/day_columns.h"
 #include "scan/classifier.h"
 #include "scan/day_split.h"
 #include "support/classifier_model.h"
@@ -188,26 +189,33 @@ std::string daysLog(std::mt19937& random, std::size_t lines) {
   return log;
 }
 
-/// Whole counts of what one line classified alone added to totals of nothing.
+/// Whole counts of what one line classified alone added to totals of nothing,
+/// each in the history's column of its total.
 DayCounts countsOfOneLine(const std::string& line) {
   RunTotals totals;
   NodeTallies tallies;
   totals.fromDate = "Mon";
   modelClassifyLine(line, "", totals, tallies);
   DayCounts counts;
-  for (std::size_t i = 0; i < counts.speed.size(); ++i)
-    counts.speed[i] = std::llround(totals.speed[i]);
-  for (std::size_t i = 0; i < counts.weekday.size(); ++i) {
-    counts.weekday[i] = std::llround(totals.weekday[i]);
+  for (const DayColumn& column : kDayColumns) {
+    switch (column.group) {
+      case CountGroup::kSpeed:
+        countOf(counts, column) = std::llround(totals.speed[column.index]);
+        break;
+      case CountGroup::kWeekday:
+        countOf(counts, column) = std::llround(totals.weekday[column.index]);
+        break;
+      case CountGroup::kHour:
+        countOf(counts, column) = std::llround(totals.hour[column.index]);
+        break;
+      case CountGroup::kCounter:
+        // A count the history keeps alone has no total to be modelled by:
+        // it needs a case of its own here.
+        EXPECT_NE(column.total, nullptr) << column.name;
+        if (column.total != nullptr) countOf(counts, column) = std::llround(totals.*column.total);
+        break;
+    }
   }
-  for (std::size_t i = 0; i < counts.hour.size(); ++i)
-    counts.hour[i] = std::llround(totals.hour[i]);
-  counts.newUsers = std::llround(totals.newUsers);
-  counts.messages = std::llround(totals.messages);
-  counts.uploads = std::llround(totals.uploads);
-  counts.downloads = std::llround(totals.downloads);
-  counts.doors = std::llround(totals.doors);
-  counts.minutesLogged = std::llround(totals.minutesLogged);
   return counts;
 }
 

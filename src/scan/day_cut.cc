@@ -3,29 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "history/day_columns.h"
 #include "scan/line_kinds.h"
 #include "text/pieces.h"
 
 namespace {
 
-/// The counters of the run's totals, and where each counts in a day's.
-struct CounterField {
-  float RunTotals::*total;
-  std::int64_t DayCounts::*day;
-};
-constexpr CounterField kCounterFields[] = {
-    {&RunTotals::doors, &DayCounts::doors},       {&RunTotals::newUsers, &DayCounts::newUsers},
-    {&RunTotals::uploads, &DayCounts::uploads},   {&RunTotals::downloads, &DayCounts::downloads},
-    {&RunTotals::messages, &DayCounts::messages},
-};
+/// For each counter of kLineKinds, the field of a day's counts that counts
+/// the same lines as its total: the history's column of that total.
+constexpr auto kDayCounters = [] {
+  std::array<std::int64_t DayCounts::*, kCounterCount> fields{};
+  for (std::size_t c = 0; c < kCounterCount; ++c) {
+    fields[c] = columnOfTotal(kLineKinds[c].counter).counter;
+  }
+  return fields;
+}();
 
-static_assert(std::size(kCounterFields) == kCounterCount,
-              "every counter of kLineKinds counts in a field of DayCounts");
-
-/// Where `counter` of the run's totals counts in a day's.
-std::int64_t& dayCounter(DayCounts& day, float RunTotals::*counter) {
-  return day.*std::ranges::find(kCounterFields, counter, &CounterField::total)->day;
-}
+static_assert(std::ranges::all_of(kDayCounters, [](auto field) { return field != nullptr; }),
+              "every counter of kLineKinds counts in a counter of the history's days");
 
 }  // namespace
 
@@ -87,9 +82,7 @@ void DayCut::counted(const LineCounts& counts) {
   for (std::size_t i = 0; i < day.speed.size(); ++i) day.speed[i] += counts.speed[i];
   for (std::size_t i = 0; i < day.weekday.size(); ++i) day.weekday[i] += counts.weekday[i];
   for (std::size_t i = 0; i < day.hour.size(); ++i) day.hour[i] += counts.hour[i];
-  for (std::size_t c = 0; c < kCounterCount; ++c) {
-    dayCounter(day, kLineKinds[c].counter) += counts.counters[c];
-  }
+  for (std::size_t c = 0; c < kCounterCount; ++c) day.*kDayCounters[c] += counts.counters[c];
   day.minutesLogged += counts.wholeMinutes;
   // The lines before a cut are of the day before it.
   beginNextDay();
@@ -103,7 +96,9 @@ void DayCut::counted(const RunTotals& added) {
   for (std::size_t i = 0; i < day.speed.size(); ++i) day.speed[i] += whole(added.speed[i]);
   for (std::size_t i = 0; i < day.weekday.size(); ++i) day.weekday[i] += whole(added.weekday[i]);
   for (std::size_t i = 0; i < day.hour.size(); ++i) day.hour[i] += whole(added.hour[i]);
-  for (const CounterField& field : kCounterFields) day.*field.day += whole(added.*field.total);
+  for (std::size_t c = 0; c < kCounterCount; ++c) {
+    day.*kDayCounters[c] += whole(added.*kLineKinds[c].counter);
+  }
   day.minutesLogged += wholeMinutesOf(added.minutesLogged);
 }
 

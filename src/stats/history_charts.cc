@@ -5,7 +5,7 @@
 #include <map>
 
 #include "display/speed_labels.h"
-#include "stats/report_columns.h"
+#include "stats/form_labels.h"
 
 namespace {
 

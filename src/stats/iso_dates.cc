@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "calendar/calendar.h"
+#include "history/day.h"
 
 namespace {
 
@@ -24,60 +25,38 @@ bool separatorsAt(std::string_view text, std::size_t length, char separator) {
   return text.size() == length && text[2] == separator && text[5] == separator;
 }
 
-struct Date {
-  int year, month, day;
-};
-
-std::string isoDate(const Date& date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
 /// The form of the system's date texts, mm-dd-yyyy.
-std::string dateText(const Date& date) {
+std::string dateText(Day day) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month, date.day, date.year);
+  std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(day.month()),
+                static_cast<unsigned>(day.day()), static_cast<int>(day.year()));
   return text;
 }
 
-/// A date text mm-dd-yyyy, its year by the window of its last two digits.
-std::optional<Date> dateOfText(std::string_view date) {
+/// A date text mm-dd-yyyy, its year by the window of its last two digits,
+/// where it names a real day.
+std::optional<Day> dayOfText(std::string_view date) {
   if (!separatorsAt(date, 10, '-')) return std::nullopt;
   auto month = digitsAt(date, 0, 2, 1, 12);
   auto day = digitsAt(date, 3, 2, 1, 31);
   auto century = digitsAt(date, 6, 2, 0, 99);
   auto year = digitsAt(date, 8, 2, 0, 99);
   if (!month || !day || !century || !year) return std::nullopt;
-  return Date{static_cast<int>(fullYear(*year)), *month, *day};
+  const Day read{std::chrono::year(static_cast<int>(fullYear(*year))),
+                 std::chrono::month(static_cast<unsigned>(*month)),
+                 std::chrono::day(static_cast<unsigned>(*day))};
+  if (!read.ok()) return std::nullopt;
+  return read;
 }
 
-constexpr std::string_view kWeekdaySeparator = ", ";
-
-/// Where the date of a connect line's date field begins: after the weekday.
-std::optional<std::size_t> connectDateBegin(std::string_view field) {
-  std::size_t comma = field.find(kWeekdaySeparator);
-  if (comma == std::string_view::npos) return std::nullopt;
-  return comma + kWeekdaySeparator.size();
-}
-
-/// The mm-dd-yy after the weekday of a connect line's date field.
-std::optional<Date> dateOfConnectField(std::string_view field) {
-  auto begin = connectDateBegin(field);
-  if (!begin) return std::nullopt;
-  std::string_view date = field.substr(*begin);
-  if (!separatorsAt(date, 8, '-')) return std::nullopt;
-  auto month = digitsAt(date, 0, 2, 1, 12);
-  auto day = digitsAt(date, 3, 2, 1, 31);
-  auto year = digitsAt(date, 6, 2, 0, 99);
-  if (!month || !day || !year) return std::nullopt;
-  return Date{static_cast<int>(fullYear(*year)), *month, *day};
-}
+/// The weekday and its ", " before a connect line's date, as the field's
+/// places are read.
+constexpr std::size_t kWeekdayLength = 5;
 
 }  // namespace
 
 std::optional<std::string> isoDateTime(std::string_view date, std::string_view time) {
-  auto read = dateOfText(date);
+  auto read = dayOfText(date);
   if (!read || !separatorsAt(time, 8, ':')) return std::nullopt;
   auto hour = digitsAt(time, 0, 2, 0, 23);
   auto minute = digitsAt(time, 3, 2, 0, 59);
@@ -85,23 +64,23 @@ std::optional<std::string> isoDateTime(std::string_view date, std::string_view t
   if (!hour || !minute || !second) return std::nullopt;
   char clock[32];
   std::snprintf(clock, sizeof clock, "T%02d:%02d:%02d", *hour, *minute, *second);
-  return isoDate(*read) + clock;
+  return isoText(*read) + clock;
 }
 
 std::optional<std::string> isoConnectDate(std::string_view field) {
-  auto read = dateOfConnectField(field);
+  auto read = connectDateOf(field);
   if (!read) return std::nullopt;
-  return isoDate(*read);
+  return isoText(*read);
 }
 
 std::optional<std::string> calendarDate(std::string_view date) {
-  auto read = dateOfText(date);
+  auto read = dayOfText(date);
   if (!read) return std::nullopt;
   return dateText(*read);
 }
 
 std::optional<std::string> calendarConnectDate(std::string_view field) {
-  auto read = dateOfConnectField(field);
+  auto read = connectDateOf(field);
   if (!read) return std::nullopt;
-  return std::string(field.substr(0, *connectDateBegin(field))) + dateText(*read);
+  return std::string(field.substr(0, kWeekdayLength)) + dateText(*read);
 }

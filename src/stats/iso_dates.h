@@ -6,7 +6,9 @@
 
 /// The dates of the state file as the calendar reads them: in ISO 8601 for
 /// readers other than people, and with four-digit years for people. Each
-/// gives nothing for a text that does not read as a date of its form.
+/// gives nothing for a text that does not read as a real day of its form
+/// (no 02-30); a connect line's date field is read as the day rule reads it
+/// (`connectDateOf`), so that a range the history dates is the range shown.
 /// The year is the one the calendar reads, from the last two digits in the
 /// window of date texts: a start that older runs stamped with "19" before a
 /// connect line's two year digits, 12-21-1926, counts as 2026.

@@ -12,16 +12,16 @@
 #include "screen/screen.h"
 #include "stats/chart_drawing.h"
 #include "stats/error_text.h"
-#include "stats/event_report.h"
+#include "stats/event_forms.h"
 #include "stats/history_charts.h"
-#include "stats/html_report.h"
-#include "stats/period_report.h"
-#include "stats/report_csv.h"
-#include "stats/report_json.h"
-#include "stats/report_table.h"
+#include "stats/period_forms.h"
+#include "stats/state_csv_form.h"
+#include "stats/state_figures.h"
 #include "stats/state_file_reading.h"
+#include "stats/state_json_form.h"
+#include "stats/state_table_form.h"
 #include "stats/stats_error.h"
-#include "stats/stats_report.h"
+#include "stats/web_page.h"
 
 namespace {
 
@@ -45,15 +45,15 @@ std::string folderPrefixOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-std::string formatted(const StatsReport& report, StatsCommandLine::Form form) {
+std::string formatted(const StateFigures& figures, StatsCommandLine::Form form) {
   switch (form) {
-    case StatsCommandLine::Form::kJson: return reportJson(report);
-    case StatsCommandLine::Form::kCsv: return reportCsv(report);
+    case StatsCommandLine::Form::kJson: return stateJson(figures);
+    case StatsCommandLine::Form::kCsv: return stateCsv(figures);
     case StatsCommandLine::Form::kTable:
     case StatsCommandLine::Form::kHtml:
     case StatsCommandLine::Form::kPng: break;
   }
-  return reportTable(report);
+  return stateTable(figures);
 }
 
 std::string eventsInForm(StatsCommandLine::Form form, const HistoryFilter& filter,
@@ -146,15 +146,15 @@ StateFilePaths stateFilePaths(const StatsCommandLine& commandLine,
   return {*commandLine.stateFile, folderPrefixOf(*commandLine.stateFile) + kLockFileName.data()};
 }
 
-StatsReport stateFileReport(const StateFilePaths& paths, std::optional<int> nodeCount,
-                            std::string& notes, FileSystem& files) {
+StateFigures stateFileFigures(const StateFilePaths& paths, std::optional<int> nodeCount,
+                              std::string& notes, FileSystem& files) {
   StateFileBytes read = readStateFileShared(paths.stateFile, paths.lockFile, files);
   if (read.lockRefused) {
     notes += paths.lockFile + ": may not be opened here; read " + paths.stateFile +
              " without the lock\n";
   }
   try {
-    return buildReport(read.bytes, nodeCount);
+    return stateFigures(read.bytes, nodeCount);
   } catch (const StatsError& error) {
     throw StatsError{paths.stateFile + ": " + error.message};
   }
@@ -163,20 +163,20 @@ StatsReport stateFileReport(const StateFilePaths& paths, std::optional<int> node
 /// The web page of the configuration's display file, state file and history.
 std::string htmlOutput(const StatsCommandLine& commandLine, const Config& config,
                        std::optional<int> nodeCount, std::string& notes, FileSystem& files) {
-  HtmlReport report;
-  report.bbsName = config.bbsName;
+  WebPage page;
+  page.bbsName = config.bbsName;
   const Day day = today();
-  report.madeOn = isoText(day);
+  page.madeOn = isoText(day);
   try {
-    report.displayFile = readScreen(config.displayFileName, files);
+    page.displayFile = readScreen(config.displayFileName, files);
   } catch (const Error& error) {
     throw fileError(config.displayFileName, error);
   }
-  report.totals =
-      reportTable(stateFileReport(stateFilePaths(commandLine, config), nodeCount, notes, files));
-  report.charts = chartsOf(historyFilePath(config), commandLine.filter,
-                           reportRange(commandLine.filter, day), files);
-  return htmlReport(report);
+  page.totals =
+      stateTable(stateFileFigures(stateFilePaths(commandLine, config), nodeCount, notes, files));
+  page.charts = chartsOf(historyFilePath(config), commandLine.filter,
+                         reportRange(commandLine.filter, day), files);
+  return webPage(page);
 }
 
 /// The picture of the chart that --days, --months or --hours names.
@@ -216,7 +216,7 @@ std::string output(const StatsCommandLine& commandLine, std::string& notes, File
   if (commandLine.query != StatsCommandLine::Query::kStateFile) {
     return historyOutput(commandLine, historyPath, files);
   }
-  return formatted(stateFileReport(stateFilePaths(commandLine, config), nodeCount, notes, files),
+  return formatted(stateFileFigures(stateFilePaths(commandLine, config), nodeCount, notes, files),
                    commandLine.form);
 }
 

@@ -1,4 +1,4 @@
-#include "stats/html_report.h"
+#include "stats/web_page.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ constexpr std::string_view kCairoSvg =
     "<g clip-path=\"url(#clip1)\"><use xlink:href=\"#glyph0-1\" x=\"1\" y=\"2\"/></g>\n"
     "</svg>\n";
 
-TEST(HtmlReport, AnInlinedPictureHasIdsOfItsOwnAndNoUrl) {
+TEST(WebPage, AnInlinedPictureHasIdsOfItsOwnAndNoUrl) {
   const std::string svg = inlineSvg(kCairoSvg, "days-", "Calls & more");
   EXPECT_EQ(svg,
             "<svg role=\"img\" aria-label=\"Calls &amp; more\" width=\"720px\" height=\"300px\" "
@@ -25,16 +25,16 @@ TEST(HtmlReport, AnInlinedPictureHasIdsOfItsOwnAndNoUrl) {
             "</svg>\n");
 }
 
-TEST(HtmlReport, ThePageHoldsTheScreenTheTotalsAndEachChartWithItsFigures) {
-  HtmlReport report;
-  report.bbsName = "Caf\x82 <BBS>";  // code page 437: an e with an acute accent
-  report.madeOn = "2026-12-23";
-  report.displayFile = screenOfRows({{{'T', 0x1F}, {'O', 0x1F}}});
-  report.totals = "TOTAL CALLS 5\n";
+TEST(WebPage, ThePageHoldsTheScreenTheTotalsAndEachChartWithItsFigures) {
+  WebPage made;
+  made.bbsName = "Caf\x82 <BBS>";  // code page 437: an e with an acute accent
+  made.madeOn = "2026-12-23";
+  made.displayFile = screenOfRows({{{'T', 0x1F}, {'O', 0x1F}}});
+  made.totals = "TOTAL CALLS 5\n";
   ChartSeries series{"speeds", "Share of calls by speed", "Speed (bps)", "Calls", {}, "Share"};
   series.bars = {{"2400", "2400", 3, "75.0%", ""}, {"9600", "9600", 1, "25.0%", ""}};
-  report.charts = {series};
-  const std::string page = htmlReport(report);
+  made.charts = {series};
+  const std::string page = webPage(made);
   for (const char* part : {
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
            "<title>Caf\xC3\xA9 &lt;BBS&gt; statistics</title>",

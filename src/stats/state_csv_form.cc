@@ -1,4 +1,4 @@
-#include "stats/report_csv.h"
+#include "stats/state_csv_form.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "display/speed_labels.h"
-#include "stats/report_columns.h"
-#include "stats/report_numbers.h"
+#include "stats/form_labels.h"
+#include "stats/form_numbers.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void addCounts(Row& row, const Counts& counts) {
 
 constexpr std::size_t kBbsFigures = 8;
 
-Row nodeRow(const NodeReport& node) {
+Row nodeRow(const NodeFigures& node) {
   const NodeRecord& record = node.record;
   Row row = {std::to_string(node.node), std::to_string(record.logLength),
              std::to_string(record.readPosition)};
@@ -49,17 +49,17 @@ Row nodeRow(const NodeReport& node) {
   return row;
 }
 
-Row totalsRow(const StatsReport& report) {
-  const RunTotals& totals = report.totals;
+Row totalsRow(const StateFigures& figures) {
+  const RunTotals& totals = figures.totals;
   Row row = {"total", "", ""};
   addCounts(row, totals.speed);
   addCounts(row, totals.weekday);
   addCounts(row, totals.hour);
-  for (float count : {report.totalCalls, totals.newUsers, totals.messages, totals.uploads,
+  for (float count : {figures.totalCalls, totals.newUsers, totals.messages, totals.uploads,
                       totals.downloads, totals.doors, totals.minutesLogged}) {
     row.push_back(std::to_string(wholeCount(count)));
   }
-  row.push_back(shownText(report.usagePercentage));
+  row.push_back(shownText(figures.usagePercentage));
   return row;
 }
 
@@ -74,10 +74,10 @@ void appendRow(std::string& out, const Row& row) {
 
 }  // namespace
 
-std::string reportCsv(const StatsReport& report) {
+std::string stateCsv(const StateFigures& figures) {
   std::string out;
   appendRow(out, headerRow());
-  for (const NodeReport& node : report.nodes) appendRow(out, nodeRow(node));
-  appendRow(out, totalsRow(report));
+  for (const NodeFigures& node : figures.nodes) appendRow(out, nodeRow(node));
+  appendRow(out, totalsRow(figures));
   return out;
 }

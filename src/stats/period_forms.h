@@ -16,9 +16,10 @@ struct PeriodQuery {
   std::optional<int> top;
 };
 
-/// A grid for a terminal of each period's calls, counters, minutes and
-/// usage: the figures of the display file's box (the speeds, weekdays and
-/// hours are in the JSON and the CSV).
+/// A grid for a terminal of each period's calls, counters (every counter of
+/// kDayColumns, the minutes logged among them) and usage: the figures of the
+/// display file's box (the speeds, weekdays and hours are in the JSON and the
+/// CSV).
 std::string periodTable(const PeriodQuery& query, const std::vector<PeriodRow>& rows);
 
 /// {"json_version": 1, "period": ..., "node": ..., "begin": ..., "end": ...,

@@ -9,7 +9,7 @@
 /// The board's statistics as one web page that needs nothing but itself: no
 /// outside file, font or script, so that it reads offline and from file://.
 
-struct HtmlReport {
+struct WebPage {
   std::string bbsName;  ///< code page 437, as TALLIX.CFG names the board
   std::string madeOn;   ///< the day the page was made, "2026-12-23"
   Screen displayFile;   ///< the display file as callers see it
@@ -20,7 +20,7 @@ struct HtmlReport {
 /// The page: the display file as tallix-view's HTML draws it, the totals,
 /// and each chart as inline SVG with the list of its figures beside it.
 /// Throws `StatsError` when a chart cannot be drawn.
-std::string htmlReport(const HtmlReport& report);
+std::string webPage(const WebPage& page);
 
 /// An SVG document of cairo's put inside a page: the XML declaration and the
 /// namespaces (implied in HTML) left out, every id (and every reference to one) given `prefix` in

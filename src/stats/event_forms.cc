@@ -1,4 +1,4 @@
-#include "stats/event_report.h"
+#include "stats/event_forms.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "stats/report_table.h"
+#include "stats/state_table_form.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,14 @@ class HeaderTexts : public testing::TestWithParam<HeaderCase> {};
 // connect lines: no byte of them may steer the terminal.
 TEST_P(HeaderTexts, ShowControlBytesAsQuestionMarks) {
   const HeaderCase& c = GetParam();
-  StatsReport report;
-  report.startDate = c.text;
-  report.startTime = "00:00:00";
-  report.lastRunDate = "12-22-2026";
-  report.lastRunTime = c.text;
-  report.totals.fromDate = c.text;
-  report.totals.toDate = "Tue, 12-22-26";
-  const std::string table = "\n" + reportTable(report);
+  StateFigures figures;
+  figures.startDate = c.text;
+  figures.startTime = "00:00:00";
+  figures.lastRunDate = "12-22-2026";
+  figures.lastRunTime = c.text;
+  figures.totals.fromDate = c.text;
+  figures.totals.toDate = "Tue, 12-22-26";
+  const std::string table = "\n" + stateTable(figures);
   EXPECT_EQ(lineOf(table, "Statistics since"), "Statistics since      " + c.shown + " 00:00:00");
   EXPECT_EQ(lineOf(table, "Last run"), "Last run              12-22-2026 " + c.shown);
   EXPECT_EQ(lineOf(table, "Activity from"),

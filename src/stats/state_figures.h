@@ -12,12 +12,12 @@
 /// scan run loads from it (the figures of the display file) and every node's
 /// record.
 
-struct NodeReport {
+struct NodeFigures {
   int node = 0;
   NodeRecord record;
 };
 
-struct StatsReport {
+struct StateFigures {
   /// The header's texts without their padding.
   std::string startDate;
   std::string startTime;
@@ -29,13 +29,13 @@ struct StatsReport {
   /// display file was written.
   float elapsedMinutes = 0;
   float usagePercentage = 0;
-  std::vector<NodeReport> nodes;
+  std::vector<NodeFigures> nodes;
 };
 
-/// The report of the state file `bytes`, over nodes 1 to `nodeCount` (records
+/// The figures of the state file `bytes`, over nodes 1 to `nodeCount` (records
 /// the file does not hold read as zeros, as a run reads them), or over every
 /// node record the file holds (at most 255) when no count is given.
 /// Throws `StatsError` when the bytes are not a state file: not a whole number
 /// of 132-byte records, fewer than 2 records, or a header TALLIX did not
 /// write.
-StatsReport buildReport(std::string_view bytes, std::optional<int> nodeCount);
+StateFigures stateFigures(std::string_view bytes, std::optional<int> nodeCount);

@@ -1,11 +1,11 @@
-#include "stats/period_report.h"
+#include "stats/period_forms.h"
 
 #include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "display/speed_labels.h"
-#include "stats/report_columns.h"
-#include "stats/report_numbers.h"
+#include "history/day_columns.h"
+#include "stats/form_numbers.h"
 #include "stats/text_grid.h"
 
 namespace {
@@ -50,39 +50,55 @@ Json orNull(const Optional& value, Convert convert) {
   return value ? Json(convert(*value)) : Json(nullptr);
 }
 
-template <std::size_t size>
-Json countList(const std::array<std::int64_t, size>& counts) {
-  Json list = Json::array();
-  for (std::int64_t count : counts) list.push_back(count);
-  return list;
+/// Where the counts of a group stand in a row's JSON: an array's counts
+/// together under the group's name, a counter under its own.
+const char* jsonGroup(CountGroup group) {
+  switch (group) {
+    case CountGroup::kSpeed: return "calls_by_speed";
+    case CountGroup::kWeekday: return "weekdays";
+    case CountGroup::kHour: return "hours";
+    case CountGroup::kCounter: break;
+  }
+  return "";
 }
+
+/// A count's column in the CSV: its group's prefix before its label.
+std::string csvName(const DayColumn& column) {
+  switch (column.group) {
+    case CountGroup::kSpeed: return "speed_" + std::string(column.label);
+    case CountGroup::kWeekday: return "weekday_" + std::string(column.label);
+    case CountGroup::kHour: return "hour_" + std::string(column.label);
+    case CountGroup::kCounter: break;
+  }
+  return std::string(column.label);
+}
+
+constexpr bool speedsLabelledAsTheDisplayFile() {
+  for (const DayColumn& column : kDayColumns) {
+    if (column.group == CountGroup::kSpeed && column.label != kSpeedLabels[column.index]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(speedsLabelledAsTheDisplayFile(),
+              "the history's forms name the speed classes as the state file's forms do");
 
 Json jsonRow(Period period, const PeriodRow& row) {
-  const DayCounts& counts = row.counts;
-  Json bySpeed = Json::object();
-  for (std::size_t i = 0; i < kSpeedLabels.size(); ++i) {
-    bySpeed[std::string(kSpeedLabels[i])] = counts.speed[i];
+  Json json = {{keyName(period), row.period}, {"calls", callsOf(row.counts)}};
+  for (const DayColumn& column : kDayColumns) {
+    const std::int64_t count = countOf(row.counts, column);
+    switch (column.group) {
+      case CountGroup::kSpeed:
+        json[jsonGroup(column.group)][std::string(column.label)] = count;
+        break;
+      case CountGroup::kWeekday:
+      case CountGroup::kHour: json[jsonGroup(column.group)].push_back(count); break;
+      case CountGroup::kCounter: json[std::string(column.label)] = count; break;
+    }
   }
-  return {
-      {keyName(period), row.period},
-      {"calls", callsOf(counts)},
-      {"calls_by_speed", bySpeed},
-      {"weekdays", countList(counts.weekday)},
-      {"hours", countList(counts.hour)},
-      {"new_users", counts.newUsers},
-      {"messages", counts.messages},
-      {"uploads", counts.uploads},
-      {"downloads", counts.downloads},
-      {"doors", counts.doors},
-      {"minutes_logged", counts.minutesLogged},
-      {"usage_percent", shownValue(shownUsage(row))},
-  };
-}
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
+  json["usage_percent"] = shownValue(shownUsage(row));
+  return json;
 }
 
 void appendCsvRow(std::string& out, const GridRow& row) {
@@ -96,14 +112,16 @@ void appendCsvRow(std::string& out, const GridRow& row) {
 }  // namespace
 
 std::string periodTable(const PeriodQuery& query, const std::vector<PeriodRow>& rows) {
-  std::vector<GridRow> grid = {{keyName(query.period), "Calls", "New users", "Messages", "Uploads",
-                                "Downloads", "Doors", "Minutes", "Usage %"}};
+  GridRow header = {keyName(query.period), "Calls"};
+  for (const DayColumn& column : kDayColumns) {
+    if (!column.heading.empty()) header.emplace_back(column.heading);
+  }
+  header.emplace_back("Usage %");
+  std::vector<GridRow> grid = {std::move(header)};
   for (const PeriodRow& row : rows) {
-    const DayCounts& counts = row.counts;
-    GridRow cells = {printable(row.period)};
-    for (std::int64_t count : {callsOf(counts), counts.newUsers, counts.messages, counts.uploads,
-                               counts.downloads, counts.doors, counts.minutesLogged}) {
-      cells.push_back(std::to_string(count));
+    GridRow cells = {printable(row.period), std::to_string(callsOf(row.counts))};
+    for (const DayColumn& column : kDayColumns) {
+      if (!column.heading.empty()) cells.push_back(std::to_string(countOf(row.counts, column)));
     }
     cells.push_back(shownText(shownUsage(row)));
     grid.push_back(std::move(cells));
@@ -132,28 +150,16 @@ std::string periodJson(const PeriodQuery& query, const std::vector<PeriodRow>& r
 
 std::string periodCsv(const PeriodQuery& query, const std::vector<PeriodRow>& rows) {
   GridRow header = {keyName(query.period), "calls"};
-  for (std::string_view label : kSpeedLabels) header.push_back("speed_" + std::string(label));
-  for (std::string_view day : kWeekdayAbbreviations) header.push_back("weekday_" + lowerCase(day));
-  for (std::size_t hour = 0; hour < 24; ++hour) header.push_back("hour_" + hourLabel(hour));
-  for (const char* name : {"new_users", "messages", "uploads", "downloads", "doors",
-                           "minutes_logged", "usage_percent"}) {
-    header.push_back(name);
-  }
+  for (const DayColumn& column : kDayColumns) header.push_back(csvName(column));
+  header.emplace_back("usage_percent");
   std::string out;
   appendCsvRow(out, header);
   for (const PeriodRow& row : rows) {
-    const DayCounts& counts = row.counts;
     // The layout holds a day to digits and "-": nothing to quote.
-    GridRow cells = {row.period};
-    cells.push_back(std::to_string(callsOf(counts)));
-    auto add = [&](const auto& list) {
-      for (std::int64_t count : list) cells.push_back(std::to_string(count));
-    };
-    add(counts.speed);
-    add(counts.weekday);
-    add(counts.hour);
-    add(std::array{counts.newUsers, counts.messages, counts.uploads, counts.downloads, counts.doors,
-                   counts.minutesLogged});
+    GridRow cells = {row.period, std::to_string(callsOf(row.counts))};
+    for (const DayColumn& column : kDayColumns) {
+      cells.push_back(std::to_string(countOf(row.counts, column)));
+    }
     cells.push_back(shownText(shownUsage(row)));
     appendCsvRow(out, cells);
   }

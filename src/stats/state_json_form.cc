@@ -1,10 +1,10 @@
-#include "stats/report_json.h"
+#include "stats/state_json_form.h"
 
 #include <nlohmann/json.hpp>
 
 #include "display/speed_labels.h"
+#include "stats/form_numbers.h"
 #include "stats/iso_dates.h"
-#include "stats/report_numbers.h"
 #include "text/pieces.h"
 
 namespace {
@@ -43,27 +43,27 @@ Json countList(const Counts& counts) {
   return list;
 }
 
-Json totals(const StatsReport& report) {
-  const RunTotals& totals = report.totals;
+Json totals(const StateFigures& figures) {
+  const RunTotals& totals = figures.totals;
   return {
       {"from_date", connectDate(totals.fromDate)},
       {"to_date", connectDate(totals.toDate)},
       {"calls_by_speed", callsBySpeed(totals.speed)},
-      {"total_calls", wholeCount(report.totalCalls)},
+      {"total_calls", wholeCount(figures.totalCalls)},
       {"new_users", wholeCount(totals.newUsers)},
       {"messages", wholeCount(totals.messages)},
       {"uploads", wholeCount(totals.uploads)},
       {"downloads", wholeCount(totals.downloads)},
       {"doors", wholeCount(totals.doors)},
       {"minutes_logged", wholeCount(totals.minutesLogged)},
-      {"elapsed_minutes", wholeCount(report.elapsedMinutes)},
-      {"usage_percent", shownValue(report.usagePercentage)},
+      {"elapsed_minutes", wholeCount(figures.elapsedMinutes)},
+      {"usage_percent", shownValue(figures.usagePercentage)},
       {"hours", countList(totals.hour)},
       {"weekdays", countList(totals.weekday)},
   };
 }
 
-Json node(const NodeReport& node) {
+Json node(const NodeFigures& node) {
   const NodeRecord& record = node.record;
   return {
       {"node", node.node},
@@ -77,16 +77,16 @@ Json node(const NodeReport& node) {
 
 }  // namespace
 
-std::string reportJson(const StatsReport& report) {
+std::string stateJson(const StateFigures& figures) {
   Json nodes = Json::array();
-  for (const NodeReport& each : report.nodes) nodes.push_back(node(each));
+  for (const NodeFigures& each : figures.nodes) nodes.push_back(node(each));
   Json document = {
       // Raised whenever a field changes its meaning or goes, so that a script
       // can tell a shape it does not know; new fields leave it as it is.
       {"json_version", kJsonVersion},
-      {"since", moment(report.startDate, report.startTime)},
-      {"last_run", moment(report.lastRunDate, report.lastRunTime)},
-      {"totals", totals(report)},
+      {"since", moment(figures.startDate, figures.startTime)},
+      {"last_run", moment(figures.lastRunDate, figures.lastRunTime)},
+      {"totals", totals(figures)},
       {"nodes", nodes},
   };
   // The texts are the file's code page 437 bytes; a byte that is not UTF-8 is

@@ -1,4 +1,4 @@
-#include "stats/stats_report.h"
+#include "stats/state_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -41,23 +41,23 @@ std::string stateFile(int nodes, const HeaderRecord& head) {
 
 const HeaderRecord kOneDay = header("12-21-2026", "00:00:00", "12-22-2026", "00:00:00");
 
-TEST(StatsReport, TotalsAreTheNodesAddedUpAndNodeOnesCommonTotals) {
-  StatsReport report = buildReport(stateFile(3, kOneDay), std::nullopt);
-  ASSERT_EQ(report.nodes.size(), 3u);
-  EXPECT_EQ(report.nodes[2].node, 3);
-  EXPECT_EQ(report.nodes[2].record.readPosition, 301);
-  EXPECT_EQ(report.totals.speed[1], 6);
-  EXPECT_EQ(report.totals.hour[13], 6);
-  EXPECT_EQ(report.totalCalls, 6);
-  EXPECT_EQ(report.totals.messages, 5);
-  EXPECT_EQ(report.totals.minutesLogged, 60);  // node 1's, not the others'
-  EXPECT_EQ(report.totals.fromDate, "Mon, 12-21-26");
-  EXPECT_EQ(report.elapsedMinutes, 1440);
-  EXPECT_FLOAT_EQ(report.usagePercentage, 60 * 100.0f / 1440);
-  EXPECT_EQ(report.startDate, "12-21-2026");
+TEST(StateFigures, TotalsAreTheNodesAddedUpAndNodeOnesCommonTotals) {
+  StateFigures figures = stateFigures(stateFile(3, kOneDay), std::nullopt);
+  ASSERT_EQ(figures.nodes.size(), 3u);
+  EXPECT_EQ(figures.nodes[2].node, 3);
+  EXPECT_EQ(figures.nodes[2].record.readPosition, 301);
+  EXPECT_EQ(figures.totals.speed[1], 6);
+  EXPECT_EQ(figures.totals.hour[13], 6);
+  EXPECT_EQ(figures.totalCalls, 6);
+  EXPECT_EQ(figures.totals.messages, 5);
+  EXPECT_EQ(figures.totals.minutesLogged, 60);  // node 1's, not the others'
+  EXPECT_EQ(figures.totals.fromDate, "Mon, 12-21-26");
+  EXPECT_EQ(figures.elapsedMinutes, 1440);
+  EXPECT_FLOAT_EQ(figures.usagePercentage, 60 * 100.0f / 1440);
+  EXPECT_EQ(figures.startDate, "12-21-2026");
 }
 
-TEST(StatsReport, TheConfiguredNodesAreShownAsARunLoadsThem) {
+TEST(StateFigures, TheConfiguredNodesAreShownAsARunLoadsThem) {
   struct Case {
     int recordsHeld;
     std::optional<int> configured;
@@ -71,21 +71,21 @@ TEST(StatsReport, TheConfiguredNodesAreShownAsARunLoadsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recordsHeld);
-    StatsReport report = buildReport(stateFile(c.recordsHeld, kOneDay), c.configured);
-    EXPECT_EQ(report.nodes.size(), c.nodesShown);
-    EXPECT_EQ(report.totalCalls, c.calls);
-    EXPECT_EQ(report.nodes.back().node, static_cast<int>(c.nodesShown));
+    StateFigures figures = stateFigures(stateFile(c.recordsHeld, kOneDay), c.configured);
+    EXPECT_EQ(figures.nodes.size(), c.nodesShown);
+    EXPECT_EQ(figures.totalCalls, c.calls);
+    EXPECT_EQ(figures.nodes.back().node, static_cast<int>(c.nodesShown));
   }
 }
 
-TEST(StatsReport, AStartWithoutAMonthCountsFromTheLastRun) {
+TEST(StateFigures, AStartWithoutAMonthCountsFromTheLastRun) {
   HeaderRecord noStart = header("", "", "12-22-2026", "10:00:00");
-  StatsReport report = buildReport(stateFile(1, noStart), std::nullopt);
-  EXPECT_EQ(report.elapsedMinutes, 0);
-  EXPECT_EQ(report.usagePercentage, 60 * 100);  // an elapsed time of 0 counts as 1
+  StateFigures figures = stateFigures(stateFile(1, noStart), std::nullopt);
+  EXPECT_EQ(figures.elapsedMinutes, 0);
+  EXPECT_EQ(figures.usagePercentage, 60 * 100);  // an elapsed time of 0 counts as 1
 }
 
-TEST(StatsReport, BytesThatAreNotAStateFileAreRefused) {
+TEST(StateFigures, BytesThatAreNotAStateFileAreRefused) {
   const std::string valid = stateFile(2, kOneDay);
   struct Case {
     std::string name;
@@ -102,7 +102,7 @@ TEST(StatsReport, BytesThatAreNotAStateFileAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THROW(buildReport(c.bytes, std::nullopt), StatsError);
+    EXPECT_THROW(stateFigures(c.bytes, std::nullopt), StatsError);
   }
 }
 

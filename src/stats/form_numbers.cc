@@ -1,4 +1,4 @@
-#include "stats/report_numbers.h"
+#include "stats/form_numbers.h"
 
 #include <charconv>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "stats/html_report.h"
+#include "stats/web_page.h"
 
 #include "screen/html_page.h"
 #include "stats/chart_drawing.h"
@@ -83,24 +83,24 @@ std::string inlineSvg(std::string_view svg, std::string_view prefix, std::string
   return inlined;
 }
 
-std::string htmlReport(const HtmlReport& report) {
-  const std::string name = htmlText(report.bbsName);
+std::string webPage(const WebPage& page) {
+  const std::string name = htmlText(page.bbsName);
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
       name + " statistics</title>\n<style>\n" + std::string(kStyle) +
-      htmlScreenStyle(report.displayFile) + "</style>\n</head>\n<body>\n<header>\n<h1>" + name +
-      " statistics</h1>\n<p class=\"made\">Made on " + escaped(report.madeOn) +
+      htmlScreenStyle(page.displayFile) + "</style>\n</head>\n<body>\n<header>\n<h1>" + name +
+      " statistics</h1>\n<p class=\"made\">Made on " + escaped(page.madeOn) +
       " by tallix-stats</p>\n</header>\n<main>\n";
   // The line end right after <pre> is no text of the page, so a first row
   // that is empty still shows.
   html +=
       "<section>\n<h2>The statistics screen</h2>\n<div class=\"wide\"><pre class=\"screen\">\n" +
-      htmlRows(report.displayFile) + "</pre></div>\n</section>\n";
+      htmlRows(page.displayFile) + "</pre></div>\n</section>\n";
   html +=
       "<section>\n<h2>Totals since the statistics began</h2>\n<div class=\"wide\"><pre "
       "class=\"totals\">\n" +
-      htmlText(report.totals) + "</pre></div>\n</section>\n";
-  for (const ChartSeries& series : report.charts) html += chartSection(series);
+      htmlText(page.totals) + "</pre></div>\n</section>\n";
+  for (const ChartSeries& series : page.charts) html += chartSection(series);
   return html + "</main>\n</body>\n</html>\n";
 }

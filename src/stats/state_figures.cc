@@ -1,4 +1,4 @@
-#include "stats/stats_report.h"
+#include "stats/state_figures.h"
 
 #include <algorithm>
 
@@ -52,26 +52,26 @@ std::string trimmed(std::string_view field) { return std::string(withoutTrailing
 
 }  // namespace
 
-StatsReport buildReport(std::string_view bytes, std::optional<int> nodeCount) {
+StateFigures stateFigures(std::string_view bytes, std::optional<int> nodeCount) {
   checkSize(bytes.size());
   const HeaderRecord header = decodeHeader(recordIn(bytes, 1));
   checkHeader(header);
 
-  StatsReport report;
-  report.startDate = trimmed(header.startDate);
-  report.startTime = trimmed(header.startTime);
-  report.lastRunDate = trimmed(header.lastRunDate);
-  report.lastRunTime = trimmed(header.lastRunTime);
+  StateFigures figures;
+  figures.startDate = trimmed(header.startDate);
+  figures.startTime = trimmed(header.startTime);
+  figures.lastRunDate = trimmed(header.lastRunDate);
+  figures.lastRunTime = trimmed(header.lastRunTime);
 
   const int recordsHeld = static_cast<int>(bytes.size() / kRecordLength) - 1;
   const int nodes = nodeCount.value_or(std::min(recordsHeld, kMaxNodes));
   for (int node = 1; node <= nodes; ++node) {
     NodeRecord record = decodeNode(recordIn(bytes, node + 1));
-    addNodeRecord(report.totals, node, record);
-    report.nodes.push_back({node, record});
+    addNodeRecord(figures.totals, node, record);
+    figures.nodes.push_back({node, record});
   }
-  report.totalCalls = totalCalls(report.totals);
-  report.elapsedMinutes = minutesUpToLastRun(header);
-  report.usagePercentage = usagePercentage(report.totals.minutesLogged, report.elapsedMinutes);
-  return report;
+  figures.totalCalls = totalCalls(figures.totals);
+  figures.elapsedMinutes = minutesUpToLastRun(header);
+  figures.usagePercentage = usagePercentage(figures.totals.minutesLogged, figures.elapsedMinutes);
+  return figures;
 }

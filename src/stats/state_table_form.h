@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "stats/stats_report.h"
+#include "stats/state_figures.h"
 
-/// The report as text for a terminal: the dates, the totals, then one table
+/// The state file's figures as text for a terminal: the dates, the totals, then one table
 /// each of positions, calls by speed, calls by weekday and activity by hour,
 /// a row per node and one for all nodes. Columns are as wide as their widest
 /// figure, so the tables fit 80 columns while the counts have five digits.
-std::string reportTable(const StatsReport& report);
+std::string stateTable(const StateFigures& figures);

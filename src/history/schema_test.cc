@@ -1,0 +1,214 @@
+#include "history/schema.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "history/day_columns.h"
+#include "history/history_store.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr const char* kNow = "2026-12-23 09:00:00";
+
+/// The layouts as released, each written out as its version made it: the
+/// history a board keeps from that version on. A new version adds its
+/// layout here, made by the release before it.
+struct ReleasedLayout {
+  int version;
+  std::string_view sql;
+};
+const ReleasedLayout kReleasedLayouts[] = {
+    {1, R"sql(
+CREATE TABLE days (
+  node INTEGER NOT NULL CHECK (node BETWEEN 1 AND 255),
+  day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+  calls_300_1200 INTEGER NOT NULL DEFAULT 0,
+  calls_2400 INTEGER NOT NULL DEFAULT 0,
+  calls_9600 INTEGER NOT NULL DEFAULT 0,
+  calls_14400 INTEGER NOT NULL DEFAULT 0,
+  calls_16800 INTEGER NOT NULL DEFAULT 0,
+  calls_19200 INTEGER NOT NULL DEFAULT 0,
+  calls_21600 INTEGER NOT NULL DEFAULT 0,
+  calls_24000 INTEGER NOT NULL DEFAULT 0,
+  calls_26400 INTEGER NOT NULL DEFAULT 0,
+  calls_28800 INTEGER NOT NULL DEFAULT 0,
+  calls_31200 INTEGER NOT NULL DEFAULT 0,
+  calls_33600_plus INTEGER NOT NULL DEFAULT 0,
+  sunday INTEGER NOT NULL DEFAULT 0,
+  monday INTEGER NOT NULL DEFAULT 0,
+  tuesday INTEGER NOT NULL DEFAULT 0,
+  wednesday INTEGER NOT NULL DEFAULT 0,
+  thursday INTEGER NOT NULL DEFAULT 0,
+  friday INTEGER NOT NULL DEFAULT 0,
+  saturday INTEGER NOT NULL DEFAULT 0,
+  hour_00 INTEGER NOT NULL DEFAULT 0,
+  hour_01 INTEGER NOT NULL DEFAULT 0,
+  hour_02 INTEGER NOT NULL DEFAULT 0,
+  hour_03 INTEGER NOT NULL DEFAULT 0,
+  hour_04 INTEGER NOT NULL DEFAULT 0,
+  hour_05 INTEGER NOT NULL DEFAULT 0,
+  hour_06 INTEGER NOT NULL DEFAULT 0,
+  hour_07 INTEGER NOT NULL DEFAULT 0,
+  hour_08 INTEGER NOT NULL DEFAULT 0,
+  hour_09 INTEGER NOT NULL DEFAULT 0,
+  hour_10 INTEGER NOT NULL DEFAULT 0,
+  hour_11 INTEGER NOT NULL DEFAULT 0,
+  hour_12 INTEGER NOT NULL DEFAULT 0,
+  hour_13 INTEGER NOT NULL DEFAULT 0,
+  hour_14 INTEGER NOT NULL DEFAULT 0,
+  hour_15 INTEGER NOT NULL DEFAULT 0,
+  hour_16 INTEGER NOT NULL DEFAULT 0,
+  hour_17 INTEGER NOT NULL DEFAULT 0,
+  hour_18 INTEGER NOT NULL DEFAULT 0,
+  hour_19 INTEGER NOT NULL DEFAULT 0,
+  hour_20 INTEGER NOT NULL DEFAULT 0,
+  hour_21 INTEGER NOT NULL DEFAULT 0,
+  hour_22 INTEGER NOT NULL DEFAULT 0,
+  hour_23 INTEGER NOT NULL DEFAULT 0,
+  new_users INTEGER NOT NULL DEFAULT 0,
+  messages INTEGER NOT NULL DEFAULT 0,
+  uploads INTEGER NOT NULL DEFAULT 0,
+  downloads INTEGER NOT NULL DEFAULT 0,
+  doors INTEGER NOT NULL DEFAULT 0,
+  minutes_logged INTEGER NOT NULL DEFAULT 0,
+  calls INTEGER GENERATED ALWAYS AS (
+    calls_300_1200 + calls_2400 + calls_9600 + calls_14400 + calls_16800 + calls_19200 +
+    calls_21600 + calls_24000 + calls_26400 + calls_28800 + calls_31200 + calls_33600_plus
+  ) VIRTUAL,
+  PRIMARY KEY (node, day)
+) WITHOUT ROWID;
+
+CREATE TABLE logs (
+  node INTEGER PRIMARY KEY CHECK (node BETWEEN 1 AND 255),
+  read_position INTEGER NOT NULL CHECK (read_position >= 1),
+  fingerprint BLOB NOT NULL,
+  day TEXT,
+  last_stamp TEXT
+);
+
+CREATE TABLE events (
+  id INTEGER PRIMARY KEY,
+  kind TEXT NOT NULL CHECK (kind IN ('run', 'reset', 'replaced log', 'begun anew')),
+  started TEXT NOT NULL,
+  ended TEXT,
+  node INTEGER,
+  detail TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE run_logs (
+  event INTEGER NOT NULL REFERENCES events (id),
+  node INTEGER NOT NULL,
+  bytes_read INTEGER NOT NULL,
+  lines_read INTEGER NOT NULL,
+  PRIMARY KEY (event, node)
+) WITHOUT ROWID;
+)sql"},
+};
+
+Day day(const char* iso) { return *dayOfIsoText(iso); }
+
+/// What the layout holds, each table's SQL without its blanks: how SQLite
+/// makes and checks it, its columns, types, defaults, keys and checks.
+std::map<std::string, std::string> layoutOf(Database& database) {
+  std::map<std::string, std::string> layout;
+  for (Statement rows = database.prepare("SELECT name, sql FROM sqlite_schema"); rows.step();) {
+    std::string sql;
+    for (char c : rows.text(1)) {
+      if (c != ' ' && c != '\n') sql += c;
+    }
+    layout[rows.text(0)] = sql;
+  }
+  return layout;
+}
+
+/// The count columns of `days` in a layout, as it lists them.
+std::vector<std::string> countColumnsOf(Database& database) {
+  std::vector<std::string> names;
+  for (Statement columns = database.prepare("SELECT name FROM pragma_table_info('days')");
+       columns.step();) {
+    const std::string name = columns.text(0);
+    if (name != "node" && name != "day") names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Schema, AHistoryOfEachReleasedLayoutIsBroughtUpWithEverythingItHeld) {
+  TempFolder fresh;
+  PosixFileSystem files;
+  OpenedHistory current = openHistory(fresh.pathOf("TALLIX.DB"), files, kNow);
+  const std::map<std::string, std::string> currentLayout = layoutOf(current.store.database());
+
+  for (const ReleasedLayout& released : kReleasedLayouts) {
+    SCOPED_TRACE("layout version " + std::to_string(released.version));
+    TempFolder folder;
+    const std::string file = folder.pathOf("TALLIX.DB");
+    // A history as that version left it: two days, a log's mark, a run.
+    std::map<std::string, std::int64_t> held;
+    {
+      Database older(files, file, DatabaseAccess::kReadWrite, 0);
+      older.exec(std::string(released.sql));
+      older.exec("PRAGMA user_version = " + std::to_string(released.version));
+      const std::vector<std::string> columns = countColumnsOf(older);
+      std::string names, values;
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        held[columns[i]] = static_cast<std::int64_t>(7000 + i);
+        names += ", " + columns[i];
+        values += ", " + std::to_string(7000 + i);
+      }
+      older.exec("INSERT INTO days (node, day" + names + ") VALUES (2, '2026-12-21'" + values +
+                 ")");
+      older.exec("INSERT INTO days (node, day, doors) VALUES (3, '2026-12-22', 4)");
+      older.exec(
+          "INSERT INTO logs VALUES (2, 1201, x'0d0a1a', '2026-12-21', '23:59');"
+          "INSERT INTO events (kind, started, ended, detail) "
+          "VALUES ('run', '2026-12-21 23:59:00', '2026-12-21 23:59:01', 'scan');"
+          "INSERT INTO run_logs VALUES (1, 2, 1200, 40)");
+    }
+
+    OpenedHistory opened = openHistory(file, files, kNow);
+    EXPECT_EQ(opened.keptInvalidAs, std::nullopt);
+    HistoryStore& store = opened.store;
+    Database& database = store.database();
+    EXPECT_EQ(historyVersion(database), kHistoryVersion);
+    EXPECT_EQ(layoutOf(database), currentLayout);
+
+    // Each column the older layout had keeps its count; a later one is 0.
+    DayCounts expected;
+    for (const DayColumn& column : kDayColumns) {
+      const auto found = held.find(std::string(column.name));
+      EXPECT_EQ(found != held.end(), column.since <= released.version) << column.name;
+      if (found != held.end()) countOf(expected, column) = found->second;
+    }
+    EXPECT_EQ(held.size(), static_cast<std::size_t>(
+                               std::ranges::count_if(kDayColumns, [&](const DayColumn& column) {
+                                 return column.since <= released.version;
+                               })));
+    EXPECT_EQ(store.day(2, day("2026-12-21")), expected);
+    DayCounts doors;
+    doors.doors = 4;
+    EXPECT_EQ(store.day(3, day("2026-12-22")), doors);
+    EXPECT_EQ(store.logMark(2),
+              (LogMark{1201, std::string("\r\n\x1a"), {day("2026-12-21"), 23 * 60 + 59}}));
+    // A history brought up is the same history, not one begun anew.
+    EXPECT_EQ(database.singleInteger("SELECT count(*) FROM events"), 1);
+    EXPECT_EQ(database.singleInteger("SELECT lines_read FROM run_logs WHERE event = 1"), 40);
+
+    // And it goes on counting in every column of this layout.
+    DayCounts more;
+    for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
+      countOf(more, kDayColumns[i]) = static_cast<std::int64_t>(i + 1);
+    }
+    store.begin();
+    store.addToDay(2, day("2026-12-21"), more);
+    store.commit();
+    addCounts(expected, more);
+    EXPECT_EQ(store.day(2, day("2026-12-21")), expected);
+  }
+}
+
+}  // namespace
