@@ -179,7 +179,8 @@ void RunHistory::commitReset(const std::string& detail, const std::string& begun
   const std::string started = begun.empty() ? started_ : begun;
   try {
     for (int node : restarted) store->setLogMark(node, LogMark{});
-    if (!store->hasEvent(EventKind::kReset, started, detail)) {
+    // A reset a later run finishes is known by when it began.
+    if (begun.empty() || !store->hasEvent(EventKind::kReset, started, detail)) {
       store->addEvent(
           {.kind = EventKind::kReset, .started = started, .detail = detail, .reads = reads_});
     }

@@ -35,8 +35,8 @@ class RunHistory {
   /// before the first of them goes.
   void commitBeforeTheLogs();
   /// Records a reset of TALLIX.DAT that began at `begun` ("yyyy-mm-dd
-  /// hh:mm:ss"; the run's start when empty) and commits it; a reset that a
-  /// later run finished is recorded once. The logs of `restarted` were renamed
+  /// hh:mm:ss"; the run's start when empty) and commits it; a reset with a
+  /// `begun` is recorded once, whichever run finishes it. The logs of `restarted` were renamed
   /// or deleted, so the history reads their successors from their first byte.
   void commitReset(const std::string& detail, const std::string& begun,
                    const std::vector<int>& restarted);
