@@ -262,14 +262,29 @@ const std::vector<std::string> kRenamingBoth = {"         Renaming ACTIVITY.1 to
 const std::vector<std::string> kDeletingBoth = {"         Deleting ACTIVITY.1",
                                                 "         Deleting ACTIVITY.2"};
 
-/// Both nodes' whole logs, by day.
-const std::string kBothLogs =
-    "1|2026-12-21|2|1|1|0|0|20\n1|2026-12-22|1|0|0|1|1|30\n"
-    "2|2026-12-21|2|1|1|0|0|20\n2|2026-12-22|1|0|0|1|1|30\n";
-/// And node 1's new log.
-const std::string kBothLogsAndTheNewOne =
-    "1|2026-12-21|2|1|1|0|0|20\n1|2026-12-22|1|0|0|1|1|30\n1|2026-12-23|1|0|0|0|0|0\n"
-    "2|2026-12-21|2|1|1|0|0|20\n2|2026-12-22|1|0|0|1|1|30\n";
+/// The nodes' whole logs, by day, and node 1's new log.
+const std::string kNode1Whole = "1|2026-12-21|2|1|1|0|0|20\n1|2026-12-22|1|0|0|1|1|30\n";
+const std::string kNode2Whole = "2|2026-12-21|2|1|1|0|0|20\n2|2026-12-22|1|0|0|1|1|30\n";
+const std::string kNode1New = "1|2026-12-23|1|0|0|0|0|0\n";
+const std::string kBothLogs = kNode1Whole + kNode2Whole;
+const std::string kBothLogsAndTheNewOne = kNode1Whole + kNode1New + kNode2Whole;
+
+void aHistoryDeleted(const BbsFolder& folder) {
+  linesSinceTheLastScan(folder);
+  std::filesystem::remove(folder.pathOf("TALLIX.DB"));
+}
+
+void aBackupFolderMissing(const BbsFolder& folder) {
+  linesSinceTheLastScan(folder);
+  folder.writeConfig("History BBS", "", "STATS.BBS", "2", "", "NOWHERE/");
+}
+
+/// Both logs up to Bob's call, as a history behind has them; node 1's alone.
+const std::string kNode1UpToBob = "1|2026-12-21|1|1|0|0|0|20\n";
+const std::string kBothUpToBob = kNode1UpToBob + "2|2026-12-21|1|1|0|0|0|20\n";
+/// Both whole logs, node 1's new one, and node 2's calls written while the
+/// reset was stopped.
+const std::string kFinished = kBothLogsAndTheNewOne + "2|2026-12-23|2|0|0|0|0|0\n";
 
 /// An /RB that renamed node 1's log and was refused node 2's (its backup
 /// name taken), while the host goes on writing: a call on node 2 before a run
@@ -305,88 +320,44 @@ TEST(History, ResetsAndRunsOfOneNodeLoseNoLine) {
     /// The lines after the start line; not compared when empty.
     std::vector<std::string> screen;
     bool behindAfterTheRun;
+    /// The history's days after the run.
+    std::string daysAfterTheRun;
     /// What the host writes before the scan after the run.
     void (*then)(const BbsFolder&);
     /// The history's days once that scan is done.
     std::string days;
     int resets;
   };
+  // clang-format off
   const Case cases[] = {
-      {"/RB after lines written since the last scan",
-       linesSinceTheLastScan,
-       {"/RB"},
-       kRenamingBoth,
-       false,
-       aNewLogOnNode1,
-       kBothLogsAndTheNewOne,
-       1},
-      {"/RD after lines written since the last scan",
-       linesSinceTheLastScan,
-       {"/RD"},
-       kDeletingBoth,
-       false,
-       aNewLogOnNode1,
-       kBothLogsAndTheNewOne,
-       1},
-      {"/RB with a history behind",
-       aHistoryBehind,
-       {"/RB"},
-       kRenamingBoth,
-       false,
-       aNewLogOnNode1,
-       kBothLogsAndTheNewOne,
-       1},
-      {"/RD with a history behind",
-       aHistoryBehind,
-       {"/RD"},
-       kDeletingBoth,
-       false,
-       aNewLogOnNode1,
-       kBothLogsAndTheNewOne,
-       1},
+      {"/RB after lines written since the last scan", linesSinceTheLastScan, {"/RB"},
+       kRenamingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
+      {"/RD after lines written since the last scan", linesSinceTheLastScan, {"/RD"},
+       kDeletingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
+      {"/RB with a history behind", aHistoryBehind, {"/RB"},
+       kRenamingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
+      {"/RD with a history behind", aHistoryBehind, {"/RD"},
+       kDeletingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
+      // A history deleted is begun again from the logs before they go.
+      {"/RB with no history", aHistoryDeleted, {"/RB"},
+       kRenamingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
       // The logs stay, and so do the history's marks of them: the scan after
       // it catches the history up as it reads them again for TALLIX.DAT.
-      {"/RE with a history behind",
-       aHistoryBehind,
-       {"/RE"},
-       {},
-       true,
-       aCallOnNode1,
-       kBothLogsAndTheNewOne,
-       1},
-      {"a run of node 2 with a history behind",
-       aHistoryBehind,
-       {"2"},
-       {},
-       true,
-       nothingWritten,
-       kBothLogs,
-       0},
+      {"/RE with a history behind", aHistoryBehind, {"/RE"},
+       {}, true, kBothUpToBob, aCallOnNode1, kBothLogsAndTheNewOne, 1},
+      {"a run of node 2 with a history behind", aHistoryBehind, {"2"},
+       {}, true, kNode1UpToBob + kNode2Whole, nothingWritten, kBothLogs, 0},
       // Nothing was changed: the history has read what it read, and the scan
       // after it counts those lines into TALLIX.DAT alone.
-      {"/RB stopped before its first rename",
-       [](const BbsFolder& folder) {
-         linesSinceTheLastScan(folder);
-         folder.writeConfig("History BBS", "", "STATS.BBS", "2", "", "NOWHERE/");
-       },
-       {"/RB"},
-       {},
-       false,
-       aCallOnNode1,
-       kBothLogsAndTheNewOne,
-       0},
+      {"/RB stopped before its first rename", aBackupFolderMissing, {"/RB"},
+       {}, false, kBothLogs, aCallOnNode1, kBothLogsAndTheNewOne, 0},
       // The run that finishes it reads on from the history's marks: node 2's
       // log up to its rename, none of node 1's new log, which the scan then
       // reads from its first byte.
-      {"/RB finished by a later run",
-       aBackupStoppedAtNode2,
-       {},
-       {},
-       false,
-       nothingWritten,
-       kBothLogsAndTheNewOne + "2|2026-12-23|2|0|0|0|0|0\n",
-       1},
+      {"/RB finished by a later run", aBackupStoppedAtNode2, {},
+       {}, false, kFinished, nothingWritten, kFinished, 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BbsFolder folder;
@@ -397,6 +368,7 @@ TEST(History, ResetsAndRunsOfOneNodeLoseNoLine) {
       EXPECT_EQ(afterStartLine(run), c.screen);
     }
     EXPECT_EQ(folder.exists("TALLIX.DB.behind"), c.behindAfterTheRun);
+    EXPECT_EQ(callsByDay(folder), c.daysAfterTheRun);
 
     c.then(folder);
     const RunResult next = runTallix(folder, kLater);
