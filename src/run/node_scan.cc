@@ -84,14 +84,16 @@ void catchUpHistory(const Config& config, RunState& state, const RunTotals& tota
 void readForHistoryAlone(const Config& config, RunState& state, int node, Platform& platform,
                          RunHistory& history, ReplacedLog replaced) {
   // A history not kept has nothing to read for.
-  const HistoryLookup* lookup = history.lookup();
-  if (lookup == nullptr) return;
+  if (history.lookup() == nullptr) return;
+  // The history is asked about the log whatever TALLIX.DAT holds of it.
+  HistoryLookup everyLog = *history.lookup();
+  everyLog.everyLog = true;
   SilentConsole silent;
   Platform quiet{.console = silent, .clock = platform.clock, .files = platform.files};
   Spinner spinner(silent);
   try {
     const NodeScan found =
-        scanNode(config, state, RunTotals{}, kTallixDatPastTheEnd, node, spinner, quiet, lookup);
+        scanNode(config, state, RunTotals{}, kTallixDatPastTheEnd, node, spinner, quiet, &everyLog);
     if (found.history && !(found.history->replaced && replaced == ReplacedLog::kLeft)) {
       history.store(node, *found.history);
     }
