@@ -223,6 +223,15 @@ void HistoryStore::addEvent(const HistoryEvent& event) {
   }
 }
 
+bool HistoryStore::hasEvent(EventKind kind, const std::string& started, const std::string& detail) {
+  Statement statement = database_->prepare(
+      "SELECT 1 FROM events WHERE kind = ?1 AND started = ?2 AND detail = ?3 LIMIT 1");
+  statement.bind(1, eventKindName(kind));
+  statement.bind(2, started);
+  statement.bind(3, detail);
+  return statement.step();
+}
+
 std::string keepInvalidHistory(const std::string& path, FileSystem& files) {
   try {
     std::string kept;

@@ -97,6 +97,9 @@ class HistoryStore {
   void setLogMark(int node, const LogMark& mark);
 
   void addEvent(const HistoryEvent& event);
+  /// Whether an event of `kind` that started at `started` with `detail` is
+  /// recorded: a reset finished by a later run is recorded once.
+  bool hasEvent(EventKind kind, const std::string& started, const std::string& detail);
 
   Database& database() { return *database_; }
 

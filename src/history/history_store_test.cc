@@ -137,6 +137,18 @@ TEST(HistoryStore, WhatIsNotCommittedLeavesNothing) {
   EXPECT_EQ(store.database().singleInteger("SELECT count(*) FROM run_logs"), 0);
 }
 
+TEST(HistoryStore, FindsAnEventByItsKindStartAndDetail) {
+  HistoryFolder folder;
+  HistoryStore store = folder.open().store;
+  store.begin();
+  store.addEvent({.kind = EventKind::kReset, .started = kNow, .detail = "/RB"});
+  const std::string later = "2026-12-23 09:00:01";
+  EXPECT_TRUE(store.hasEvent(EventKind::kReset, kNow, "/RB"));
+  EXPECT_FALSE(store.hasEvent(EventKind::kReset, kNow, "/RD"));
+  EXPECT_FALSE(store.hasEvent(EventKind::kReset, later, "/RB"));
+  EXPECT_FALSE(store.hasEvent(EventKind::kRun, kNow, "/RB"));
+}
+
 TEST(HistoryStore, KeepsEachLogsMarkWithAnyBytesAndTheDayRulesState) {
   HistoryFolder folder;
   const LogMark marks[] = {

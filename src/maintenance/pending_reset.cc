@@ -28,6 +28,14 @@ int threeDigits(std::string_view text) {
 
 }  // namespace
 
+LogsStillThere logsStillThere(const PendingReset& reset) {
+  if (reset.nextUntouched || reset.nextNode > reset.logCount)
+    return {.first = reset.nextNode, .perhaps = std::nullopt};
+  if (reset.kind == PendingReset::Kind::kDeletion)
+    return {.first = reset.nextNode + 1, .perhaps = std::nullopt};
+  return {.first = reset.nextNode + 1, .perhaps = reset.nextNode};
+}
+
 std::string encodePendingReset(const PendingReset& reset) {
   char line[64];
   std::snprintf(line, sizeof line, "%c %.10s %.8s %03d %03d %c\n", static_cast<char>(reset.kind),

@@ -27,6 +27,19 @@ struct PendingReset {
   bool nextUntouched = true;
 };
 
+/// The logs a reset may still take, the ones of the nodes the record says it
+/// has not come to: the logs from `first` to the reset's `logCount` surely
+/// stand as they were, and `perhaps` is a log it may have taken just before it
+/// was cut off, or the one the host began in its place.
+struct LogsStillThere {
+  int first = 1;
+  std::optional<int> perhaps;
+};
+
+/// A deletion cut off at a node counts it as done: what stands there may be a
+/// log the host began since.
+LogsStillThere logsStillThere(const PendingReset& reset);
+
 /// One line of fixed length, so that the progress can be written again over
 /// it in place.
 std::string encodePendingReset(const PendingReset& reset);

@@ -1,5 +1,6 @@
 #include "maintenance/pending_reset.h"
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,39 @@ TEST(PendingReset, AnythingButAWholeRecordIsNone) {
   };
   for (const std::string& bytes : cases) {
     EXPECT_FALSE(decodePendingReset(bytes).has_value()) << bytes;
+  }
+}
+
+// What a run that finishes a reset may still read of the logs before they go:
+// never a log the reset took, whose successor the host may have begun.
+TEST(PendingReset, TellsWhichLogsStillStandAsTheyWere) {
+  using Kind = PendingReset::Kind;
+  // clang-format off
+  struct Case {
+    Kind kind;
+    int nextNode;
+    bool nextUntouched;
+    int first;
+    std::optional<int> perhaps;
+  } cases[] = {
+      {Kind::kBackup,   1, true,  1, std::nullopt},  // begun, no log touched
+      {Kind::kBackup,   2, true,  2, std::nullopt},  // node 2's rename refused
+      {Kind::kBackup,   2, false, 3, 2},             // cut off at node 2's rename
+      {Kind::kDeletion, 2, false, 3, std::nullopt},  // a log at node 2 may be a new one
+      {Kind::kDeletion, 1, true,  1, std::nullopt},
+      {Kind::kBackup,   4, false, 4, std::nullopt},  // every log done with
+      {Kind::kDeletion, 4, true,  4, std::nullopt},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    PendingReset reset = backupOfThreeLogs();
+    reset.kind = c.kind;
+    reset.nextNode = c.nextNode;
+    reset.nextUntouched = c.nextUntouched;
+    SCOPED_TRACE(encodePendingReset(reset));
+    const LogsStillThere there = logsStillThere(reset);
+    EXPECT_EQ(there.first, c.first);
+    EXPECT_EQ(there.perhaps, c.perhaps);
   }
 }
 

@@ -70,7 +70,8 @@ bool meansBackedUpBefore(const Error& error) {
 /// log gone or its backup name taken and goes on; a deletion passes over that
 /// node, since a log standing there may be one the host began since.
 void workThroughLogs(const Config& config, RunState& state, Platform& platform,
-                     PendingReset& pending, bool resuming, StepScope& inProgress) {
+                     PendingReset& pending, bool resuming, const ResetHooks& hooks,
+                     StepScope& inProgress) {
   Console& console = platform.console;
   FileSystem& files = platform.files;
   const ResetSteps& steps = stepsOf(pending.kind);
@@ -128,6 +129,7 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
     pending.nextNode = pending.logCount + 1;
     files.overwrite(record, encodePendingReset(pending));
   }
+  if (hooks.afterTheLogs) hooks.afterTheLogs(pending);
   try {
     files.commitLeftoverReplacement(stateFilePath(config));
   } catch (const Error& error) {
@@ -139,7 +141,7 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
 
 /// The record of the reset first, flushed, and only then the logs.
 void resetLogs(const Config& config, RunState& state, Platform& platform, Kind kind,
-               const BeforeTheLogs& beforeTheLogs) {
+               const ResetHooks& hooks) {
   StepScope steps(stepsOf(kind).begin);
   PendingReset pending;
   pending.kind = kind;
@@ -147,8 +149,8 @@ void resetLogs(const Config& config, RunState& state, Platform& platform, Kind k
   pending.time = platform.clock.timeText();
   pending.logCount = state.logCount;
   platform.files.createNew(pendingResetPath(config), encodePendingReset(pending));
-  if (beforeTheLogs) beforeTheLogs(pending);
-  workThroughLogs(config, state, platform, pending, false, steps);
+  if (hooks.beforeTheLogs) hooks.beforeTheLogs(pending);
+  workThroughLogs(config, state, platform, pending, false, hooks, steps);
 }
 
 /// The bytes of the record of an unfinished reset; nothing when there is none.
@@ -164,18 +166,17 @@ std::optional<std::string> recordOfPendingReset(const std::string& record, FileS
 }  // namespace
 
 void resetWithLogBackup(const Config& config, RunState& state, Platform& platform,
-                        const BeforeTheLogs& beforeTheLogs) {
-  resetLogs(config, state, platform, Kind::kBackup, beforeTheLogs);
+                        const ResetHooks& hooks) {
+  resetLogs(config, state, platform, Kind::kBackup, hooks);
 }
 
 void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform,
-                          const BeforeTheLogs& beforeTheLogs) {
-  resetLogs(config, state, platform, Kind::kDeletion, beforeTheLogs);
+                          const ResetHooks& hooks) {
+  resetLogs(config, state, platform, Kind::kDeletion, hooks);
 }
 
 std::optional<PendingReset> finishCutOffReset(const Config& config, RunState& state,
-                                              Platform& platform,
-                                              const BeforeTheLogs& beforeTheLogs) {
+                                              Platform& platform, const ResetHooks& hooks) {
   FileSystem& files = platform.files;
   const std::string record = pendingResetPath(config);
   const std::optional<std::string> bytes = recordOfPendingReset(record, files);
@@ -193,7 +194,7 @@ std::optional<PendingReset> finishCutOffReset(const Config& config, RunState& st
                                                              : "*** Finishing the log deletion");
   printText(platform.console, " begun on " + pending->date + " at " + pending->time);
   endLine(platform.console);
-  if (beforeTheLogs) beforeTheLogs(*pending);
-  workThroughLogs(config, state, platform, *pending, true, steps);
+  if (hooks.beforeTheLogs) hooks.beforeTheLogs(*pending);
+  workThroughLogs(config, state, platform, *pending, true, hooks, steps);
   return pending;
 }

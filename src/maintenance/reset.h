@@ -19,18 +19,26 @@
 /// cut off or ends with an error, so that no run counts a new log from an old
 /// position or keeps the old totals.
 
-/// Called once the record of a reset is whole and before its first log is
-/// renamed or deleted: what else must start over with the logs does so there,
-/// so that a reset cut off after it is finished, and one cut off before it
-/// dropped, with everything else.
-using BeforeTheLogs = std::function<void(const PendingReset&)>;
+/// What else starts over with the logs, at the two instants of a reset where
+/// it may, so that a reset cut off anywhere is finished, and one cut off
+/// before its record was whole dropped, with everything else.
+struct ResetHooks {
+  /// Once the record of the reset is whole and before its first log is
+  /// renamed or deleted; again by each run that goes on with a reset cut off,
+  /// which may have taken some of the logs (`logsStillThere`).
+  std::function<void(const PendingReset&)> beforeTheLogs;
+  /// Once every log is renamed, deleted or found missing, and the record says
+  /// so, before the new state file goes in place; again by a run that finishes
+  /// a reset cut off after that.
+  std::function<void(const PendingReset&)> afterTheLogs;
+};
 
 /// Renames the logs of nodes 1 to `state.logCount` to their dated backup names.
 void resetWithLogBackup(const Config& config, RunState& state, Platform& platform,
-                        const BeforeTheLogs& beforeTheLogs = {});
+                        const ResetHooks& hooks = {});
 /// Deletes the logs of nodes 1 to `state.logCount`.
 void resetWithLogDeletion(const Config& config, RunState& state, Platform& platform,
-                          const BeforeTheLogs& beforeTheLogs = {});
+                          const ResetHooks& hooks = {});
 
 /// Finishes a reset with log backup or deletion that an earlier run began and
 /// did not finish: renames or deletes the logs it had not reached, then puts
@@ -39,5 +47,4 @@ void resetWithLogDeletion(const Config& config, RunState& state, Platform& platf
 /// if any. Called with the data directory's lock held, before the header is
 /// loaded.
 std::optional<PendingReset> finishCutOffReset(const Config& config, RunState& state,
-                                              Platform& platform,
-                                              const BeforeTheLogs& beforeTheLogs = {});
+                                              Platform& platform, const ResetHooks& hooks = {});

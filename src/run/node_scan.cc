@@ -1,6 +1,9 @@
 #include "run/node_scan.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
 #include <utility>
 
 #include "errors/error.h"
@@ -27,6 +30,25 @@ void joinTotals(RunTotals& totals, RunTotals& scanned, const NodeTallies& stored
   scanned.hour = sum(totals.hour, storedGrowth.hour);
   totals = std::move(scanned);
 }
+
+/// The screen of a reading that shows nothing.
+class SilentConsole : public Console {
+ public:
+  void clear() override {}
+  void moveTo(int, int) override {}
+  void write(std::string_view) override {}
+  void lineEnd() override {}
+  int row() const override { return 1; }
+  int column() const override { return 1; }
+  void sound(int, int) override {}
+  bool animates() const override { return false; }
+  void diagnose(std::string_view) override {}
+};
+
+/// A TALLIX.DAT that has read past every byte a log can hold, and no length
+/// the log could be shorter than: every line is the history's alone.
+constexpr NodePosition kTallixDatPastTheEnd{
+    .logLength = 0, .readPosition = std::numeric_limits<std::int32_t>::max()};
 
 }  // namespace
 
@@ -55,6 +77,29 @@ void catchUpHistory(const Config& config, RunState& state, const RunTotals& tota
     if (found.history) history.store(node, *found.history);
   } catch (const Error&) {
     // Reported when the run reached the node; TALLIX.DAT has it as it was.
+  }
+  state.errorPhase = ErrorPhase::kNone;
+}
+
+void readForHistoryAlone(const Config& config, RunState& state, int node, Platform& platform,
+                         RunHistory& history, ReplacedLog replaced) {
+  // A history not kept has nothing to read for.
+  if (history.lookup() == nullptr) return;
+  // The history is asked about the log whatever TALLIX.DAT holds of it.
+  HistoryLookup everyLog = *history.lookup();
+  everyLog.everyLog = true;
+  SilentConsole silent;
+  Platform quiet{.console = silent, .clock = platform.clock, .files = platform.files};
+  Spinner spinner(silent);
+  try {
+    const NodeScan found =
+        scanNode(config, state, RunTotals{}, kTallixDatPastTheEnd, node, spinner, quiet, &everyLog);
+    if (found.history && !(found.history->replaced && replaced == ReplacedLog::kLeft)) {
+      history.store(node, *found.history);
+    }
+  } catch (const Error&) {
+    // A log missing has nothing for the history; one that cannot be read
+    // goes with its unread lines, as the reset takes it.
   }
   state.errorPhase = ErrorPhase::kNone;
 }

@@ -25,3 +25,20 @@ bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& st
 void catchUpHistory(const Config& config, RunState& state, const RunTotals& totals,
                     const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
                     RunHistory& history);
+
+/// What a reading for the history alone makes of a log that no longer holds
+/// what the history read of it.
+enum class ReplacedLog {
+  /// The host or a tool replaced it: read from its first byte.
+  kRead,
+  /// It may be the successor of one a reset took: left for the history to
+  /// read after the reset.
+  kLeft,
+};
+
+/// Reads node `node`'s log for the history alone, from where the history
+/// stands, and silently: what a reset does before it takes the log away.
+/// Nothing of it is TALLIX.DAT's, and a log that cannot be read costs the
+/// history its unread lines; the history's own failures show their line.
+void readForHistoryAlone(const Config& config, RunState& state, int node, Platform& platform,
+                         RunHistory& history, ReplacedLog replaced);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
+#include "history/history_store.h"
+#include "platform/database.h"
 #include "state/record_codec.h"
 #include "support/console_lines.h"
 #include "support/expect_error.h"
@@ -17,6 +21,7 @@
 #include "support/fake_file_system.h"
 #include "support/memory_console.h"
 #include "support/state_file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -397,6 +402,80 @@ TEST_F(ScanNodeTest, ANodeCountPastWhatItsRecordHoldsJoinsTheTotalsAsStored) {
   EXPECT_EQ(storedRecord().speed[1], 32767);
   EXPECT_EQ(totals.speed[1], 32767.0f + 100);
   EXPECT_EQ(totals.hour[10], 5.0f);
+}
+
+/// A data directory on the disk, for the history, which the fake file system
+/// does not hold.
+class HistoryAloneTest : public ::testing::Test {
+ protected:
+  HistoryAloneTest() { config.dataDir = folder.path() + "/"; }
+
+  /// Reads node 1's log for the history alone in a run of its own, as a reset
+  /// does before the log goes.
+  void readForTheReset(ReplacedLog replaced) {
+    RunHistory history(config, platform);
+    readForHistoryAlone(config, state, 1, platform, history, replaced);
+    history.commitBeforeTheLogs();
+  }
+
+  std::int64_t historyFigure(const std::string& sql) {
+    return Database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0).singleInteger(sql);
+  }
+  std::int64_t callsInTheHistory() { return historyFigure("SELECT sum(calls) FROM days"); }
+
+  TempFolder folder;
+  PosixFileSystem files;
+  Config config;
+  RunState state;
+  MemoryConsole console;
+  FakeClock clock;
+  Platform platform{console, clock, files};
+};
+
+const std::string kCall = "10:00 Ann connected at 2400 bps on Mon, 03-13-95\r\n";
+
+TEST_F(HistoryAloneTest, ReadsOnFromTheHistorysMarkAndShowsNothing) {
+  folder.write("ACTIVITY.1", kCall + kCall);
+  readForTheReset(ReplacedLog::kRead);
+  folder.append("ACTIVITY.1", kCall);
+  readForTheReset(ReplacedLog::kRead);
+  readForTheReset(ReplacedLog::kRead);  // nothing new
+
+  EXPECT_EQ(callsInTheHistory(), 3);
+  EXPECT_EQ(historyFigure("SELECT read_position FROM logs WHERE node = 1"),
+            static_cast<std::int64_t>(3 * kCall.size() + 1));
+  EXPECT_EQ(console.trimmedRows(), Rows{});
+  EXPECT_EQ(state.errorPhase, ErrorPhase::kNone);
+}
+
+// A log that no longer holds what the history read: one the host or a tool
+// replaced is read from its first byte; one that may be the successor of a log
+// a reset took is left for the scan after the reset.
+TEST_F(HistoryAloneTest, AReplacedLogIsReadOrLeftAsTheResetSays) {
+  for (ReplacedLog replaced : {ReplacedLog::kRead, ReplacedLog::kLeft}) {
+    const bool read = replaced == ReplacedLog::kRead;
+    SCOPED_TRACE(read ? "read" : "left");
+    std::filesystem::remove(folder.pathOf("TALLIX.DB"));
+    folder.write("ACTIVITY.1", kCall + kCall);
+    readForTheReset(ReplacedLog::kRead);
+    const std::string successor = "11:00 Bob connected at 2400 bps on Mon, 03-13-95\r\n";
+    folder.write("ACTIVITY.1", successor);
+    readForTheReset(replaced);
+
+    EXPECT_EQ(callsInTheHistory(), read ? 3 : 2);
+    EXPECT_EQ(historyFigure("SELECT count(*) FROM events WHERE kind = 'replaced log'"),
+              read ? 1 : 0);
+    EXPECT_EQ(historyFigure("SELECT read_position FROM logs WHERE node = 1"),
+              static_cast<std::int64_t>(read ? successor.size() + 1 : 2 * kCall.size() + 1));
+    EXPECT_EQ(console.trimmedRows(), Rows{});
+  }
+}
+
+TEST_F(HistoryAloneTest, AMissingLogHasNothingForTheHistory) {
+  readForTheReset(ReplacedLog::kRead);
+  EXPECT_FALSE(folder.exists("TALLIX.DB"));
+  EXPECT_EQ(console.trimmedRows(), Rows{});
+  EXPECT_EQ(state.errorPhase, ErrorPhase::kNone);
 }
 
 }  // namespace

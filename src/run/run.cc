@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -144,7 +145,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   // The history is on the disk before TALLIX.DAT: a run cut off between the
   // two leaves the history ahead, and the next run counts those lines into
   // TALLIX.DAT alone.
-  history.commitRun("scan");
+  history.commitRun("scan", state.firstNode == 1 && state.lastNode == state.logCount);
   const std::unique_ptr<Replacement> replacement = replaceStateFile(config, platform.files);
   statusLine(console, "Updating Common Data...");
   endLine(console);
@@ -196,18 +197,43 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
     statusLine(console, "*** TALLIX.DAT is in use by another run; nothing was done");
     return;
   }
-  // The history starts the logs a reset takes over from their first byte,
-  // once the reset's record is whole and before the first log goes: a reset
-  // cut off after that is finished by the next run, one cut off before it is
-  // dropped, and the history with it either way.
-  const BeforeTheLogs restartHistory = [&](const PendingReset& reset) {
-    std::vector<int> nodes;
-    for (int node = 1; node <= reset.logCount; ++node) nodes.push_back(node);
-    RunHistory(config, platform)
-        .commitReset(reset.kind == PendingReset::Kind::kBackup ? "/RB" : "/RD", nodes);
+  // The history reads what it has not read of the logs a reset takes, once
+  // the reset's record is whole and before the first log goes, and starts
+  // them over once the last is gone. A reset cut off in between is finished
+  // by the next run, which reads on from the history's own marks only the
+  // logs the reset had not come to; one dropped before it took a log leaves
+  // the history ahead of TALLIX.DAT in logs that are still there, which
+  // TALLIX.DAT's next scan counts into it alone. No line is lost or counted
+  // twice either way.
+  std::optional<RunHistory> resetHistory;
+  const auto historyOfTheReset = [&]() -> RunHistory& {
+    if (!resetHistory) resetHistory.emplace(config, platform);
+    return *resetHistory;
+  };
+  const ResetHooks alongWithTheLogs{
+      .beforeTheLogs =
+          [&](const PendingReset& reset) {
+            RunHistory& history = historyOfTheReset();
+            const LogsStillThere there = logsStillThere(reset);
+            for (int node = there.perhaps.value_or(there.first); node <= reset.logCount; ++node) {
+              readForHistoryAlone(config, state, node, platform, history,
+                                  node == there.perhaps ? ReplacedLog::kLeft : ReplacedLog::kRead);
+            }
+            history.commitBeforeTheLogs();
+          },
+      .afterTheLogs =
+          [&](const PendingReset& reset) {
+            std::vector<int> nodes;
+            for (int node = 1; node <= reset.logCount; ++node) nodes.push_back(node);
+            historyOfTheReset().commitReset(
+                reset.kind == PendingReset::Kind::kBackup ? "/RB" : "/RD",
+                historyMoment(reset.date, reset.time), nodes);
+          },
   };
   const std::optional<PendingReset> finishedReset =
-      finishCutOffReset(config, state, platform, restartHistory);
+      finishCutOffReset(config, state, platform, alongWithTheLogs);
+  // The scan that may follow keeps the history of its own.
+  resetHistory.reset();
   StagedStateFile staged = loadHeader(config, platform);
   steps.enter(step::kLogCount);
   state.logCount = logCountOf(config);
@@ -227,19 +253,22 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   }
   // The external reset leaves the logs alone: the statistics begin afresh,
   // and the history, which has read the logs already, goes on from where it is.
+  // Its marks stay true of logs that stay, so a history marked behind stays
+  // marked: the next scan reads every log from its first byte for TALLIX.DAT
+  // and catches the history up from its marks in the same pass.
   if (commandLine.switchRE) {
     initialiseStateFile(config, staged, state.logCount, platform);
-    return RunHistory(config, platform).commitReset("/RE", {});
+    return RunHistory(config, platform).commitReset("/RE", "", {});
   }
   steps.enter(step::kModeBackupReset);
   if (commandLine.switchRB) {
     prepareInitialisedStateFile(config, staged, state.logCount, platform);
-    return resetWithLogBackup(config, state, platform, restartHistory);
+    return resetWithLogBackup(config, state, platform, alongWithTheLogs);
   }
   steps.enter(step::kModeDeletionReset);
   if (commandLine.switchRD) {
     prepareInitialisedStateFile(config, staged, state.logCount, platform);
-    return resetWithLogDeletion(config, state, platform, restartHistory);
+    return resetWithLogDeletion(config, state, platform, alongWithTheLogs);
   }
   steps.enter(step::kModeFirstRunTest);
   // A header TALLIX wrote always has "-" in its date; anything else is a
@@ -253,7 +282,7 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
       printText(console, kept);
       endLine(console);
       initialiseStateFile(config, staged, state.logCount, platform);
-      return RunHistory(config, platform).commitReset("invalid TALLIX.DAT", {});
+      return RunHistory(config, platform).commitReset("invalid TALLIX.DAT", "", {});
     }
     return initialiseStateFile(config, staged, state.logCount, platform);
   }

@@ -15,7 +15,8 @@ RunHistory::RunHistory(const Config& config, Platform& platform)
   // A history missing is filled from every log's first byte; one that a run
   // could not keep is caught up from its own positions, new bytes or not.
   markedBehind_ = platform_.files.entryExists(behindPath_);
-  lookup_.everyLog = !platform_.files.entryExists(path_) || markedBehind_;
+  missing_ = !platform_.files.entryExists(path_);
+  lookup_.everyLog = missing_ || markedBehind_;
   lookup_.markOf = [this](int node) -> std::optional<LogMark> {
     asked_.at(static_cast<std::size_t>(node)) = true;
     HistoryStore* store = opened();
@@ -29,9 +30,14 @@ RunHistory::RunHistory(const Config& config, Platform& platform)
   };
 }
 
+std::string historyMoment(const std::string& dateText, const std::string& timeText) {
+  const std::optional<Day> day = dayOfDateText(dateText);
+  return (day ? isoText(*day) : std::string("0000-00-00")) + " " + timeText;
+}
+
 std::string RunHistory::now() {
-  const std::optional<Day> today = dayOfDateText(platform_.clock.dateText());
-  return (today ? isoText(*today) : std::string("0000-00-00")) + " " + platform_.clock.timeText();
+  const std::string today = platform_.clock.dateText();
+  return historyMoment(today, platform_.clock.timeText());
 }
 
 void RunHistory::fail(const std::string& reason) {
@@ -44,6 +50,7 @@ void RunHistory::fail(const std::string& reason) {
     store_.reset();
   }
   failed_ = true;
+  begun_ = false;
   beginStatusLine(platform_.console);
   printText(platform_.console, "*** History not kept: ");
   printText(platform_.console, reason);
@@ -74,8 +81,13 @@ void RunHistory::clearBehind() {
 
 HistoryStore* RunHistory::opened() {
   if (failed_) return nullptr;
-  if (store_) return &*store_;
+  if (store_ && begun_) return &*store_;
   try {
+    if (store_) {
+      store_->begin();
+      begun_ = true;
+      return &*store_;
+    }
     OpenedHistory history = openHistory(path_, platform_.files, now());
     if (history.keptInvalidAs) {
       beginStatusLine(platform_.console);
@@ -91,6 +103,7 @@ HistoryStore* RunHistory::opened() {
     // run's memory what it was without the history.
     store_->database().exec("PRAGMA cache_size = -256");
     store_->begin();
+    begun_ = true;
   } catch (const DatabaseError& error) {
     fail(error.reason);
     return nullptr;
@@ -98,10 +111,15 @@ HistoryStore* RunHistory::opened() {
   return &*store_;
 }
 
+void RunHistory::commit() {
+  store_->commit();
+  begun_ = false;
+}
+
 const HistoryLookup* RunHistory::lookup() { return failed_ ? nullptr : &lookup_; }
 
 void RunHistory::store(int node, const HistoryGain& gain) {
-  if (failed_ || !store_) return;
+  if (failed_ || !store_ || !begun_) return;
   try {
     store_->addToDays(node, gain.days);
     store_->setLogMark(node, gain.mark);
@@ -114,7 +132,7 @@ void RunHistory::store(int node, const HistoryGain& gain) {
   }
 }
 
-void RunHistory::commitRun(const std::string& mode) {
+void RunHistory::commitRun(const std::string& mode, bool everyNode) {
   // A history marked behind is opened even when no log was there to ask
   // about: what a cut-off commit left is rolled back, for readers too.
   if (markedBehind_ && !store_) opened();
@@ -126,26 +144,54 @@ void RunHistory::commitRun(const std::string& mode) {
                       .ended = now(),
                       .detail = mode,
                       .reads = reads_});
-    store_->commit();
+    commit();
   } catch (const DatabaseError& error) {
     return fail(error.reason);
   }
-  // Every log was asked about: the history has caught up.
-  if (lookup_.everyLog) clearBehind();
+  if (!lookup_.everyLog) return;
+  // Every log was asked about: the history has caught up. Where only some
+  // were, the mark stays, or is made, for the rest: a later run that covers
+  // every node asks about them all again, and its marks say where each stands.
+  if (everyNode) {
+    clearBehind();
+  } else {
+    markBehind();
+  }
 }
 
-void RunHistory::commitReset(const std::string& detail, const std::vector<int>& restarted) {
-  // No history yet: the first run that scans fills it from the logs there.
-  if (!store_ && lookup_.everyLog) return;
-  HistoryStore* store = opened();
-  if (store == nullptr) return;
+void RunHistory::commitBeforeTheLogs() {
+  if (failed_ || !store_ || !begun_) return;
   try {
-    for (int node : restarted) store->setLogMark(node, LogMark{});
-    store->addEvent({.kind = EventKind::kReset, .started = started_, .detail = detail});
-    store->commit();
+    commit();
   } catch (const DatabaseError& error) {
     fail(error.reason);
   }
+}
+
+void RunHistory::commitReset(const std::string& detail, const std::string& begun,
+                             const std::vector<int>& restarted) {
+  // No history yet: the first run that scans fills it from the logs there.
+  if (!store_ && missing_) return;
+  HistoryStore* store = opened();
+  if (store == nullptr) return;
+  const std::string started = begun.empty() ? started_ : begun;
+  try {
+    for (int node : restarted) store->setLogMark(node, LogMark{});
+    // A reset a later run finishes is known by when it began.
+    if (begun.empty() || !store->hasEvent(EventKind::kReset, started, detail)) {
+      store->addEvent(
+          {.kind = EventKind::kReset, .started = started, .detail = detail, .reads = reads_});
+    }
+    commit();
+  } catch (const DatabaseError& error) {
+    return fail(error.reason);
+  }
+  // The logs taken away were caught up before they went, where they could
+  // be, and their successors are read from their first byte: nothing is left
+  // behind. Logs left where they are keep their marks, which stay as good as
+  // they were: the next scan, reading them again from their first byte for
+  // TALLIX.DAT, catches the history up from the marks on the way.
+  if (!restarted.empty()) clearBehind();
 }
 
 std::vector<int> RunHistory::nodesToCatchUp(int first, int last) const {

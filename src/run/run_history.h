@@ -14,6 +14,10 @@
 /// replaced. Its failures cost only the history: they show a status line
 /// and never reach the run's error handler, and what the run read stays for
 /// a later run to catch up from the history's own positions.
+/// A moment of the history ("yyyy-mm-dd hh:mm:ss") from a date text and a
+/// time text of the clock; a date that is none reads as "0000-00-00".
+std::string historyMoment(const std::string& dateText, const std::string& timeText);
+
 class RunHistory {
  public:
   RunHistory(const Config& config, Platform& platform);
@@ -22,12 +26,20 @@ class RunHistory {
   const HistoryLookup* lookup();
   /// Keeps what a node's scan gained.
   void store(int node, const HistoryGain& gain);
-  /// Records the run and commits everything, synchronously.
-  void commitRun(const std::string& mode);
-  /// Records a reset of TALLIX.DAT and commits it; the logs of `restarted`
-  /// were renamed or deleted, so the history reads their successors from
-  /// their first byte.
-  void commitReset(const std::string& detail, const std::vector<int>& restarted);
+  /// Records the run and commits everything, synchronously. `everyNode`:
+  /// the run covered nodes 1 to the node count, so that a history to be
+  /// caught up from every log was; a run of one node leaves the others to the
+  /// next run that covers them.
+  void commitRun(const std::string& mode, bool everyNode);
+  /// Commits what the history read of the logs a reset is about to take,
+  /// before the first of them goes.
+  void commitBeforeTheLogs();
+  /// Records a reset of TALLIX.DAT that began at `begun` ("yyyy-mm-dd
+  /// hh:mm:ss"; the run's start when empty) and commits it; a reset with a
+  /// `begun` is recorded once, whichever run finishes it. The logs of `restarted` were renamed
+  /// or deleted, so the history reads their successors from their first byte.
+  void commitReset(const std::string& detail, const std::string& begun,
+                   const std::vector<int>& restarted);
   /// The nodes from `first` to `last` whose logs the history was not asked
   /// about before it had to be begun anew: they are read again for it alone.
   std::vector<int> nodesToCatchUp(int first, int last) const;
@@ -35,6 +47,7 @@ class RunHistory {
  private:
   HistoryStore* opened();
   void fail(const std::string& reason);
+  void commit();
   std::string now();
 
   /// Marks the history as behind TALLIX.DAT, so that the next run asks it
@@ -46,9 +59,14 @@ class RunHistory {
   /// The mark of a history that a run could not keep: TALLIX.DB.behind.
   std::string behindPath_;
   bool markedBehind_ = false;
+  /// There was no history when the run began.
+  bool missing_ = false;
   Platform& platform_;
   std::string started_;
   std::optional<HistoryStore> store_;
+  /// Whether the store's transaction is begun: after a commit, the next
+  /// change begins another.
+  bool begun_ = false;
   bool failed_ = false;
   HistoryLookup lookup_;
   std::vector<NodeRead> reads_;

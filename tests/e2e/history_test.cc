@@ -224,3 +224,158 @@ TEST(History, ATallixDatBehindTheHistoryIsCaughtUpAlone) {
   EXPECT_EQ(callsByDay(folder), kExpectedDays);
   EXPECT_EQ(daysOf(folder), daysOf(reference));
 }
+
+namespace {
+
+/// Lines the host wrote on the 23rd, after the logs' last scan.
+const std::string kCallOnThe23rd = "10:30 Fay connected at 2400 bps on Wed, 12-23-26\r\n";
+const std::string kNewLog = "11:00 Dee connected at 2400 bps on Wed, 12-23-26\r\n";
+
+/// Both nodes' logs scanned up to Bob's call, then written to their end.
+void linesSinceTheLastScan(const BbsFolder& folder) {
+  prepare(folder);
+  const std::string firstPart = kLog.substr(0, kLog.find("23:50"));
+  folder.write("ACTIVITY.1", firstPart);
+  folder.write("ACTIVITY.2", firstPart);
+  runTallix(folder, kNow);
+  folder.write("ACTIVITY.1", kLog);
+  folder.write("ACTIVITY.2", kLog);
+}
+
+/// The same, and then a scan that could not keep the history: TALLIX.DAT has
+/// read both logs to their end, the history only up to Bob's call, and
+/// TALLIX.DB.behind says so.
+void aHistoryBehind(const BbsFolder& folder) {
+  linesSinceTheLastScan(folder);
+  const std::string before = folder.read("TALLIX.DB");
+  runTallix(folder, kNow);
+  folder.write("TALLIX.DB", before);
+  folder.write("TALLIX.DB.behind", "");
+}
+
+std::vector<std::string> afterStartLine(const RunResult& run) {
+  return visibleLinesAfter(run.output, "TALLIX Started on ");
+}
+
+const std::vector<std::string> kRenamingBoth = {"         Renaming ACTIVITY.1 to OLD/ABAK1223.1",
+                                                "         Renaming ACTIVITY.2 to OLD/ABAK1223.2"};
+const std::vector<std::string> kDeletingBoth = {"         Deleting ACTIVITY.1",
+                                                "         Deleting ACTIVITY.2"};
+
+/// The nodes' whole logs, by day, and node 1's new log.
+const std::string kNode1Whole = "1|2026-12-21|2|1|1|0|0|20\n1|2026-12-22|1|0|0|1|1|30\n";
+const std::string kNode2Whole = "2|2026-12-21|2|1|1|0|0|20\n2|2026-12-22|1|0|0|1|1|30\n";
+const std::string kNode1New = "1|2026-12-23|1|0|0|0|0|0\n";
+const std::string kBothLogs = kNode1Whole + kNode2Whole;
+const std::string kBothLogsAndTheNewOne = kNode1Whole + kNode1New + kNode2Whole;
+
+void aHistoryDeleted(const BbsFolder& folder) {
+  linesSinceTheLastScan(folder);
+  std::filesystem::remove(folder.pathOf("TALLIX.DB"));
+}
+
+void aBackupFolderMissing(const BbsFolder& folder) {
+  linesSinceTheLastScan(folder);
+  folder.writeConfig("History BBS", "", "STATS.BBS", "2", "", "NOWHERE/");
+}
+
+/// Both logs up to Bob's call, as a history behind has them; node 1's alone.
+const std::string kNode1UpToBob = "1|2026-12-21|1|1|0|0|0|20\n";
+const std::string kBothUpToBob = kNode1UpToBob + "2|2026-12-21|1|1|0|0|0|20\n";
+/// Both whole logs, node 1's new one, and node 2's calls written while the
+/// reset was stopped.
+const std::string kFinished = kBothLogsAndTheNewOne + "2|2026-12-23|2|0|0|0|0|0\n";
+
+/// An /RB that renamed node 1's log and was refused node 2's (its backup
+/// name taken), while the host goes on writing: a call on node 2 before a run
+/// that is refused again, one after it, and a new log on node 1. Then the
+/// backup in the way is moved.
+void aBackupStoppedAtNode2(const BbsFolder& folder) {
+  linesSinceTheLastScan(folder);
+  folder.write("OLD/ABAK1223.2", "an earlier backup\r\n");
+  runTallix(folder, kNow, {"/RB"});
+  folder.append("ACTIVITY.2", kCallOnThe23rd);
+  folder.write("ACTIVITY.1", kNewLog);
+  runTallix(folder, kNow);
+  folder.append("ACTIVITY.2", kCallOnThe23rd);
+  std::filesystem::rename(folder.pathOf("OLD/ABAK1223.2"), folder.pathOf("OLD/EARLIER.2"));
+}
+
+void aNewLogOnNode1(const BbsFolder& folder) { folder.write("ACTIVITY.1", kNewLog); }
+void aCallOnNode1(const BbsFolder& folder) { folder.append("ACTIVITY.1", kNewLog); }
+void nothingWritten(const BbsFolder&) {}
+
+}  // namespace
+
+// A reset keeps in the history every line the logs held, whenever the history
+// last read them, and the scan after it reads the host's new logs from their
+// first byte: no line lost, none counted twice, no log taken for replaced. A
+// run of one node catches the history up for that node only, and the mark of
+// a history behind stays until a run has caught up every node.
+TEST(History, ResetsAndRunsOfOneNodeLoseNoLine) {
+  struct Case {
+    const char* name;
+    void (*setUp)(const BbsFolder&);
+    std::vector<std::string> arguments;
+    /// The lines after the start line; not compared when empty.
+    std::vector<std::string> screen;
+    bool behindAfterTheRun;
+    /// The history's days after the run.
+    std::string daysAfterTheRun;
+    /// What the host writes before the scan after the run.
+    void (*then)(const BbsFolder&);
+    /// The history's days once that scan is done.
+    std::string days;
+    int resets;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"/RB after lines written since the last scan", linesSinceTheLastScan, {"/RB"},
+       kRenamingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
+      {"/RD after lines written since the last scan", linesSinceTheLastScan, {"/RD"},
+       kDeletingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
+      {"/RB with a history behind", aHistoryBehind, {"/RB"},
+       kRenamingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
+      {"/RD with a history behind", aHistoryBehind, {"/RD"},
+       kDeletingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
+      // A history deleted is begun again from the logs before they go.
+      {"/RB with no history", aHistoryDeleted, {"/RB"},
+       kRenamingBoth, false, kBothLogs, aNewLogOnNode1, kBothLogsAndTheNewOne, 1},
+      // The logs stay, and so do the history's marks of them: the scan after
+      // it catches the history up as it reads them again for TALLIX.DAT.
+      {"/RE with a history behind", aHistoryBehind, {"/RE"},
+       {}, true, kBothUpToBob, aCallOnNode1, kBothLogsAndTheNewOne, 1},
+      {"a run of node 2 with a history behind", aHistoryBehind, {"2"},
+       {}, true, kNode1UpToBob + kNode2Whole, nothingWritten, kBothLogs, 0},
+      // Nothing was changed: the history has read what it read, and the scan
+      // after it counts those lines into TALLIX.DAT alone.
+      {"/RB stopped before its first rename", aBackupFolderMissing, {"/RB"},
+       {}, false, kBothLogs, aCallOnNode1, kBothLogsAndTheNewOne, 0},
+      // The run that finishes it reads on from the history's marks: node 2's
+      // log up to its rename, none of node 1's new log, which the scan then
+      // reads from its first byte.
+      {"/RB finished by a later run", aBackupStoppedAtNode2, {},
+       {}, false, kFinished, nothingWritten, kFinished, 1},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BbsFolder folder;
+    c.setUp(folder);
+    const RunResult run = runTallix(folder, kNow, c.arguments);
+    EXPECT_EQ(run.status, 0);
+    if (!c.screen.empty()) {
+      EXPECT_EQ(afterStartLine(run), c.screen);
+    }
+    EXPECT_EQ(folder.exists("TALLIX.DB.behind"), c.behindAfterTheRun);
+    EXPECT_EQ(callsByDay(folder), c.daysAfterTheRun);
+
+    c.then(folder);
+    const RunResult next = runTallix(folder, kLater);
+    EXPECT_FALSE(hasLine(next, "was replaced")) << next.output;
+    EXPECT_EQ(callsByDay(folder), c.days);
+    EXPECT_FALSE(folder.exists("TALLIX.DB.behind"));
+    EXPECT_EQ(query(folder, "select count(*) from events where kind = 'reset'"),
+              std::to_string(c.resets) + "\n");
+  }
+}

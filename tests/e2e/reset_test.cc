@@ -226,4 +226,31 @@ TEST(Reset, AResetStoppedAfterItsFirstRenameIsFinishedByTheNextRun) {
   EXPECT_FALSE(folder.exists("TALLIX.DAT.tallix-new"));
 }
 
+// Lines the host wrote since the last scan are read for the history before
+// the logs go; the reset shows and leaves what it shows and leaves without
+// them, and the backups hold them.
+TEST(Reset, LinesSinceTheLastScanChangeNeitherTheScreenNorTheStatistics) {
+  const std::string since = "09:40:00 Bob connected at 2400 bps on Mon, 12-21-26\r\n";
+  for (const std::string reset : {"/RB", "/RD"}) {
+    SCOPED_TRACE(reset);
+    BbsFolder quiet;
+    prepare(quiet, {1, 3});
+    BbsFolder written;
+    prepare(written, {1, 3});
+    written.append("ACTIVITY.1", since);
+    written.append("ACTIVITY.3", since);
+
+    const RunResult expected = runTallix(quiet, kNow, {reset});
+    const RunResult run = runTallix(written, kNow, {reset});
+    EXPECT_EQ(run.output, expected.output);
+    EXPECT_EQ(written.read("TALLIX.DAT"), quiet.read("TALLIX.DAT"));
+    EXPECT_TRUE(nodeRecordsAreInitial(written.read("TALLIX.DAT"), 3));
+    EXPECT_FALSE(written.exists("ACTIVITY.1"));
+    if (reset == "/RB") {
+      EXPECT_EQ(written.read("OLD/ABAK1222.1"), kLine + since);
+      EXPECT_EQ(written.read("OLD/ABAK1222.3"), kLine + since);
+    }
+  }
+}
+
 }  // namespace

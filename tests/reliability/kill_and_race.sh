@@ -5,7 +5,8 @@
 # the two files can be compared whole.
 #
 # A reset with log backup killed at random instants, then one complete run,
-# likewise leaves what an undisturbed reset and a run after it leave.
+# likewise leaves what an undisturbed reset and a run after it leave, the
+# calls written since the last scan in the history included.
 #
 #   tests/reliability/kill_and_race.sh TALLIX_BINARY [KILL_TRIALS] [RACE_ROUNDS] [RESET_TRIALS]
 #
@@ -142,6 +143,12 @@ for node in $(seq 1 255); do
 done
 run "$reset_template"
 run "$reset_template"  # statistics counted, so that the old positions and totals show
+# A call on every node since that scan, which the reset reads for the history
+# before the log goes.
+for node in $(seq 1 255); do
+  printf '10:%02d Caller connected at 2400 bps on Mon, 01-02-95\r\n' "$((node % 60))" \
+    >>"$reset_template/ACTIVITY.$node"
+done
 
 # The host's first call on a node whose log the reset took.
 new_call=$'11:00 Caller connected at 2400 bps on Tue, 01-03-95\r\n'
@@ -156,6 +163,11 @@ run "$not_reset"
 expected_not_reset=$(sha256sum <"$not_reset/TALLIX.DAT")
 
 unfinished=0
+# Two calls on each of the 255 nodes: one scanned, one written since.
+if [ "$(sqlite3 -readonly "$reset_done/TALLIX.DB" 'select sum(calls) from days')" != 510 ]; then
+  echo "the undisturbed reset did not keep in TALLIX.DB every call its logs held" >&2
+  unfinished=$((unfinished + 1))
+fi
 for trial in $(seq 1 "$reset_trials"); do
   folder=$work/reset-$trial
   cp -r "$reset_template" "$folder"
