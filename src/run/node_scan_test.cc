@@ -404,8 +404,7 @@ TEST_F(ScanNodeTest, ANodeCountPastWhatItsRecordHoldsJoinsTheTotalsAsStored) {
   EXPECT_EQ(totals.hour[10], 5.0f);
 }
 
-/// A data directory on the disk, for the history, which the fake file system
-/// does not hold.
+/// A data directory on the disk, where the history is read as a run reads it.
 class HistoryAloneTest : public ::testing::Test {
  protected:
   HistoryAloneTest() { config.dataDir = folder.path() + "/"; }
@@ -419,7 +418,8 @@ class HistoryAloneTest : public ::testing::Test {
   }
 
   std::int64_t historyFigure(const std::string& sql) {
-    return Database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0).singleInteger(sql);
+    return Database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0)
+        .singleInteger(sql);
   }
   std::int64_t callsInTheHistory() { return historyFigure("SELECT sum(calls) FROM days"); }
 

@@ -14,8 +14,7 @@
 
 namespace {
 
-/// A data directory on the disk, for the history, which the fake file system
-/// does not hold, with a history that a first run began.
+/// A data directory on the disk, with a history that a first run began.
 class RunHistoryTest : public ::testing::Test {
  protected:
   RunHistoryTest() {
@@ -28,7 +27,8 @@ class RunHistoryTest : public ::testing::Test {
   }
 
   std::int64_t historyFigure(const std::string& sql) {
-    return Database(folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0).singleInteger(sql);
+    return Database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0)
+        .singleInteger(sql);
   }
   std::int64_t resets() {
     return historyFigure("SELECT count(*) FROM events WHERE kind = 'reset'");

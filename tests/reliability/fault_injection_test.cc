@@ -97,6 +97,15 @@ bool onALog(const std::string& path) { return path.find("ACTIVITY.") != std::str
 /// and the database fault test fails each of them in turn.
 bool onTheHistory(const std::string& path) { return path.find("TALLIX.DB") != std::string::npos; }
 
+/// A reset opens and reads a log only for the history, to keep the lines the
+/// last scan did not reach before the log goes: a failure there costs only
+/// the history, and the reset goes on as if it had not been.
+bool readForTheHistoryAlone(bool resets, const FakeFileSystem::Operation& operation) {
+  return resets && onALog(operation.path) &&
+         (operation.kind == FileOperation::kOpen || operation.kind == FileOperation::kRead ||
+          operation.kind == FileOperation::kLength);
+}
+
 struct Scenario {
   const char* name;
   std::string commandTail;
@@ -142,6 +151,13 @@ TEST_P(FaultInjection, EveryFailingOperationIsReportedAndLosesOrDoublesNothing) 
                            occurrenceOf(journal, first, index));
       runOn(failing, scenario.commandTail);
       ++trials;
+      if (readForTheHistoryAlone(resets, operation)) {
+        const std::string screen = screenOf(failing.console);
+        EXPECT_EQ(screen, screenOf(clean.console));
+        EXPECT_TRUE(failing.console.diagnostics().empty());
+        EXPECT_EQ(failing.files.files["data/TALLIX.DAT"], clean.files.files["data/TALLIX.DAT"]);
+        continue;
+      }
 
       // The report names the code the table gives, on the screen and once on
       // standard error; a log missing when it is opened, renamed or deleted
@@ -230,6 +246,11 @@ TEST_P(FullDiskDuringAReset, LeavesEverythingOrLetsTheNextRunFinishTheReset) {
                          occurrenceOf(journal, first, index));
     runOn(failing, commandTail);
     const std::string screen = screenOf(failing.console);
+    if (readForTheHistoryAlone(true, operation)) {
+      EXPECT_EQ(screen, screenOf(clean.console));
+      EXPECT_EQ(failing.files.files["data/TALLIX.DAT"], clean.files.files["data/TALLIX.DAT"]);
+      continue;
+    }
     EXPECT_NE(screen.find("Error # 61 "), std::string::npos) << screen;
 
     std::vector<int> gone;
