@@ -160,8 +160,10 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     state.errorPhase = ErrorPhase::kNone;
     statusLine(console, "No new Activity in Log # ", node);
     NodeScan nothing;
-    // A replaced log with no whole line yet: the history starts it over.
-    if (mark && (replaced || historyEnd != historyStart)) nothing.history = historyGain(historyEnd);
+    // A replaced log with no whole line yet keeps the history's old mark, so
+    // that the next run finds it replaced again and TALLIX.DAT reads it from
+    // its start then, as the size rule finds a shorter log again.
+    if (mark && historyEnd != historyStart) nothing.history = historyGain(historyEnd);
     return nothing;
   }
 
