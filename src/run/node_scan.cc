@@ -1,6 +1,7 @@
 #include "run/node_scan.h"
 
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 #include "errors/error.h"
@@ -28,6 +29,21 @@ void joinTotals(RunTotals& totals, RunTotals& scanned, const NodeTallies& stored
   totals = std::move(scanned);
 }
 
+/// A screen that shows nothing: the history reading the logs again on its
+/// own says nothing of each node, and turns no spinner.
+class UnseenConsole final : public Console {
+ public:
+  void clear() override {}
+  void moveTo(int, int) override {}
+  void write(std::string_view) override {}
+  void lineEnd() override {}
+  int row() const override { return 1; }
+  int column() const override { return 1; }
+  void sound(int, int) override {}
+  bool animates() const override { return false; }
+  void diagnose(std::string_view) override {}
+};
+
 }  // namespace
 
 bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& staged,
@@ -47,11 +63,13 @@ bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& st
 }
 
 void catchUpHistory(const Config& config, RunState& state, const RunTotals& totals,
-                    const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
-                    RunHistory& history) {
+                    const NodePosition& stored, int node, Platform& platform, RunHistory& history) {
+  UnseenConsole unseen;
+  Platform quiet{unseen, platform.clock, platform.files};
+  Spinner unseenSpinner(unseen);
   try {
     NodeScan found =
-        scanNode(config, state, totals, stored, node, spinner, platform, history.lookup());
+        scanNode(config, state, totals, stored, node, unseenSpinner, quiet, history.lookup());
     if (found.history) history.store(node, *found.history);
   } catch (const Error&) {
     // Reported when the run reached the node; TALLIX.DAT has it as it was.

@@ -303,6 +303,12 @@ TEST(History, ALostOrFailingHistoryIsFilledAgain) {
     EXPECT_EQ(hasLine(run, "*** Reading the logs before it again for the history"),
               std::string(c.name) == "not a database")
         << c.name;
+    // The history reads them on its own, with no word of each node.
+    if (std::string(c.name) == "not a database") {
+      EXPECT_EQ(visibleLinesAfter(run.output, "*** Reading the logs before it again",
+                                  "*** Writing File:"),
+                std::vector<std::string>{});
+    }
     EXPECT_EQ(std::filesystem::exists(folder.path() + "/TALLIX.DB.behind"),
               std::string(c.name) == "cannot be opened")
         << c.name;
