@@ -126,11 +126,11 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
                     .tallies = found.tallies,
                     .days = DayCut(mark ? mark->dayState : DayState{},
                                    history != nullptr ? history->runDate : Day{})};
-  // Where the history's next line begins: TALLIX.DAT reads only from its own
-  // position, so a history behind it reads up to there first, on its own and
-  // without a turn of the spinner (a history lost and filled again, or one
-  // that a run could not keep). The line TALLIX.DAT's position lies in counts
-  // whole in the history; TALLIX.DAT counts it from its position on.
+  // TALLIX.DAT reads only from its own position. A history behind it (one
+  // lost and filled again, one a run could not keep) first reads up to there
+  // on its own, with no turn of the spinner: the lines that begin before that
+  // position, and the whole of one the position lies in, which TALLIX.DAT
+  // counts from its position on.
   std::int64_t historyEnd = historyStart;
   if (mark && historyStart < datStart) {
     LineReader behind(readable, historyStart, LineReader::LastLine::kLeftUnread);
