@@ -31,8 +31,9 @@ void joinTotals(RunTotals& totals, RunTotals& scanned, const NodeTallies& stored
   totals = std::move(scanned);
 }
 
-/// The screen of a reading that shows nothing.
-class SilentConsole : public Console {
+/// A screen that shows nothing: the history reading the logs again on its
+/// own says nothing of each node, and turns no spinner.
+class UnseenConsole final : public Console {
  public:
   void clear() override {}
   void moveTo(int, int) override {}
@@ -69,11 +70,13 @@ bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& st
 }
 
 void catchUpHistory(const Config& config, RunState& state, const RunTotals& totals,
-                    const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
-                    RunHistory& history) {
+                    const NodePosition& stored, int node, Platform& platform, RunHistory& history) {
+  UnseenConsole unseen;
+  Platform quiet{unseen, platform.clock, platform.files};
+  Spinner unseenSpinner(unseen);
   try {
     NodeScan found =
-        scanNode(config, state, totals, stored, node, spinner, platform, history.lookup());
+        scanNode(config, state, totals, stored, node, unseenSpinner, quiet, history.lookup());
     if (found.history) history.store(node, *found.history);
   } catch (const Error&) {
     // Reported when the run reached the node; TALLIX.DAT has it as it was.
@@ -88,7 +91,7 @@ void readForHistoryAlone(const Config& config, RunState& state, int node, Platfo
   // The history is asked about the log whatever TALLIX.DAT holds of it.
   HistoryLookup everyLog = *history.lookup();
   everyLog.everyLog = true;
-  SilentConsole silent;
+  UnseenConsole silent;
   Platform quiet{.console = silent, .clock = platform.clock, .files = platform.files};
   Spinner spinner(silent);
   try {

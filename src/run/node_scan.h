@@ -20,11 +20,11 @@ bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& st
                       Platform& platform, RunHistory* history = nullptr);
 
 /// Reads node `node`'s log for the history alone, from where the history
-/// stands; TALLIX.DAT's side, `stored`, is left as it is. A log that cannot be
-/// read costs the history that node until a later run.
+/// stands, with nothing on the console; TALLIX.DAT's side, `stored`, is left
+/// as it is. A log that cannot be read costs the history that node until a
+/// later run.
 void catchUpHistory(const Config& config, RunState& state, const RunTotals& totals,
-                    const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
-                    RunHistory& history);
+                    const NodePosition& stored, int node, Platform& platform, RunHistory& history);
 
 /// What a reading for the history alone makes of a log that no longer holds
 /// what the history read of it.

@@ -113,6 +113,17 @@ ClassifiedLines countBlock(std::string_view block, std::int64_t base,
   return all;
 }
 
+/// Counts one line that needs the classifier's special rules into the
+/// history alone.
+void countLineForHistory(std::string_view line, const LocalLogonClasses& localLogons,
+                         TwoStoreScan& scan) {
+  scan.days.noteLine(line);
+  HistoryOnly added;
+  classifyLine(line, localLogons, added.totals, added.tallies);
+  scan.days.counted(added.totals);
+  ++scan.historyLines;
+}
+
 /// Counts one line that needs the classifier's special rules, which begins
 /// at `lineStart`.
 void countLine(std::string_view line, std::int64_t lineStart, const LocalLogonClasses& localLogons,
@@ -120,13 +131,7 @@ void countLine(std::string_view line, std::int64_t lineStart, const LocalLogonCl
   if (lineStart >= scan.stateFrom) {
     noteStartDate(classifyLine(line, localLogons, scan.totals, scan.tallies), scan);
   }
-  if (lineStart >= scan.historyFrom) {
-    scan.days.noteLine(line);
-    HistoryOnly added;
-    classifyLine(line, localLogons, added.totals, added.tallies);
-    scan.days.counted(added.totals);
-    ++scan.historyLines;
-  }
+  if (lineStart >= scan.historyFrom) countLineForHistory(line, localLogons, scan);
 }
 
 }  // namespace
@@ -144,6 +149,26 @@ std::size_t countNextLinesInBoth(LineReader& reader, const LocalLogonClasses& lo
   }
   steps.enter(step::kClassifyLines);
   const ClassifiedLines done = countBlock(block, base, localLogons, scan);
+  reader.consume(done.bytes);
+  return done.lines;
+}
+
+std::size_t countNextLinesForHistoryBefore(LineReader& reader, std::int64_t until,
+                                           const LocalLogonClasses& localLogons, TwoStoreScan& scan,
+                                           StepScope& steps) {
+  steps.enter(step::kReadLogLine);
+  const std::int64_t base = reader.offset();
+  const std::string_view block = reader.plainLines();
+  if (block.empty()) {
+    const std::string_view line = reader.readLine();
+    steps.enter(step::kClassifyLines);
+    countLineForHistory(line, localLogons, scan);
+    return 1;
+  }
+  steps.enter(step::kClassifyLines);
+  // The lines before the first one that begins at or past `until`.
+  const std::string_view lines = block.substr(0, lineStartAtOrPast(block, until - base));
+  const ClassifiedLines done = countForHistory(lines, false, localLogons, scan);
   reader.consume(done.bytes);
   return done.lines;
 }

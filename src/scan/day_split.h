@@ -13,7 +13,9 @@
 /// at or past its position, the history those at or past its own, each by
 /// the day the day rule gives it. Most lines count in both; the two positions
 /// differ only after a run was cut off between the stores, a reset of
-/// TALLIX.DAT alone, or a history lost or begun anew.
+/// TALLIX.DAT alone, or a history lost or begun anew. A history behind
+/// TALLIX.DAT reads up to it first on its own (`countNextLinesForHistoryBefore`),
+/// so that TALLIX.DAT reads from its own position as it would without one.
 struct TwoStoreScan {
   /// The 0-based offsets of the first byte each store has not counted.
   std::int64_t stateFrom = 0;
@@ -35,3 +37,11 @@ struct TwoStoreScan {
 /// the stores whose positions the lines are at or past. Returns the lines read.
 std::size_t countNextLinesInBoth(LineReader& reader, const LocalLogonClasses& localLogons,
                                  TwoStoreScan& scan, StepScope& steps);
+
+/// Reads and counts, into the history alone, what comes next in `reader` of
+/// the lines that begin before the 0-based offset `until`; `reader` is not at
+/// its end and stands before `until`. A line that begins before `until` and
+/// ends past it counts whole. Returns the lines read.
+std::size_t countNextLinesForHistoryBefore(LineReader& reader, std::int64_t until,
+                                           const LocalLogonClasses& localLogons, TwoStoreScan& scan,
+                                           StepScope& steps);

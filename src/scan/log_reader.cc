@@ -95,58 +95,84 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     mark = history->markOf(node);
   }
   const bool replaced = mark && wasReplaced(*log, length, *mark);
-  // Where the history knows the log, it says what happened: one line.
-  if (replaced) {
+  if (position.logLength < stored.logLength) {
+    // The size rule sees it, and says so as it would without the history.
+    position.readPosition = 1;
+    statusLine(console, "*** Found NEW Activity Log for Node #", node, false);
+  } else if (replaced) {
     // The fingerprint speaks for the bytes the history read. TALLIX.DAT past
     // them read on while the history could not be kept, maybe in this very
     // log: for that only the size rule can tell.
-    if (stateStart <= mark->readPosition - 1 || position.logLength < stored.logLength) {
-      position.readPosition = 1;
-    }
-    mark = LogMark{};
+    if (stateStart <= mark->readPosition - 1) position.readPosition = 1;
     statusLine(console, "*** Log #", node, false);
     printText(console, "was replaced; read from its start");
     endLine(console);
-  } else if (position.logLength < stored.logLength) {
-    position.readPosition = 1;
-    statusLine(console, "*** Found NEW Activity Log for Node #", node, false);
   }
+  if (replaced) mark = LogMark{};
 
   steps.enter(step::kPositionLog);
   // Position p resumes at the byte p itself; 0 or less reads from the start.
   const std::int64_t datStart = position.readPosition >= 1 ? position.readPosition - 1 : 0;
   const std::int64_t historyStart = mark ? std::max<std::int64_t>(0, mark->readPosition - 1) : 0;
-  const std::int64_t start = mark ? std::min(datStart, historyStart) : datStart;
   LimitedInputFile readable(*log, kReadableLimit);
-  LineReader reader(readable, start, LineReader::LastLine::kLeftUnread);
+  const LocalLogonClasses localLogons = localLogonClassesOf(config);
+  // Nothing of a log that cannot be read to its end counts anywhere.
+  found.totals = totals;
+  // Without the history every line is TALLIX.DAT's alone.
+  constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+  TwoStoreScan both{.stateFrom = datStart,
+                    .historyFrom = mark ? historyStart : kNever,
+                    .totals = found.totals,
+                    .tallies = found.tallies,
+                    .days = DayCut(mark ? mark->dayState : DayState{},
+                                   history != nullptr ? history->runDate : Day{})};
+  // TALLIX.DAT reads only from its own position. A history behind it (one
+  // lost and filled again, one a run could not keep) first reads up to there
+  // on its own, with no turn of the spinner: the lines that begin before that
+  // position, and the whole of one the position lies in, which TALLIX.DAT
+  // counts from its position on.
+  std::int64_t historyEnd = historyStart;
+  if (mark && historyStart < datStart) {
+    LineReader behind(readable, historyStart, LineReader::LastLine::kLeftUnread);
+    while (behind.offset() < datStart && !behind.atEnd()) {
+      countNextLinesForHistoryBefore(behind, datStart, localLogons, both, steps);
+    }
+    historyEnd = behind.offset();
+    // A line still being written there waits for a later run.
+    both.historyFrom = historyEnd >= datStart ? historyEnd : kNever;
+  }
+  // What the history gained, read to `end`.
+  const auto historyGain = [&](std::int64_t end) {
+    HistoryGain gain{.replaced = replaced};
+    gain.mark.readPosition = end + 1;
+    gain.mark.fingerprint = fingerprintAt(*log, end);
+    gain.mark.dayState = both.days.state();
+    gain.days = std::move(both.days.days());
+    gain.bytesRead = std::max<std::int64_t>(0, end - historyStart);
+    gain.linesRead = both.historyLines;
+    return gain;
+  };
 
+  LineReader reader(readable, datStart, LineReader::LastLine::kLeftUnread);
   steps.enter(step::kEndOfLogTest);
   if (reader.atEnd()) {
     steps.enter(step::kNothingNew);
     state.errorPhase = ErrorPhase::kNone;
     statusLine(console, "No new Activity in Log # ", node);
     NodeScan nothing;
-    // A replaced log with no whole line yet: the history starts it over.
-    if (replaced) nothing.history = HistoryGain{.replaced = true};
+    // A replaced log with no whole line yet keeps the history's old mark, so
+    // that the next run finds it replaced again and TALLIX.DAT reads it from
+    // its start then, as the size rule finds a shorter log again.
+    if (mark && historyEnd != historyStart) nothing.history = historyGain(historyEnd);
     return nothing;
   }
 
-  const LocalLogonClasses localLogons = localLogonClassesOf(config);
-  // Nothing of a log that cannot be read to its end counts anywhere.
-  found.totals = totals;
   // The classifier enters the steps of reading and classifying each block of
   // lines; looking for the next line's end reads the log too.
   auto anotherLine = [&] {
     steps.enter(step::kReadLogLine);
     return !reader.atEnd();
   };
-  // Without the history every line is TALLIX.DAT's alone.
-  TwoStoreScan both{.stateFrom = datStart,
-                    .historyFrom = mark ? historyStart : std::numeric_limits<std::int64_t>::max(),
-                    .totals = found.totals,
-                    .tallies = found.tallies,
-                    .days = DayCut(mark ? mark->dayState : DayState{},
-                                   history != nullptr ? history->runDate : Day{})};
   {
     SpinnerDrawnAtEnd drawn(spinner);
     while (anotherLine()) {
@@ -157,14 +183,8 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
   }
   if (!both.startDate.empty()) found.startDate = both.startDate;
   if (mark) {
-    HistoryGain& gain = found.history.emplace();
-    gain.replaced = replaced;
-    gain.mark.readPosition = reader.offset() + 1;
-    gain.mark.fingerprint = fingerprintAt(*log, reader.offset());
-    gain.mark.dayState = both.days.state();
-    gain.days = std::move(both.days.days());
-    gain.bytesRead = std::max<std::int64_t>(0, reader.offset() - historyStart);
-    gain.linesRead = both.historyLines;
+    if (both.historyFrom != kNever) historyEnd = std::max(historyEnd, reader.offset());
+    found.history = historyGain(historyEnd);
   }
   state.errorPhase = ErrorPhase::kNone;
 

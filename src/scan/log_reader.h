@@ -27,7 +27,7 @@ struct HistoryLookup {
 /// What the history gains from a node's scan.
 struct HistoryGain {
   /// The log no longer holds what the history read: it was replaced, and
-  /// was read from its first byte by both stores.
+  /// the history read it from its first byte.
   bool replaced = false;
   LogMark mark = {};
   DaysCounted days = {};
@@ -61,7 +61,11 @@ struct NodeScan {
 /// be opened throws while `state.errorPhase` is kOpeningLog, one that cannot
 /// be read while it is kReadingLog; either way nothing of it counts. With
 /// `history`, the log is read from the lower of the two stores' positions and
-/// each line counts in the stores it is at or past.
+/// each line counts in the stores it is at or past. TALLIX.DAT, its record,
+/// the spinner and the console see the log as they would without the history,
+/// but for a log that the history finds replaced where the size rule cannot:
+/// that one says so, and TALLIX.DAT reads it from its start when its position
+/// lay within what the history had read.
 NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals,
                   const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
                   const HistoryLookup* history = nullptr);

@@ -1,10 +1,12 @@
 #include "scan/log_reader.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "history/day.h"
+#include "support/console_lines.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_system.h"
 #include "support/memory_console.h"
@@ -102,6 +104,7 @@ TEST_F(LogReaderTest, AReplacedLogRestartsTheStateFileOnlyWhereTheFingerprintSpe
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     files.files["ACTIVITY.1"] = log;
+    console.clear();
     const NodeScan found =
         scanNode(config, state, totals, c.stored, 1, spinner, platform, &history);
     EXPECT_EQ(found.position.readPosition, end);
@@ -109,7 +112,113 @@ TEST_F(LogReaderTest, AReplacedLogRestartsTheStateFileOnlyWhereTheFingerprintSpe
     ASSERT_TRUE(found.history);
     EXPECT_TRUE(found.history->replaced);
     EXPECT_EQ(found.history->linesRead, 4);
+    // A log shorter than recorded gets the size rule's line alone; the
+    // history's line is for what the size rule cannot see.
+    const bool shorter = c.stored.logLength > static_cast<std::int32_t>(log.size());
+    EXPECT_EQ(console.trimmedRow(2).starts_with("         *** Found NEW Activity Log"), shorter);
+    EXPECT_EQ(console.trimmedRow(2) == "         *** Log # 1 was replaced; read from its start",
+              !shorter);
   }
+}
+
+/// What the history's days hold, summed over the days.
+DayCounts allDays(const HistoryGain& gain) {
+  DayCounts all;
+  for (const auto& [day, counts] : gain.days) addCounts(all, counts);
+  return all;
+}
+
+// A history behind TALLIX.DAT (lost and filled again, or behind by a line)
+// reads up to TALLIX.DAT's position on its own: no spinner turns for it, a
+// node with nothing new for TALLIX.DAT says so, and a position inside a line
+// counts that line from there on in TALLIX.DAT, the whole of it in the history.
+TEST_F(LogReaderTest, AHistoryBehindTallixDatIsNotSeenByIt) {
+  const std::string log = "10:00 a\r\n10:01 b\r\n10:02 * DOOR LORD opened\r\n";
+  const std::int32_t end = static_cast<std::int32_t>(log.size()) + 1;
+  const struct {
+    const char* name;
+    NodePosition stored;
+    LogMark mark;
+    bool readLines;
+    int spinnerTurns;
+    float doors;
+    float hour10;
+    std::int64_t historyLines;
+    std::int64_t historyDoors;
+    std::int64_t historyHour10;
+  } cases[] = {
+      {"lost, nothing new", {44, end}, {}, false, 0, 0, 0, 3, 1, 3},
+      {"lost, inside the last line", {30, 25}, {}, true, 1, 1, 0, 3, 1, 3},
+      {"behind by a line",
+       {18, 19},
+       {.readPosition = 10, .fingerprint = "10:00 a\r\n", .dayState = {}},
+       true,
+       1,
+       1,
+       1,
+       2,
+       1,
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.files["ACTIVITY.1"] = log;
+    // A history begun anew asks about every log, new bytes or not.
+    HistoryLookup history{.markOf = [&](int) -> std::optional<LogMark> { return c.mark; },
+                          .everyLog = c.mark.readPosition == 1,
+                          .runDate = *dayOfDateText("03-15-1995")};
+    console.clear();
+    const int spinnerBefore = spinner.index();
+
+    const NodeScan found =
+        scanNode(config, state, totals, c.stored, 1, spinner, platform, &history);
+
+    EXPECT_EQ(found.readLines, c.readLines);
+    if (!c.readLines) {
+      EXPECT_EQ(console.trimmedRows(),
+                (std::vector<std::string>{trimmed(readingLog(1)), trimmed(nothingNewInLog(1))}));
+    } else {
+      EXPECT_EQ(found.position.readPosition, end);
+    }
+    EXPECT_EQ(spinner.index(), (spinnerBefore + c.spinnerTurns - 1) % 4 + 1);
+    EXPECT_EQ(found.totals.doors, c.doors);
+    EXPECT_EQ(found.tallies.hour[10], c.hour10);
+    ASSERT_TRUE(found.history);
+    EXPECT_FALSE(found.history->replaced);
+    EXPECT_EQ(found.history->linesRead, c.historyLines);
+    EXPECT_EQ(found.history->mark.readPosition, end);
+    EXPECT_EQ(found.history->mark.fingerprint, log.substr(log.size() - 44));
+    EXPECT_EQ(allDays(*found.history).doors, c.historyDoors);
+    EXPECT_EQ(allDays(*found.history).hour[10], c.historyHour10);
+  }
+}
+
+// A log the history finds replaced that holds no whole line yet keeps the
+// history's mark: the next run finds it replaced again, and TALLIX.DAT reads
+// it from its start then.
+TEST_F(LogReaderTest, AReplacedLogWithNoWholeLineIsFoundReplacedAgain) {
+  const LogMark mark{.readPosition = 10, .fingerprint = "10:00 x\r\n", .dayState = {}};
+  HistoryLookup history{.markOf = [&](int) -> std::optional<LogMark> { return mark; },
+                        .runDate = *dayOfDateText("03-15-1995")};
+  const NodePosition stored{9, 10};
+  const std::string wasReplaced = "         *** Log # 1 was replaced; read from its start";
+  files.files["ACTIVITY.1"] = "20:00 a line the host is still writing";
+
+  const NodeScan first = scanNode(config, state, totals, stored, 1, spinner, platform, &history);
+  EXPECT_FALSE(first.readLines);
+  EXPECT_FALSE(first.history);
+  EXPECT_EQ(console.trimmedRows(), (std::vector<std::string>{trimmed(readingLog(1)), wasReplaced,
+                                                             trimmed(nothingNewInLog(1))}));
+
+  files.files["ACTIVITY.1"] += "\r\n";
+  console.clear();
+  const NodeScan next = scanNode(config, state, totals, stored, 1, spinner, platform, &history);
+  EXPECT_TRUE(next.readLines);
+  EXPECT_EQ(console.trimmedRow(2), wasReplaced);
+  EXPECT_EQ(next.tallies.hour[20], 1);
+  ASSERT_TRUE(next.history);
+  EXPECT_TRUE(next.history->replaced);
+  EXPECT_EQ(next.history->linesRead, 1);
 }
 
 }  // namespace

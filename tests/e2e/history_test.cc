@@ -3,12 +3,15 @@
 // kept costing nothing but itself.
 
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/console_lines.h"
 #include "support/e2e.h"
+#include "support/state_file_bytes.h"
 
 namespace {
 
@@ -60,6 +63,163 @@ bool hasLine(const RunResult& run, const std::string& text) {
 const std::string kExpectedDays =
     "1|2026-12-21|2|1|1|0|0|20\n"
     "1|2026-12-22|1|0|0|1|1|30\n";
+
+/// The lines of node 1's scan in a run of one node, but those of a history
+/// that cannot be kept.
+std::vector<std::string> nodeLines(const RunResult& run) {
+  std::vector<std::string> lines;
+  for (const std::string& line : visibleLinesAfter(run.output, "Scanning", "*** Writing File:")) {
+    if (line.find("*** History not kept: ") == std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+/// A log of other calls than kLog's, `length` bytes long (at least 60): a
+/// connect line and one line of a door as long as it takes.
+std::string otherLogOf(std::size_t length) {
+  const std::string connect = "11:00 Dee connected at 9600 bps on Wed, 12-23-26\r\n";
+  const std::string door = "11:05 * DOOR ";
+  return connect + door + std::string(length - connect.size() - door.size() - 2, 'X') + "\r\n";
+}
+
+/// Sets node 1's read position in TALLIX.DAT, as another program might have
+/// left it.
+void setReadPosition(const BbsFolder& folder, std::int32_t position) {
+  std::string state = folder.read("TALLIX.DAT");
+  NodeRecord record = nodeIn(state, 1);
+  record.readPosition = position;
+  state.replace(kRecordLength, kRecordLength, nodeBytes(record));
+  folder.write("TALLIX.DAT", state);
+}
+
+// TALLIX.DAT, its records, the display file and the console are what they are
+// without the history, the board beside it where a folder at TALLIX.DB's name
+// keeps any history from being read; but a log the history finds replaced
+// where the size rule cannot says so, and TALLIX.DAT reads it from its start
+// (the board without the history is shown it from its start by its position).
+TEST(History, TallixDatSeesTheLogsAsWithoutTheHistory) {
+  const std::string firstPart = kLog.substr(0, kLog.find("23:50"));
+  // Inside Bob's connect line, past its stamp.
+  const auto insideBobsCall = static_cast<std::int32_t>(kLog.find("connected at 2400"));
+  const std::string reading = trimmed(readingLog(1));
+  const std::string storing = trimmed(storingLog(1));
+  const std::string nothingNew = trimmed(nothingNewInLog(1));
+  const std::string wasReplaced = "         *** Log # 1 was replaced; read from its start";
+  struct Case {
+    const char* name;
+    /// The log the first scan reads.
+    std::string first;
+    /// What the host, the sysop or another program did before the run.
+    void (*between)(const BbsFolder&, bool withHistory, std::int32_t insideBobsCall);
+    std::vector<std::string> lines;
+    /// The history's calls by day after the run; empty: not looked at.
+    std::string days;
+  };
+  const Case cases[] = {
+      {"a shorter log",
+       kLog,
+       [](const BbsFolder& f, bool, std::int32_t) { f.write("ACTIVITY.1", otherLogOf(80)); },
+       {reading, trimmed(foundNewLog(1)), storing},
+       ""},
+      {"a lost TALLIX.DB filled again",
+       kLog,
+       [](const BbsFolder& f, bool withHistory, std::int32_t) {
+         if (withHistory) std::filesystem::remove(f.pathOf("TALLIX.DB"));
+       },
+       {reading, nothingNew},
+       kExpectedDays},
+      {"a history behind, TALLIX.DAT's position inside a line",
+       firstPart,
+       [](const BbsFolder& f, bool, std::int32_t inside) {
+         f.write("ACTIVITY.1", kLog);
+         setReadPosition(f, inside + 1);
+       },
+       {reading, storing},
+       kExpectedDays},
+      {"a lost TALLIX.DB, TALLIX.DAT's position inside a line",
+       firstPart,
+       [](const BbsFolder& f, bool withHistory, std::int32_t inside) {
+         if (withHistory) std::filesystem::remove(f.pathOf("TALLIX.DB"));
+         f.write("ACTIVITY.1", kLog);
+         setReadPosition(f, inside + 1);
+       },
+       {reading, storing},
+       kExpectedDays},
+      {"a log replaced by one as long, nothing new yet",
+       firstPart,
+       [](const BbsFolder& f, bool, std::int32_t) {
+         f.write("ACTIVITY.1", otherLogOf(kLog.find("23:50")));
+       },
+       {reading, nothingNew},
+       ""},
+      {"a log replaced by one as long, written on",
+       firstPart,
+       [](const BbsFolder& f, bool withHistory, std::int32_t) {
+         f.write("ACTIVITY.1", otherLogOf(kLog.find("23:50")) + "12:00 * New user added\r\n");
+         if (!withHistory) setReadPosition(f, 1);
+       },
+       {reading, wasReplaced, storing},
+       ""},
+      {"a log replaced by a longer one",
+       firstPart,
+       [](const BbsFolder& f, bool withHistory, std::int32_t) {
+         f.write("ACTIVITY.1", otherLogOf(kLog.size()));
+         if (!withHistory) setReadPosition(f, 1);
+       },
+       {reading, wasReplaced, storing},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BbsFolder withHistory, without;
+    for (const BbsFolder* folder : {&withHistory, &without}) {
+      folder->writeConfig("History BBS", "", "STATS.BBS", "1", "", "OLD/");
+      if (folder == &without) folder->makeDirectory("TALLIX.DB");
+      runTallix(*folder, kPrepared);
+      folder->write("ACTIVITY.1", c.first);
+      runTallix(*folder, kNow);
+      c.between(*folder, folder == &withHistory, insideBobsCall);
+    }
+    const std::string before = withHistory.read("TALLIX.DAT");
+
+    const RunResult run = runTallix(withHistory, kLater, {"1"});
+    const RunResult alone = runTallix(without, kLater, {"1"});
+
+    EXPECT_EQ(nodeLines(run), c.lines);
+    std::vector<std::string> linesAlone = c.lines;
+    std::erase(linesAlone, wasReplaced);
+    EXPECT_EQ(nodeLines(alone), linesAlone);
+    EXPECT_EQ(withHistory.read("TALLIX.DAT"), without.read("TALLIX.DAT"));
+    EXPECT_EQ(withHistory.read("STATS.BBS"), without.read("STATS.BBS"));
+    if (c.lines.back() == nothingNew) {
+      // The node's record stays unwritten; the common totals are as they were.
+      EXPECT_EQ(withHistory.read("TALLIX.DAT").substr(kRecordLength), before.substr(kRecordLength));
+    }
+    if (!c.days.empty()) {
+      EXPECT_EQ(callsByDay(withHistory), c.days);
+    }
+  }
+}
+
+// TALLIX.DAT counts a line its position lies inside from that position on,
+// as it reads a log without the history: Bob's call, but not its hour; the
+// history, filled again, counts all of it.
+TEST(History, ALineTallixDatStandsInsideCountsFromItsPosition) {
+  BbsFolder folder;
+  prepare(folder);
+  folder.write("ACTIVITY.1", kLog.substr(0, kLog.find("23:50")));
+  runTallix(folder, kNow);
+  std::filesystem::remove(folder.pathOf("TALLIX.DB"));
+  folder.write("ACTIVITY.1", kLog);
+  setReadPosition(folder, static_cast<std::int32_t>(kLog.find("connected at 2400")) + 1);
+  runTallix(folder, kLater);
+
+  const NodeRecord record = nodeIn(folder.read("TALLIX.DAT"), 1);
+  EXPECT_EQ(std::accumulate(record.speed.begin(), record.speed.end(), 0), 3);
+  // Bob's message at 23:58; his call's line counts from its position on.
+  EXPECT_EQ(record.hour[23], 1);
+  EXPECT_EQ(callsByDay(folder), kExpectedDays);
+}
 
 TEST(History, DaysFollowConnectLinesAndMidnight) {
   BbsFolder folder;
@@ -143,6 +303,12 @@ TEST(History, ALostOrFailingHistoryIsFilledAgain) {
     EXPECT_EQ(hasLine(run, "*** Reading the logs before it again for the history"),
               std::string(c.name) == "not a database")
         << c.name;
+    // The history reads them on its own, with no word of each node.
+    if (std::string(c.name) == "not a database") {
+      EXPECT_EQ(visibleLinesAfter(run.output, "*** Reading the logs before it again",
+                                  "*** Writing File:"),
+                std::vector<std::string>{});
+    }
     EXPECT_EQ(std::filesystem::exists(folder.path() + "/TALLIX.DB.behind"),
               std::string(c.name) == "cannot be opened")
         << c.name;

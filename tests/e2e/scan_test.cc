@@ -176,11 +176,10 @@ TEST(Scan, AShorterLogIsANewLogReadFromItsFirstByte) {
 
   RunResult run = runTallix(folder, kSecondScan);
 
-  // The history knows the log by its last bytes: it says the log was
-  // replaced, in the one line of a new log.
-  EXPECT_EQ(
-      scanLines(run),
-      (Lines{reading(1), "         *** Log # 1 was replaced; read from its start", storing(1)}));
+  // The history knows the log by its last bytes too, yet the size rule saw
+  // it first: the console says what it says without the history.
+  EXPECT_EQ(scanLines(run),
+            (Lines{reading(1), "         *** Found NEW Activity Log for Node # 1", storing(1)}));
   EXPECT_EQ(nodeFields(folder.read("TALLIX.DAT"), 1),
             readUpTo(kCarlConnects.size(), {{1, 1}, {3, 1}, {9, 1}}, {{1, 1}, {2, 1}, {3, 1}},
                      {{9, 1}, {14, 2}, {15, 1}}));
