@@ -470,6 +470,11 @@ void runScenario(int script, Keeping keeping, Figures& figures) {
       }
     }
     if (commandTail == "/RB" || commandTail == "/RD") {
+      // Before the logs go, the history reads what it has not of each one,
+      // and is begun from them where it was missing.
+      for (int node = 1; node <= kNodes; ++node) {
+        if (logs[node].exists) asked[node][logs[node].version] = logs[node].bytes;
+      }
       for (HostLog& log : logs) {
         // The host begins each log anew.
         const int version = log.version + 1;
