@@ -160,7 +160,8 @@ DayCounts HistoryStore::day(int node, Day day) {
 
 std::optional<LogMark> HistoryStore::logMark(int node) {
   Statement statement = database_->prepare(
-      "SELECT read_position, fingerprint, day, last_stamp FROM logs WHERE node = ?1");
+      "SELECT read_position, fingerprint, day, last_stamp, state_record_before FROM logs "
+      "WHERE node = ?1");
   statement.bind(1, std::int64_t{node});
   if (!statement.step()) return std::nullopt;
   LogMark mark;
@@ -169,13 +170,17 @@ std::optional<LogMark> HistoryStore::logMark(int node) {
   // A day or stamp a person put there in another form counts as none.
   if (!statement.isNull(2)) mark.dayState.day = dayOfIsoText(statement.text(2));
   if (!statement.isNull(3)) mark.dayState.lastStamp = stampOfText(statement.text(3));
+  // SQLite's integers are signed: the digest's 64 bits are kept as they are.
+  if (!statement.isNull(4)) {
+    mark.stateRecordBefore = static_cast<std::uint64_t>(statement.integer(4));
+  }
   return mark;
 }
 
 void HistoryStore::setLogMark(int node, const LogMark& mark) {
   Statement statement = database_->prepare(
-      "INSERT OR REPLACE INTO logs (node, read_position, fingerprint, day, last_stamp) "
-      "VALUES (?1, ?2, ?3, ?4, ?5)");
+      "INSERT OR REPLACE INTO logs (node, read_position, fingerprint, day, last_stamp, "
+      "state_record_before) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   statement.bind(1, std::int64_t{node});
   statement.bind(2, mark.readPosition);
   statement.bindBlob(3, mark.fingerprint);
@@ -188,6 +193,11 @@ void HistoryStore::setLogMark(int node, const LogMark& mark) {
     statement.bind(5, stampText(*mark.dayState.lastStamp));
   } else {
     statement.bindNull(5);
+  }
+  if (mark.stateRecordBefore) {
+    statement.bind(6, static_cast<std::int64_t>(*mark.stateRecordBefore));
+  } else {
+    statement.bindNull(6);
   }
   statement.step();
 }

@@ -26,6 +26,12 @@ struct LogMark {
   std::string fingerprint;
   /// The day rule's state after the last line read.
   DayState dayState;
+  /// Where the history found the log replaced and TALLIX.DAT read it from
+  /// its start too: the digest of the node's record in TALLIX.DAT as that run
+  /// found it (`nodeRecordDigest`). While the record is still that (a run cut
+  /// off between the history's commit and TALLIX.DAT's), TALLIX.DAT has not
+  /// taken the new log's reading, and reads the log from its start again.
+  std::optional<std::uint64_t> stateRecordBefore;
 
   bool operator==(const LogMark&) const = default;
 };

@@ -118,7 +118,7 @@ TEST(HistoryStore, WhatIsNotCommittedLeavesNothing) {
     HistoryStore store = folder.open().store;
     store.begin();
     store.addToDay(1, day("2026-12-21"), someCounts(1));
-    store.setLogMark(1, {100, "x", {}});
+    store.setLogMark(1, {100, "x", {}, std::nullopt});
     store.addEvent(run);
     store.rollback();
     EXPECT_EQ(store.day(1, day("2026-12-21")), DayCounts{});
@@ -128,7 +128,7 @@ TEST(HistoryStore, WhatIsNotCommittedLeavesNothing) {
     // Cut off in the middle (a run killed, a failing step): the same.
     store.begin();
     store.addToDay(1, day("2026-12-21"), someCounts(1));
-    store.setLogMark(1, {100, "x", {}});
+    store.setLogMark(1, {100, "x", {}, std::nullopt});
     store.addEvent(run);
   }
   HistoryStore store = folder.open().store;
@@ -152,9 +152,10 @@ TEST(HistoryStore, FindsAnEventByItsKindStartAndDetail) {
 TEST(HistoryStore, KeepsEachLogsMarkWithAnyBytesAndTheDayRulesState) {
   HistoryFolder folder;
   const LogMark marks[] = {
-      {65, std::string("\0\r\n\x1a\xff tail", 10), {day("2026-12-21"), 23 * 60 + 59}},
-      {1, "", {}},
-      {1LL << 40, std::string(kFingerprintSize, 'x'), {std::nullopt, 0}},
+      {65, std::string("\0\r\n\x1a\xff tail", 10), {day("2026-12-21"), 23 * 60 + 59}, std::nullopt},
+      {1, "", {}, 0},
+      // A digest's 64 bits, the top one too, in SQLite's signed integer.
+      {1LL << 40, std::string(kFingerprintSize, 'x'), {std::nullopt, 0}, 0xfedcba9876543210},
   };
   for (const LogMark& mark : marks) {
     {

@@ -39,6 +39,11 @@ CREATE TABLE run_logs (
   PRIMARY KEY (event, node)
 ) WITHOUT ROWID;
 )sql",
+    // 1 to 2: the TALLIX.DAT record a log found replaced was read from its
+    // start for, until TALLIX.DAT stores the node anew.
+    R"sql(
+ALTER TABLE logs ADD COLUMN state_record_before INTEGER;
+)sql",
 };
 
 static_assert(std::size(kStepTables) == kHistoryVersion, "one step for each version after 0");

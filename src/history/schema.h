@@ -8,7 +8,7 @@
 /// The version this program writes and reads. The count columns of `days`
 /// are those of kDayColumns (day_columns.h), each added by the step of its
 /// version.
-inline constexpr int kHistoryVersion = 1;
+inline constexpr int kHistoryVersion = 2;
 
 /// Takes the database from the version it has up to `kHistoryVersion`, one
 /// step at a time, each in a transaction of its own with the version it

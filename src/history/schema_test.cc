@@ -192,8 +192,9 @@ TEST(Schema, AHistoryOfEachReleasedLayoutIsBroughtUpWithEverythingItHeld) {
     DayCounts doors;
     doors.doors = 4;
     EXPECT_EQ(store.day(3, day("2026-12-22")), doors);
-    EXPECT_EQ(store.logMark(2),
-              (LogMark{1201, std::string("\r\n\x1a"), {day("2026-12-21"), 23 * 60 + 59}}));
+    EXPECT_EQ(
+        store.logMark(2),
+        (LogMark{1201, std::string("\r\n\x1a"), {day("2026-12-21"), 23 * 60 + 59}, std::nullopt}));
     // A history brought up is the same history, not one begun anew.
     EXPECT_EQ(database.singleInteger("SELECT count(*) FROM events"), 1);
     EXPECT_EQ(database.singleInteger("SELECT lines_read FROM run_logs WHERE event = 1"), 40);

@@ -118,6 +118,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   Spinner spinner(console);
   MissingLogs missingLogs;
   RunHistory history(config, platform);
+  history.stateFileLoaded(staged);
   for (state.currentNode = state.firstNode; state.currentNode <= state.lastNode;
        ++state.currentNode) {
     bool stampedStart = false;
@@ -151,6 +152,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   endLine(console);
   endLine(console);
   updateCommonData(staged, totals, platform.clock, *replacement);
+  history.stateFileReplaced();
   steps.enter(step::kClosingLines);
   printLine(console, "Wildcat Log Activity Update Complete!");
   printLine(console, "Thanks for using TALLIX from Velmora Co.");

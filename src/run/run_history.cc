@@ -118,11 +118,18 @@ void RunHistory::commit() {
 
 const HistoryLookup* RunHistory::lookup() { return failed_ ? nullptr : &lookup_; }
 
+void RunHistory::stateFileLoaded(const StagedStateFile& staged) {
+  for (int node = 1; node <= kMaxNodes; ++node) {
+    lookup_.stateRecords.at(static_cast<std::size_t>(node)) = nodeRecordDigest(staged, node);
+  }
+}
+
 void RunHistory::store(int node, const HistoryGain& gain) {
   if (failed_ || !store_ || !begun_) return;
   try {
     store_->addToDays(node, gain.days);
     store_->setLogMark(node, gain.mark);
+    if (gain.mark.stateRecordBefore) stateRestarted_ = true;
     if (gain.replaced) {
       store_->addEvent({.kind = EventKind::kReplacedLog, .started = now(), .node = node});
     }
@@ -138,6 +145,9 @@ void RunHistory::commitRun(const std::string& mode, bool everyNode) {
   if (markedBehind_ && !store_) opened();
   // A run that read nothing for the history leaves it unopened.
   if (failed_ || !store_) return;
+  // The mark is on the disk before the history's word that TALLIX.DAT reads
+  // a log from its start, and goes only once TALLIX.DAT has done so.
+  if (stateRestarted_) markBehind();
   try {
     store_->addEvent({.kind = EventKind::kRun,
                       .started = started_,
@@ -148,15 +158,23 @@ void RunHistory::commitRun(const std::string& mode, bool everyNode) {
   } catch (const DatabaseError& error) {
     return fail(error.reason);
   }
-  if (!lookup_.everyLog) return;
   // Every log was asked about: the history has caught up. Where only some
   // were, the mark stays, or is made, for the rest: a later run that covers
   // every node asks about them all again, and its marks say where each stands.
-  if (everyNode) {
-    clearBehind();
-  } else {
+  behindAfterRun_ = lookup_.everyLog && !everyNode;
+  if (!stateRestarted_ && lookup_.everyLog) settleBehind();
+}
+
+void RunHistory::settleBehind() {
+  if (behindAfterRun_) {
     markBehind();
+  } else {
+    clearBehind();
   }
+}
+
+void RunHistory::stateFileReplaced() {
+  if (stateRestarted_ && !failed_) settleBehind();
 }
 
 void RunHistory::commitBeforeTheLogs() {

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "records/config.h"
 #include "scan/log_reader.h"
+#include "state/state_file.h"
 
 /// TALLIX.DB as one run keeps it: opened only when a log has something for
 /// it, filled in one transaction, and committed before TALLIX.DAT is
@@ -24,6 +25,8 @@ class RunHistory {
 
   /// What the scan asks the history; nothing once the history failed.
   const HistoryLookup* lookup();
+  /// Notes TALLIX.DAT's node records as the run found them.
+  void stateFileLoaded(const StagedStateFile& staged);
   /// Keeps what a node's scan gained.
   void store(int node, const HistoryGain& gain);
   /// Records the run and commits everything, synchronously. `everyNode`:
@@ -31,6 +34,11 @@ class RunHistory {
   /// caught up from every log was; a run of one node leaves the others to the
   /// next run that covers them.
   void commitRun(const std::string& mode, bool everyNode);
+  /// TALLIX.DAT is in place after the history's commit. Where this run read
+  /// a log from its start for TALLIX.DAT on the history's word, the history
+  /// stayed marked behind until now, so that a run cut off in between has the
+  /// next one ask the history about every log, and find its word again.
+  void stateFileReplaced();
   /// Commits what the history read of the logs a reset is about to take,
   /// before the first of them goes.
   void commitBeforeTheLogs();
@@ -54,6 +62,8 @@ class RunHistory {
   /// about every log even with nothing new; and clears the mark.
   void markBehind();
   void clearBehind();
+  /// Leaves the mark as a committed run leaves it.
+  void settleBehind();
 
   std::string path_;
   /// The mark of a history that a run could not keep: TALLIX.DB.behind.
@@ -72,4 +82,8 @@ class RunHistory {
   std::vector<NodeRead> reads_;
   std::vector<bool> asked_ = std::vector<bool>(256, false);
   bool begunAnewMidRun_ = false;
+  /// A log this run read from its start for TALLIX.DAT on the history's word.
+  bool stateRestarted_ = false;
+  /// Whether the mark stays once the run is committed.
+  bool behindAfterRun_ = false;
 };

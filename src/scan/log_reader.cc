@@ -108,6 +108,20 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     printText(console, "was replaced; read from its start");
     endLine(console);
   }
+  // TALLIX.DAT reads the log from its start on the history's word, here or
+  // in a run that was cut off between the history's commit and TALLIX.DAT's:
+  // the node's record is still as that run found it, and the history's mark
+  // says so. Until TALLIX.DAT stores the node, the mark keeps saying it.
+  const bool sizeRuleSaw = position.logLength < stored.logLength;
+  bool restartedForState = replaced && !sizeRuleSaw && position.readPosition == 1;
+  if (!replaced && !sizeRuleSaw && mark && mark->stateRecordBefore &&
+      *mark->stateRecordBefore == history->stateRecords.at(static_cast<std::size_t>(node))) {
+    position.readPosition = 1;
+    restartedForState = true;
+    statusLine(console, "*** Log #", node, false);
+    printText(console, "was replaced; read from its start");
+    endLine(console);
+  }
   if (replaced) mark = LogMark{};
 
   steps.enter(step::kPositionLog);
@@ -147,6 +161,9 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     gain.mark.readPosition = end + 1;
     gain.mark.fingerprint = fingerprintAt(*log, end);
     gain.mark.dayState = both.days.state();
+    if (restartedForState) {
+      gain.mark.stateRecordBefore = history->stateRecords.at(static_cast<std::size_t>(node));
+    }
     gain.days = std::move(both.days.days());
     gain.bytesRead = std::max<std::int64_t>(0, end - historyStart);
     gain.linesRead = both.historyLines;

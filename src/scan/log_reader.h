@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +24,9 @@ struct HistoryLookup {
   bool everyLog = false;
   /// The date of the run: no day of the history is later.
   Day runDate;
+  /// The digest of each node's record in TALLIX.DAT as the run found it
+  /// (`nodeRecordDigest`), for the marks' `stateRecordBefore`.
+  std::array<std::uint64_t, kMaxNodes + 1> stateRecords{};
 };
 
 /// What the history gains from a node's scan.

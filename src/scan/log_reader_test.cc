@@ -88,7 +88,8 @@ TEST_F(LogReaderTest, OnlyNewLinesAreFoundAndAShorterLogIsReadFromItsStart) {
 TEST_F(LogReaderTest, AReplacedLogRestartsTheStateFileOnlyWhereTheFingerprintSpeaksForIt) {
   const std::string log = "10:00 a\r\n10:01 b\r\n10:02 c\r\n10:03 d\r\n";
   const std::int32_t end = static_cast<std::int32_t>(log.size()) + 1;
-  const LogMark mark{.readPosition = 10, .fingerprint = "10:00 x\r\n", .dayState = {}};
+  const LogMark mark{
+      .readPosition = 10, .fingerprint = "10:00 x\r\n", .dayState = {}, .stateRecordBefore = {}};
   HistoryLookup history{.markOf = [&](int) -> std::optional<LogMark> { return mark; },
                         .runDate = *dayOfDateText("03-15-1995")};
   const struct {
@@ -118,6 +119,51 @@ TEST_F(LogReaderTest, AReplacedLogRestartsTheStateFileOnlyWhereTheFingerprintSpe
     EXPECT_EQ(console.trimmedRow(2).starts_with("         *** Found NEW Activity Log"), shorter);
     EXPECT_EQ(console.trimmedRow(2) == "         *** Log # 1 was replaced; read from its start",
               !shorter);
+  }
+}
+
+// A run that found a log replaced and read it from its start for TALLIX.DAT
+// too notes the node's record as it found it. Cut off between the history's
+// commit and TALLIX.DAT's, it leaves that record in TALLIX.DAT and the new
+// log's reading in the history: the next run, finding the record as noted,
+// reads the log from its start for TALLIX.DAT again, and notes it again; a
+// record stored since reads on from its position.
+TEST_F(LogReaderTest, ALogReadFromItsStartForARecordStillAsNotedIsReadFromItsStartAgain) {
+  const std::string log = "10:00 a\r\n10:01 b\r\n10:02 c\r\n10:03 d\r\n";
+  const std::int32_t end = static_cast<std::int32_t>(log.size()) + 1;
+  constexpr std::uint64_t kNoted = 0x1234;
+  // The history has read the new log to its end.
+  const LogMark mark{
+      .readPosition = end, .fingerprint = log, .dayState = {}, .stateRecordBefore = kNoted};
+  const struct {
+    const char* name;
+    std::uint64_t record;
+    float hour10;
+    bool restarted;
+  } cases[] = {
+      {"the record as noted", kNoted, 4, true},
+      {"a record stored since", kNoted + 1, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryLookup history{.markOf = [&](int) -> std::optional<LogMark> { return mark; },
+                          .everyLog = true,
+                          .runDate = *dayOfDateText("03-15-1995"),
+                          .stateRecords = {}};
+    history.stateRecords[1] = c.record;
+    files.files["ACTIVITY.1"] = log;
+    console.clear();
+    const NodeScan found =
+        scanNode(config, state, totals, {27, 28}, 1, spinner, platform, &history);
+    EXPECT_EQ(found.position.readPosition, end);
+    EXPECT_EQ(found.tallies.hour[10], c.hour10);
+    ASSERT_TRUE(found.history);
+    EXPECT_FALSE(found.history->replaced);
+    EXPECT_EQ(found.history->linesRead, 0);
+    EXPECT_EQ(found.history->mark.stateRecordBefore,
+              c.restarted ? std::optional<std::uint64_t>(kNoted) : std::nullopt);
+    EXPECT_EQ(console.trimmedRow(2) == "         *** Log # 1 was replaced; read from its start",
+              c.restarted);
   }
 }
 
@@ -151,7 +197,7 @@ TEST_F(LogReaderTest, AHistoryBehindTallixDatIsNotSeenByIt) {
       {"lost, inside the last line", {30, 25}, {}, true, 1, 1, 0, 3, 1, 3},
       {"behind by a line",
        {18, 19},
-       {.readPosition = 10, .fingerprint = "10:00 a\r\n", .dayState = {}},
+       {.readPosition = 10, .fingerprint = "10:00 a\r\n", .dayState = {}, .stateRecordBefore = {}},
        true,
        1,
        1,
@@ -197,7 +243,8 @@ TEST_F(LogReaderTest, AHistoryBehindTallixDatIsNotSeenByIt) {
 // history's mark: the next run finds it replaced again, and TALLIX.DAT reads
 // it from its start then.
 TEST_F(LogReaderTest, AReplacedLogWithNoWholeLineIsFoundReplacedAgain) {
-  const LogMark mark{.readPosition = 10, .fingerprint = "10:00 x\r\n", .dayState = {}};
+  const LogMark mark{
+      .readPosition = 10, .fingerprint = "10:00 x\r\n", .dayState = {}, .stateRecordBefore = {}};
   HistoryLookup history{.markOf = [&](int) -> std::optional<LogMark> { return mark; },
                         .runDate = *dayOfDateText("03-15-1995")};
   const NodePosition stored{9, 10};

@@ -88,6 +88,23 @@ StagedStateFile loadHeader(const Config& config, Platform& platform) {
   return staged;
 }
 
+std::uint64_t nodeRecordDigest(const StagedStateFile& staged, int node) {
+  const NodeRecord record = decodeNode(readRecord(staged, recordNumberOf(node)));
+  std::uint64_t digest = 0xcbf29ce484222325;
+  const auto add = [&](std::int64_t value) {
+    for (int byte = 0; byte < 8; ++byte) {
+      digest =
+          (digest ^ ((static_cast<std::uint64_t>(value) >> (8 * byte)) & 0xff)) * 0x100000001b3;
+    }
+  };
+  add(record.logLength);
+  add(record.readPosition);
+  for (std::int16_t count : record.speed) add(count);
+  for (std::int16_t count : record.weekday) add(count);
+  for (std::int16_t count : record.hour) add(count);
+  return digest;
+}
+
 bool headerIsValid(std::string_view lastRunDate) {
   return lastRunDate.size() >= 3 && lastRunDate[2] == '-';
 }

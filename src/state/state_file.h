@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ struct StagedStateFile {
 /// Reads the state file (created empty when missing), loads the header texts
 /// and defaults a start date whose month reads 0 to now.
 StagedStateFile loadHeader(const Config& config, Platform& platform);
+
+/// A digest (FNV-1a, 64 bits) of what node `node`'s record holds of the node
+/// itself: its log's length and read position and its counts, not the common
+/// totals that node 1's record holds too. The history notes it to know later
+/// whether TALLIX.DAT has stored the node since, or is still as a run found it.
+std::uint64_t nodeRecordDigest(const StagedStateFile& staged, int node);
 
 /// Whether a header whose last-run date is `lastRunDate` was written by
 /// TALLIX ("-" at its third character).
