@@ -168,80 +168,53 @@ TEST(HostileFolder, AFifoInAFilesPlaceEndsTheRunPromptlyAtThatFilesStep) {
   }
 }
 
-// SQLite opens the history by its name: a link of another user or a FIFO in
-// its place costs only the history, at once, and the rest of the run goes on.
-TEST(HostileFolder, ALinkOrFifoAtTheHistoryCostsOnlyTheHistory) {
+// SQLite opens the history, and makes and looks for its journal beside it,
+// by name: a link of another user or a FIFO at either name costs only the
+// history, at once, the rest of the run goes on, and a reader of the history
+// is refused as promptly.
+TEST(HostileFolder, ALinkOrFifoAtTheHistoryOrItsJournalCostsOnlyTheHistory) {
   const bool root = ::geteuid() == 0;
   const struct {
+    std::string name;
     bool link;
     std::string reason;
   } cases[] = {
-      {true, "a symbolic link of another user"},
-      {false, "not a regular file"},
+      {"TALLIX.DB", true, "a symbolic link of another user"},
+      {"TALLIX.DB", false, "not a regular file"},
+      {"TALLIX.DB-journal", true, "a symbolic link of another user"},
+      {"TALLIX.DB-journal", false, "not a regular file"},
   };
   for (const auto& planted : cases) {
     if (planted.link && !root) continue;  // giving a link away needs root
-    SCOPED_TRACE(planted.reason);
-    SharedBbs bbs;
-    if (planted.link) {
-      bbs.plantLink("TALLIX.DB", kGroupMember);
-    } else {
-      bbs.plantFifo("TALLIX.DB");
-    }
-    const std::string before = bbs.read("TALLIX.DAT");
-    RunResult run = runTallix(bbs, kNow);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("*** History not kept: TALLIX.DB: " + planted.reason),
-              std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("Wildcat Log Activity Update Complete!"), std::string::npos);
-    EXPECT_NE(bbs.read("TALLIX.DAT"), before);
-    if (planted.link) bbs.expectSecretUntouched();
-  }
-}
-
-// SQLite makes and looks for its journal beside the history by name: a link
-// of another user or a FIFO there costs only the history, at once, and a
-// reader of the history is refused as promptly.
-TEST(HostileFolder, ALinkOrFifoAtTheHistorysJournalCostsOnlyTheHistory) {
-  const bool root = ::geteuid() == 0;
-  const struct {
-    bool link;
-    std::string reason;
-  } cases[] = {
-      {true, "a symbolic link of another user"},
-      {false, "not a regular file"},
-  };
-  for (const auto& planted : cases) {
-    if (planted.link && !root) continue;  // giving a link away needs root
-    SCOPED_TRACE(planted.reason);
+    SCOPED_TRACE(planted.name + ": " + planted.reason);
     SharedBbs bbs;
     ASSERT_TRUE(bbs.exists("TALLIX.DB"));
     const std::string history = bbs.read("TALLIX.DB");
     if (planted.link) {
-      bbs.plantLink("TALLIX.DB-journal", kGroupMember);
+      bbs.plantLink(planted.name, kGroupMember);
     } else {
-      bbs.plantFifo("TALLIX.DB-journal");
+      bbs.plantFifo(planted.name);
     }
     const std::string before = bbs.read("TALLIX.DAT");
     RunResult run = runTallix(bbs, kNow);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0);
-    // The reason is long enough to go on in the next row.
+    // The reason may be long enough to go on in the next row.
     const std::size_t notKept = run.output.find("*** History not kept: ");
     EXPECT_NE(notKept, std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("TALLIX.DB-journal: " + planted.reason, notKept), std::string::npos)
+    EXPECT_NE(run.output.find(planted.name + ": " + planted.reason, notKept), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("Wildcat Log Activity Update Complete!"), std::string::npos);
     EXPECT_NE(bbs.read("TALLIX.DAT"), before);
-    EXPECT_EQ(bbs.read("TALLIX.DB"), history);
+    if (planted.name != "TALLIX.DB") {
+      EXPECT_EQ(bbs.read("TALLIX.DB"), history);
+    }
     if (planted.link) bbs.expectSecretUntouched();
 
     RunResult query = runProgram(TALLIX_STATS_BINARY, bbs, kNow, {"--days"});
     EXPECT_FALSE(query.timedOut);
     EXPECT_NE(query.status, 0);
-    EXPECT_NE(query.errors.find("TALLIX.DB-journal: " + planted.reason), std::string::npos)
+    EXPECT_NE(query.errors.find(planted.name + ": " + planted.reason), std::string::npos)
         << query.errors;
     if (planted.link) bbs.expectSecretUntouched();
   }

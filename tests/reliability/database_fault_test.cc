@@ -97,15 +97,12 @@ struct Figures {
   /// marks of the logs a reset took where they were: they wait for the logs
   /// the host begins.
   int marksWaitingForNewLogs = 0;
-  std::array<int, 5> history{};
-  std::array<int, 5> stateFile{};
+  KeptCounts history{};
+  KeptCounts stateFile{};
 };
 
 void PrintTo(const Figures& figures, std::ostream* out) {
-  const auto kept = [&](const std::array<int, 5>& counts) {
-    *out << "lost " << counts[1] << ", doubled " << counts[2] << ", otherwise " << counts[3]
-         << ", unloadable " << counts[4];
-  };
+  const auto kept = [&](const KeptCounts& counts) { printKept(counts, out); };
   *out << "trials " << figures.trials << ", replaced log read by the size rule "
        << figures.sizeRuleTrials << ", marks of taken logs waiting for new logs "
        << figures.marksWaitingForNewLogs << "; history: ";

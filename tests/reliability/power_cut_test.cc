@@ -23,15 +23,12 @@ using namespace fault_bbs;
 /// The trials of one scenario, and how each store came out of them.
 struct Figures {
   int trials = 0;
-  std::array<int, 5> history{};
-  std::array<int, 5> stateFile{};
+  KeptCounts history{};
+  KeptCounts stateFile{};
 };
 
 void PrintTo(const Figures& figures, std::ostream* out) {
-  const auto kept = [&](const std::array<int, 5>& counts) {
-    *out << "lost " << counts[1] << ", doubled " << counts[2] << ", otherwise " << counts[3]
-         << ", unloadable " << counts[4];
-  };
+  const auto kept = [&](const KeptCounts& counts) { printKept(counts, out); };
   *out << "trials " << figures.trials << "; history: ";
   kept(figures.history);
   *out << "; TALLIX.DAT: ";

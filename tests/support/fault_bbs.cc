@@ -180,4 +180,9 @@ Kept stateFileKept(const Outcome& got, const Outcome& expected, const std::strin
   return got.stateFile == expected.stateFile ? Kept::kEqual : Kept::kOtherwise;
 }
 
+void printKept(const KeptCounts& counts, std::ostream* out) {
+  *out << "lost " << counts[1] << ", doubled " << counts[2] << ", otherwise " << counts[3]
+       << ", unloadable " << counts[4];
+}
+
 }  // namespace fault_bbs

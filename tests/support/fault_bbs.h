@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -82,6 +83,10 @@ Outcome outcomeIn(const FakeFileSystem& files);
 
 /// How a store came out of a trial, against the undisturbed runs.
 enum class Kept { kEqual, kLost, kDoubled, kOtherwise, kUnloadable };
+/// How many trials came out each way, by `Kept`.
+using KeptCounts = std::array<int, 5>;
+/// "lost 0, doubled 0, otherwise 0, unloadable 0".
+void printKept(const KeptCounts& counts, std::ostream* out);
 Kept historyKept(const Outcome& got, const Outcome& expected, const std::string& screen);
 Kept stateFileKept(const Outcome& got, const Outcome& expected, const std::string& screen);
 
