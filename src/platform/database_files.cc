@@ -205,7 +205,10 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
       held->file = std::make_unique<MemoryFile>();
     } else {
       held->path = name;
-      held->file = held->files->openDatabaseFile(held->path, accessOf(flags));
+      // What SQLite keeps beside the database gets the database's access.
+      const bool beside = (flags & SQLITE_OPEN_MAIN_DB) == 0;
+      held->file = held->files->openDatabaseFile(
+          held->path, accessOf(flags), beside ? sqlite3_filename_database(name) : std::string());
       held->deleteOnClose = (flags & SQLITE_OPEN_DELETEONCLOSE) != 0;
     }
     reinterpret_cast<OpenFile*>(file)->held = held.release();

@@ -153,4 +153,20 @@ TEST(Database, AJournalThatIsNoRegularFileIsRefusedAtOnceWithItsName) {
   }
 }
 
+// The journal holds the database's pages while a change is written: it has
+// the database's mode, not the mode of a new file.
+TEST(Database, TheJournalHasTheDatabasesMode) {
+  TempFolder folder;
+  const std::string path = folder.pathOf("TALLIX.DB");
+  Database database(files, path, DatabaseAccess::kReadWrite, 0);
+  database.exec("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1)");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  database.exec("BEGIN; UPDATE t SET x = 2");
+  struct stat journal {};
+  ASSERT_EQ(::stat(folder.pathOf("TALLIX.DB-journal").c_str(), &journal), 0);
+  EXPECT_EQ(journal.st_mode & 07777, 0640u);
+  database.exec("COMMIT");
+  EXPECT_FALSE(folder.exists("TALLIX.DB-journal"));
+}
+
 }  // namespace

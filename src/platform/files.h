@@ -115,9 +115,11 @@ class FileSystem {
   virtual std::string readOrCreate(const std::string& path) = 0;
   /// A file of the history's database: a regular file, under the same rule
   /// for links as every file here, never waited on (75 for anything else);
-  /// a missing one is 53 unless `access` creates it.
+  /// a missing one is 53 unless `access` creates it, with the owner and mode
+  /// of the file `accessOf` where one is named (a journal, the database's).
   virtual std::unique_ptr<DatabaseFile> openDatabaseFile(const std::string& path,
-                                                         DatabaseFileAccess access) = 0;
+                                                         DatabaseFileAccess access,
+                                                         const std::string& accessOf = {}) = 0;
   /// Begins the replacement of `path`.
   virtual std::unique_ptr<Replacement> replace(const std::string& path) = 0;
   /// Removes what a replacement of `path` that was cut off (a killed run)
@@ -167,8 +169,8 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> openStandardInput() override;
   std::unique_ptr<InputFile> openLog(const std::string& path) override;
   std::string readOrCreate(const std::string& path) override;
-  std::unique_ptr<DatabaseFile> openDatabaseFile(const std::string& path,
-                                                 DatabaseFileAccess access) override;
+  std::unique_ptr<DatabaseFile> openDatabaseFile(const std::string& path, DatabaseFileAccess access,
+                                                 const std::string& accessOf = {}) override;
   std::unique_ptr<Replacement> replace(const std::string& path) override;
   void discardLeftoverReplacement(const std::string& path) override;
   void commitLeftoverReplacement(const std::string& path) override;

@@ -82,7 +82,7 @@ void Descriptor::reset(int fd) {
 }
 
 GuardedFile openGuarded(const std::string& path, int flags, WhenMissing whenMissing,
-                        FileOperation operation) {
+                        FileOperation operation, mode_t createMode) {
   GuardedFile found;
   found.folder = openFolder(AT_FDCWD, parentOf(path), operation, path);
   found.name = nameOf(path);
@@ -111,7 +111,7 @@ GuardedFile openGuarded(const std::string& path, int flags, WhenMissing whenMiss
     } else if (errno == ENOENT && whenMissing != WhenMissing::kFail) {
       if (whenMissing == WhenMissing::kReport) return found;
       Descriptor created(::openat(found.folder.get(), found.name.c_str(),
-                                  flags | kAlwaysFlags | O_CREAT | O_EXCL, kNewFileMode));
+                                  flags | kAlwaysFlags | O_CREAT | O_EXCL, createMode));
       if (created.get() >= 0) {
         found.info = statusOf(created.get(), operation, path);
         found.file = std::move(created);

@@ -45,7 +45,7 @@ std::string nameOf(const std::string& path);
 /// What is done when the name leads to no file.
 enum class WhenMissing {
   kFail,    ///< 53, or 76 when its folder is missing
-  kCreate,  ///< created empty (O_EXCL, kNewFileMode less the umask) and opened
+  kCreate,  ///< created empty (O_EXCL, the open's mode less the umask) and opened
   kReport,  ///< `GuardedFile::file` stays closed
 };
 
@@ -64,10 +64,11 @@ struct GuardedFile {
 /// Opens `path` with `flags` (O_RDONLY, or O_PATH to learn only what stands
 /// there), never following a link that another user planted and never
 /// blocking (the descriptor is non-blocking). `operation` and `path` name the
-/// failure. Throws `Error`: 75 for a refused link, the error table's code for
+/// failure; a file `WhenMissing::kCreate` makes has `createMode`, less the
+/// umask. Throws `Error`: 75 for a refused link, the error table's code for
 /// what the system refused.
 GuardedFile openGuarded(const std::string& path, int flags, WhenMissing whenMissing,
-                        FileOperation operation);
+                        FileOperation operation, mode_t createMode = kNewFileMode);
 
 /// Opens `path` for reading as a regular file (75 for anything else), blocking
 /// reads from then on.

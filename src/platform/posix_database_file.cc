@@ -153,13 +153,23 @@ class PosixDatabaseFile final : public DatabaseFile {
 }  // namespace
 
 std::unique_ptr<DatabaseFile> PosixFileSystem::openDatabaseFile(const std::string& path,
-                                                                DatabaseFileAccess access) {
+                                                                DatabaseFileAccess access,
+                                                                const std::string& accessOf) {
   const int flags = access == DatabaseFileAccess::kReadOnly ? O_RDONLY : O_RDWR;
   const WhenMissing whenMissing =
       access == DatabaseFileAccess::kCreate ? WhenMissing::kCreate : WhenMissing::kFail;
-  GuardedFile opened = openGuarded(path, flags, whenMissing, FileOperation::kOpen);
+  // A journal holds the database's pages: it is for the same eyes. Made
+  // with room for its owner alone, it is given the database's owner and mode
+  // before anything is written to it.
+  GuardedFile opened = openGuarded(path, flags, whenMissing, FileOperation::kOpen,
+                                   accessOf.empty() ? kNewFileMode : 0600);
   if (!S_ISREG(opened.info.st_mode)) throwRefusal(FileOperation::kOpen, path, "not a regular file");
   const bool created = opened.created;
+  if (created && !accessOf.empty()) {
+    const GuardedFile like =
+        openGuarded(accessOf, O_PATH, WhenMissing::kReport, FileOperation::kOpen);
+    if (like.file.get() >= 0) takeAccessOf(opened.file.get(), like.info);
+  }
   const int fd = opened.file.get();
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::make_unique<PosixDatabaseFile>(std::move(opened), created, path);

@@ -253,7 +253,8 @@ std::string FakeFileSystem::readOrCreate(const std::string& path) {
 }
 
 std::unique_ptr<DatabaseFile> FakeFileSystem::openDatabaseFile(const std::string& path,
-                                                               DatabaseFileAccess access) {
+                                                               DatabaseFileAccess access,
+                                                               const std::string&) {
   operate(FileOperation::kOpen, path);
   if (!folderExists(folderOf(path))) failWith(ENOENT, FileOperation::kOpen, path);
   if (folders.contains(path) || specialFiles.contains(path)) throw Error{error_code::kPathAccess};

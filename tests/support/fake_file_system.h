@@ -77,8 +77,8 @@ class FakeFileSystem final : public FileSystem {
   static constexpr const char* kStandardInput = "<standard input>";
   std::unique_ptr<InputFile> openLog(const std::string& path) override;
   std::string readOrCreate(const std::string& path) override;
-  std::unique_ptr<DatabaseFile> openDatabaseFile(const std::string& path,
-                                                 DatabaseFileAccess access) override;
+  std::unique_ptr<DatabaseFile> openDatabaseFile(const std::string& path, DatabaseFileAccess access,
+                                                 const std::string& accessOf = {}) override;
   std::unique_ptr<Replacement> replace(const std::string& path) override;
   void discardLeftoverReplacement(const std::string& path) override;
   void commitLeftoverReplacement(const std::string& path) override;
