@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "days/day_columns.h"
 #include "errors/error.h"
-#include "history/day_columns.h"
 #include "history/schema.h"
 #include "records/file_names.h"
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "history/day_rule.h"
+#include "days/day_rule.h"
 #include "scan/line_counts.h"
 #include "text/pieces.h"
 

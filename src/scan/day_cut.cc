@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "history/day_columns.h"
+#include "days/day_columns.h"
 #include "scan/line_kinds.h"
 #include "text/pieces.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string_view>
 
-#include "history/day_counts.h"
-#include "history/day_rule.h"
+#include "days/day_counts.h"
+#include "days/day_rule.h"
 #include "scan/activity_hour.h"
 #include "scan/line_counts.h"
 #include "scan/line_texts.h"

@@ -1,4 +1,4 @@
-#include "history/day_rule.h"
+#include "days/day_rule.h"
 
 #include <gtest/gtest.h>
 

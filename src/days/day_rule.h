@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "history/day.h"
+#include "days/day.h"
 
 /// Which day a line of a node's log belongs to. A log's lines carry a time
 /// of day ("hh:mm" at their start) but a date only on connect lines, so the
