@@ -35,7 +35,7 @@ inline constexpr int kNoStamp = std::numeric_limits<int>::max();
 /// log read in many runs gets the same days as in one.
 struct DayState {
   std::optional<Day> day;    ///< set by the log's first dated connect line
-  int lastStamp = kNoStamp;  ///< the stamp of the last stamped line
+  int lastStamp = kNoStamp;  ///< the last stamped line's; `kNoStamp` before the first
 
   bool operator==(const DayState&) const = default;
 };
