@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "days/day.h"
+#include "days/day_counts.h"
+#include "days/log_mark.h"
 #include "fuzz_support.h"
-#include "history/day.h"
-#include "history/day_counts.h"
-#include "history/history_store.h"
 #include "records/config.h"
 #include "records/file_names.h"
 #include "records/records.h"

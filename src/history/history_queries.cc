@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "history/day_columns.h"
+#include "days/day_columns.h"
 #include "history/schema.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "history/day.h"
-#include "history/day_counts.h"
+#include "days/day.h"
+#include "days/day_counts.h"
 #include "history/history_store.h"
 #include "platform/database.h"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "days/day_columns.h"
 #include "errors/error.h"
-#include "history/day_columns.h"
 #include "history/schema.h"
 #include "records/file_names.h"
 
@@ -189,8 +189,8 @@ void HistoryStore::setLogMark(int node, const LogMark& mark) {
   } else {
     statement.bindNull(4);
   }
-  if (mark.dayState.lastStamp) {
-    statement.bind(5, stampText(*mark.dayState.lastStamp));
+  if (mark.dayState.lastStamp != kNoStamp) {
+    statement.bind(5, stampText(mark.dayState.lastStamp));
   } else {
     statement.bindNull(5);
   }

@@ -6,39 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "history/day.h"
-#include "history/day_counts.h"
-#include "history/day_rule.h"
+#include "days/day.h"
+#include "days/day_counts.h"
+#include "days/log_mark.h"
 #include "platform/database.h"
 #include "platform/files.h"
 
 /// TALLIX.DB: the history of every node's log by day, the history's own read
 /// position in each log, and the events that shaped it. It survives every
 /// reset of TALLIX.DAT; each log byte counts once in it.
-
-/// How far the history has read a node's log, and what it must know to go on.
-struct LogMark {
-  /// The 1-based position of the first byte the history has not read, as
-  /// TALLIX.DAT's read position counts.
-  std::int64_t readPosition = 1;
-  /// The up to 64 bytes of the log that end at the read position: a log that
-  /// no longer holds them there was replaced.
-  std::string fingerprint;
-  /// The day rule's state after the last line read.
-  DayState dayState;
-  /// Where the history found the log replaced and TALLIX.DAT read it from
-  /// its start too: the digest of the node's record in TALLIX.DAT as that run
-  /// found it (`nodeRecordDigest`). While the record is still that (a run cut
-  /// off between the history's commit and TALLIX.DAT's), TALLIX.DAT has not
-  /// taken the new log's reading, and reads the log from its start again.
-  std::optional<std::uint64_t> stateRecordBefore;
-
-  bool operator==(const LogMark&) const = default;
-};
-
-/// The fingerprint's size: enough that a log written anew is told from the
-/// old one, small enough to check on every run.
-inline constexpr std::size_t kFingerprintSize = 64;
 
 /// What one run read from one node's log.
 struct NodeRead {

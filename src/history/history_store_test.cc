@@ -7,7 +7,7 @@
 #include <set>
 #include <sys/stat.h>
 
-#include "history/day_columns.h"
+#include "days/day_columns.h"
 #include "history/schema.h"
 #include "support/database_error.h"
 #include "support/temp_folder.h"

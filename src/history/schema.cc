@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "history/day_columns.h"
+#include "days/day_columns.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "days/day.h"
 #include "errors/error.h"
-#include "history/day.h"
 #include "platform/database.h"
 #include "records/file_names.h"
 #include "report/console_lines.h"

@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 
-#include "history/day_rule.h"
+#include "days/day_rule.h"
 #include "scan/line_counts.h"
 #include "text/pieces.h"
 
@@ -61,11 +60,6 @@ inline constexpr auto kHourOfDigits = [] {
   return hours;
 }();
 
-/// The minutes of a day: a `LineHead::stamp` of this or more is none.
-inline constexpr int kMinutesPerDay = 24 * 60;
-/// A line without a time stamp, as `LineHead` gives the stamp of a short one.
-inline constexpr int kNoStamp = std::numeric_limits<int>::max();
-
 /// The minute that the two characters of a time stamp after its colon stand
 /// for, indexed as `kHourOfDigits` is, or `kNoMinute`: 60 and more, its top
 /// bit set.
@@ -85,8 +79,8 @@ inline constexpr std::uint64_t kOffText = littleEndian("Off", 3);
 
 /// What the first characters of a line tell the walk over a block: the hour
 /// it counts in (`activityHour`), and its time stamp as the day rule reads it
-/// (`stampOf`): minutes after midnight, or `kMinutesPerDay` or more where the
-/// line has none. Both come from the same loads and lookups, joined without
+/// (`stampOf`): minutes after midnight, or `kNoStamp` where the line has
+/// none. Both come from the same loads and lookups, joined without
 /// branches; a walk that keeps no history drops the stamp unread.
 struct LineHead {
   std::size_t hour;
@@ -95,17 +89,20 @@ struct LineHead {
 
 [[gnu::always_inline]] inline LineHead lineHead(std::string_view line) {
   if (line.size() < 12) [[unlikely]]
-    return {activityHourOfShortLine(line), stampOf(line).value_or(kNoStamp)};
+    return {activityHourOfShortLine(line), stampOf(line)};
   const std::uint64_t head = eightBytes(line.data());            // characters 1 to 8
   const std::uint64_t text = eightBytes(line.data() + 4) >> 16;  // characters 7 to 12
   const unsigned hour = kHourOfDigits[head & 0xFFFF];
   const unsigned colon = unsigned{(head >> 16 & 0xFF) == ':'};
   const unsigned counts = colon & (text != kSignedText) & ((text & 0xFF'FFFF'FFFF) != kEventText) &
                           ((text & 0xFF'FFFF) != kOffText);
-  // No hour (24), no minute, or no colon each take the stamp past a day.
+  // No hour (24), no minute (its top bit set) or no colon each take the
+  // minutes past a day's, which are no stamp. (A select of kNoStamp there
+  // costs less than making it of the bits.)
   const unsigned minute = kMinuteOfDigits[head >> 24 & 0xFFFF];
-  const auto stamp =
+  const auto minutes =
       static_cast<int>(hour * 60 + minute + ((minute & 0x80) << 4) + ((colon ^ 1u) << 11));
+  const int stamp = minutes < 24 * 60 ? minutes : kNoStamp;
   return {hour | ((std::size_t{counts} - 1) & kNoActivityHour), stamp};
 }
 

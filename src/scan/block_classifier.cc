@@ -120,10 +120,8 @@ void forEachBit(std::uint64_t bits, Visit visit) {
 /// No line begins lines counted elsewhere; no stamp is read.
 struct NoCut {
   static int lastStamp() { return 0; }
-  static void keepStamp(int) {}
-  static bool stampCuts(std::string_view, int, int&, const LineTexts&) { return false; }
-  static bool connectCuts(std::string_view, int, const LineTexts&) { return false; }
-  static void counted(const LineCounts&) {}
+  static LineCut cutAt(std::string_view, int, int, const LineTexts&, bool) { return {false, 0}; }
+  static void counted(const LineCounts&, int) {}
 };
 
 /// `classifyLines`, stopping before a line where `cut` says so.
@@ -153,8 +151,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
   auto finish = [&](std::size_t bytes) {
     countRunTexts(linesByRunTexts, counts);
     addCounts(counts, totals, tallies);
-    cut.keepStamp(lastStamp);
-    cut.counted(counts);
+    cut.counted(counts, lastStamp);
     done.bytes = bytes;
     done.lines = lines;
     return done;
@@ -186,10 +183,9 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         const LineHead head = lineHead(line);
         // Only a line that needs more can be a connect line.
         const bool needsMore = (texts.anywhere & kKindsNeedingMore) != 0;
-        if (cut.stampCuts(line, head.stamp, lastStamp, texts) ||
-            (needsMore && cut.connectCuts(line, lastStamp, texts))) {
-          return finish(lineBegin);
-        }
+        const LineCut at = cut.cutAt(line, head.stamp, lastStamp, texts, needsMore);
+        lastStamp = at.lastStamp;
+        if (at.cuts) return finish(lineBegin);
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++lines;

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "history/day_columns.h"
+#include "days/day_columns.h"
 #include "scan/classifier.h"
 #include "scan/day_split.h"
 #include "support/classifier_model.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "history/day_columns.h"
+#include "days/day_columns.h"
 #include "scan/line_kinds.h"
 #include "text/pieces.h"
 
@@ -25,23 +25,22 @@ static_assert(std::ranges::all_of(kDayCounters, [](auto field) { return field !=
 }  // namespace
 
 DayCut::DayCut(const DayState& state, Day runDate)
-    : runDate_(runDate), stateDay_(state.day), lastStamp_(state.lastStamp.value_or(kNoStampYet)) {
+    : runDate_(runDate), stateDay_(state.day), lastStamp_(state.lastStamp) {
   day_ = dayOf(this->state(), runDate_);
   nextDay_ = day_;
 }
 
-bool DayCut::moves(std::string_view line, int stamp, std::size_t dateField) {
+bool DayCut::moves(std::string_view line, int stamp, int lastStamp, std::size_t dateField) {
   if (stamp != kNoStamp) {
-    DayState state = this->state();
+    DayState state{stateDay_, lastStamp};
     noteStamp(state, stamp, runDate_);
     if (state.day != stateDay_) dayIsFieldDate_ = false;
     stateDay_ = state.day;
-    lastStamp_ = stamp;
   }
   if (dateField != std::string_view::npos) {
     const std::string_view field = characters(line, dateField, kFieldLength);
     if (const std::optional<Day> date = connectDateOf(field)) {
-      DayState state = this->state();
+      DayState state{stateDay_, lastStamp};
       noteConnectDate(state, *date, runDate_);
       stateDay_ = state.day;
       dayIsFieldDate_ = field.size() == kFieldLength;
@@ -65,18 +64,8 @@ void DayCut::beginNextDay() {
   dayCounts_ = nullptr;
 }
 
-void DayCut::noteLine(std::string_view line) {
-  DayState state = this->state();
-  dayOfLine(state, line, runDate_);
-  stateDay_ = state.day;
-  lastStamp_ = state.lastStamp.value_or(kNoStampYet);
-  // The next connect line sets the field it is compared with again.
-  dayIsFieldDate_ = false;
-  dayChanged();
-  beginNextDay();
-}
-
-void DayCut::counted(const LineCounts& counts) {
+void DayCut::counted(const LineCounts& counts, int lastStamp) {
+  lastStamp_ = lastStamp;
   if (dayCounts_ == nullptr) dayCounts_ = &days_[day_];
   DayCounts& day = *dayCounts_;
   for (std::size_t i = 0; i < day.speed.size(); ++i) day.speed[i] += counts.speed[i];
@@ -88,7 +77,16 @@ void DayCut::counted(const LineCounts& counts) {
   beginNextDay();
 }
 
-void DayCut::counted(const RunTotals& added) {
+void DayCut::countLine(std::string_view line, const RunTotals& added) {
+  DayState state = this->state();
+  dayOfLine(state, line, runDate_);
+  stateDay_ = state.day;
+  lastStamp_ = state.lastStamp;
+  // The next connect line sets the field it is compared with again.
+  dayIsFieldDate_ = false;
+  dayChanged();
+  beginNextDay();
+
   if (dayCounts_ == nullptr) dayCounts_ = &days_[day_];
   DayCounts& day = *dayCounts_;
   // Ones added to totals of nothing: whole numbers, exactly.
@@ -102,8 +100,4 @@ void DayCut::counted(const RunTotals& added) {
   day.minutesLogged += wholeMinutesOf(added.minutesLogged);
 }
 
-DayState DayCut::state() const {
-  DayState state{stateDay_, std::nullopt};
-  if (lastStamp_ != kNoStampYet) state.lastStamp = lastStamp_;
-  return state;
-}
+DayState DayCut::state() const { return {stateDay_, lastStamp_}; }

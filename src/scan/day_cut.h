@@ -2,70 +2,71 @@
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 
-#include "history/day_counts.h"
-#include "history/day_rule.h"
+#include "days/day_counts.h"
+#include "days/day_rule.h"
 #include "scan/activity_hour.h"
 #include "scan/line_counts.h"
 #include "scan/line_texts.h"
+
+/// What the day rule makes of a line for the walk over a block: whether the
+/// line begins lines of another day than those before it, and the last stamp
+/// past it, which the walk hands to the next call.
+struct LineCut {
+  bool cuts;
+  int lastStamp;
+};
 
 /// The day rule as the block classifier walks a log's lines for the history:
 /// asked at every line before it is counted whether the line begins another
 /// day, and handed the counts of each run of lines of one day. The day can
 /// change only at a connect line or at a stamp earlier than the one before,
 /// so the common line costs a stamp read and a compare.
+///
+/// The walk keeps the last stamp, which every line may move, in a variable
+/// of its own: one the compiler holds in a register, as it could not a member
+/// that the walk's stores of counts might change. It begins as `lastStamp()`,
+/// goes through `cutAt` line by line, and ends in `counted`, each of which
+/// takes it as a value and gives back the one past the line.
 class DayCut {
  public:
   DayCut(const DayState& state, Day runDate);
 
-  /// Whether `line`, holding `texts`, begins lines of another day than those
-  /// before it by its time stamp `stamp` (`lineHead`) and, when it was to be
-  /// looked at, its date field; `connectCuts` asks the same of a line that
-  /// may be a connect line after `stampCuts` said no. The counts handed to
-  /// `counted` next are of the day before the cut, the lines after it of the
-  /// new one. The rule moves past the line either way. A line asked about
-  /// again right after it began another day gives false: it moved nothing the
-  /// first time that it would move again.
-  ///
-  /// The walk keeps the last stamp, which every line may move, in a variable
-  /// of its own, `lastStamp`: one the compiler holds in a register, as it
-  /// could not a member that the walk's stores of counts might change. It
-  /// begins as `lastStamp()` and is handed back by `keepStamp` before
-  /// `counted`.
+  /// The last stamp before the lines that come next.
   int lastStamp() const { return lastStamp_; }
-  void keepStamp(int lastStamp) { lastStamp_ = lastStamp; }
-  [[gnu::always_inline]] bool stampCuts(std::string_view line, int stamp, int& lastStamp,
-                                        const LineTexts& texts) {
-    // No stamp reads as later than every stamp, and none before as earlier.
+
+  /// Whether `line`, holding `texts`, begins lines of another day than those
+  /// before it, by its time stamp `stamp` (`lineHead`) after the last one
+  /// `lastStamp` and, when `mayConnect` (it holds a text that needs more, as a
+  /// connect line does), its date field; and the last stamp past it. The
+  /// counts handed to `counted` next are of the day before the cut, the lines
+  /// after it of the new one. The rule moves past the line either way. A line
+  /// asked about again right after it began another day, with the last stamp
+  /// given back then, does not cut: it moved nothing the first time that it
+  /// would move again.
+  [[gnu::always_inline]] LineCut cutAt(std::string_view line, int stamp, int lastStamp,
+                                       const LineTexts& texts, bool mayConnect) {
+    // No stamp is later than every stamp: a line without one is never
+    // earlier, a stamp after none always is, and the whole rule reads it.
     if (stamp < lastStamp) [[unlikely]] {
-      lastStamp_ = lastStamp;
-      const bool cuts = moves(line, stamp, texts.dateField);
-      lastStamp = lastStamp_;
-      return cuts;
+      return {moves(line, stamp, lastStamp, texts.dateField), stamp};
     }
-    lastStamp = stamp < kMinutesPerDay ? stamp : lastStamp;
-    return false;
-  }
-  [[gnu::always_inline]] bool connectCuts(std::string_view line, int lastStamp,
-                                          const LineTexts& texts) {
-    if (texts.dateField == std::string_view::npos) return false;
+    lastStamp = stamp != kNoStamp ? stamp : lastStamp;
+    if (!mayConnect || texts.dateField == std::string_view::npos) return {false, lastStamp};
     // Calls of one day follow each other: the field the day was set by sets
     // it again.
-    if (dayIsFieldDate_ && sameField(line, texts.dateField)) return false;
-    lastStamp_ = lastStamp;
-    return moves(line, kNoStamp, texts.dateField);
+    if (dayIsFieldDate_ && sameField(line, texts.dateField)) return {false, lastStamp};
+    return {moves(line, kNoStamp, lastStamp, texts.dateField), lastStamp};
   }
 
-  /// Applies the rule to a line the classifier takes on its own (one that
-  /// needs its special rules), for which no texts were gathered.
-  void noteLine(std::string_view line);
+  /// The counts of a run of lines, and the last stamp past them.
+  void counted(const LineCounts& counts, int lastStamp);
 
-  /// The counts of a run of lines; of a line taken on its own, classified
-  /// onto totals of nothing.
-  void counted(const LineCounts& counts);
-  void counted(const RunTotals& added);
+  /// A line the classifier takes on its own (one that needs its special
+  /// rules), for which no texts were gathered: the rule applied to it, and
+  /// `added`, what it added to totals of nothing, counted in its day.
+  void countLine(std::string_view line, const RunTotals& added);
 
   /// The rule's state past the last line, for the next run to go on from.
   DayState state() const;
@@ -82,9 +83,9 @@ class DayCut {
   }
 
   /// The rest of the rule, for a line that may move the day: its stamp
-  /// (`kNoStamp`: none, or noted already) and its date field (npos: none).
-  /// The last stamp is the member's, which `moves` keeps.
-  bool moves(std::string_view line, int stamp, std::size_t dateField);
+  /// (`kNoStamp`: none, or noted already), the last stamp before it and its
+  /// date field (npos: none).
+  bool moves(std::string_view line, int stamp, int lastStamp, std::size_t dateField);
   /// Takes the day of the rule's state as the next lines'; true when it is
   /// another than that of the lines counted so far.
   bool dayChanged();
@@ -92,12 +93,11 @@ class DayCut {
   void beginNextDay();
 
   static constexpr std::size_t kFieldLength = 13;
-  /// A log without a stamp so far (`kNoStamp`: a line without one).
-  static constexpr int kNoStampYet = std::numeric_limits<int>::min();
 
   Day runDate_;
   std::optional<Day> stateDay_;
-  int lastStamp_ = kNoStampYet;
+  /// As the last walk handed it back; during a walk, the walk's own.
+  int lastStamp_ = kNoStamp;
   /// The day is the date of the last connect line's field, which was a
   /// whole 13 characters, held as two overlapping 8-byte pieces.
   bool dayIsFieldDate_ = false;

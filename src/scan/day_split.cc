@@ -117,10 +117,9 @@ ClassifiedLines countBlock(std::string_view block, std::int64_t base,
 /// history alone.
 void countLineForHistory(std::string_view line, const LocalLogonClasses& localLogons,
                          TwoStoreScan& scan) {
-  scan.days.noteLine(line);
   HistoryOnly added;
   classifyLine(line, localLogons, added.totals, added.tallies);
-  scan.days.counted(added.totals);
+  scan.days.countLine(line, added.totals);
   ++scan.historyLines;
 }
 

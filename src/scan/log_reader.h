@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "history/history_store.h"
+#include "days/log_mark.h"
 #include "platform/platform.h"
 #include "records/config.h"
 #include "records/records.h"

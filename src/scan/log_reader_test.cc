@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "history/day.h"
+#include "days/day.h"
 #include "support/console_lines.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_system.h"

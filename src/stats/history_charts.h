@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "history/day.h"
+#include "days/day.h"
 #include "history/history_queries.h"
 #include "platform/database.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "calendar/calendar.h"
-#include "history/day.h"
+#include "days/day.h"
 
 namespace {
 

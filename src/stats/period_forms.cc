@@ -3,8 +3,8 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "days/day_columns.h"
 #include "display/speed_labels.h"
-#include "history/day_columns.h"
 #include "stats/form_numbers.h"
 #include "stats/text_grid.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "history/day_columns.h"
+#include "days/day_columns.h"
 #include "history/history_store.h"
 #include "support/temp_folder.h"
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "config/config_file.h"
+#include "days/day.h"
 #include "errors/error.h"
-#include "history/day.h"
 #include "platform/clock.h"
 #include "platform/working_directory.h"
 #include "records/file_names.h"

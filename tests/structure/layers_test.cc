@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 /// The layers from the top down; a folder may use folders of later layers.
 const std::vector<std::vector<std::string>> kLayers = {
     {"run", "view", "stats"},
-    {"maintenance", "display", "scan", "state", "history", "calendar", "config", "screen"},
+    {"maintenance", "display", "scan", "state", "history", "days", "calendar", "config", "screen"},
     {"report"},
     {"text", "records", "options"},
     {"platform"},
@@ -36,10 +36,12 @@ const std::set<std::pair<std::string, std::string>> kSidewaysUses = {
     // calendar's reading of the line's two year digits.
     {"scan", "calendar"},
     // The day of a connect line takes its century from the same reading.
-    {"history", "calendar"},
-    // The scan splits a log's counts by the history's day rule, onto the
-    // history's counts of a day.
-    {"scan", "history"},
+    {"days", "calendar"},
+    // The scan splits a log's counts by the day rule, onto a day's counts,
+    // and goes on from how far the history has read the log.
+    {"scan", "days"},
+    // The history keeps those days, and how far it has read each log.
+    {"history", "days"},
 };
 
 using Uses = std::map<std::string, std::set<std::string>>;

@@ -1,4 +1,4 @@
-#include "history/day_rule.h"
+#include "days/day_rule.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,16 +22,16 @@ Day notAfter(Day day, Day runDate) { return std::min(day, runDate); }
 
 }  // namespace
 
-std::optional<int> stampOf(std::string_view line) {
-  if (line.size() < 5 || line[2] != ':') return std::nullopt;
+int stampOf(std::string_view line) {
+  if (line.size() < 5 || line[2] != ':') return kNoStamp;
   const int hour = twoDigits(line, 0);
   const int minute = twoDigits(line, 3);
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return kNoStamp;
   return hour * kMinutesPerHour + minute;
 }
 
 void noteStamp(DayState& state, int stamp, Day runDate) {
-  if (state.day && state.lastStamp && *state.lastStamp - stamp > kMidnightJump) {
+  if (state.day && state.lastStamp != kNoStamp && state.lastStamp - stamp > kMidnightJump) {
     state.day = notAfter(nextDay(*state.day), runDate);
   }
   state.lastStamp = stamp;
@@ -46,7 +46,7 @@ Day dayOf(const DayState& state, Day runDate) {
 }
 
 Day dayOfLine(DayState& state, std::string_view line, Day runDate) {
-  if (std::optional<int> stamp = stampOf(line)) noteStamp(state, *stamp, runDate);
+  if (const int stamp = stampOf(line); stamp != kNoStamp) noteStamp(state, stamp, runDate);
   const std::size_t mark = line.find(kConnectMark);
   if (mark != std::string_view::npos) {
     if (std::optional<Day> date = connectDateOf(line.substr(mark + kConnectMark.size(), 13))) {
@@ -62,7 +62,7 @@ std::string stampText(int stamp) {
   return text;
 }
 
-std::optional<int> stampOfText(std::string_view text) {
-  if (text.size() != 5) return std::nullopt;
+int stampOfText(std::string_view text) {
+  if (text.size() != 5) return kNoStamp;
   return stampOf(text);
 }

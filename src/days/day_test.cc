@@ -1,4 +1,4 @@
-#include "history/day.h"
+#include "days/day.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "history/day.h"
+#include "days/day.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "history/day_counts.h"
+#include "days/day_counts.h"
 
 #include <numeric>
 
-#include "history/day_columns.h"
+#include "days/day_columns.h"
 
 std::int64_t callsOf(const DayCounts& counts) {
   return std::accumulate(counts.speed.begin(), counts.speed.end(), std::int64_t{0});

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "history/day.h"
+#include "days/day.h"
 
 /// What one node's log held on one day, counted by the classifier's rules,
 /// in counts that do not saturate. Each count is a column of the history's

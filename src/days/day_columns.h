@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "history/day_counts.h"
+#include "days/day_counts.h"
 #include "records/records.h"
 
 // The columns of the history's days, in one table. The schema's layout and
@@ -44,7 +44,7 @@ struct DayColumn {
   /// The total of TALLIX.DAT that counts the same lines; none for a count the
   /// history keeps alone, which needs no field in TALLIX.DAT's records.
   float RunTotals::*total = nullptr;
-  /// The layout version that added the column (see schema.h).
+  /// The layout version that added the column (see history/schema.h).
   int since = 1;
 };
 

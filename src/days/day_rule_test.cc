@@ -1,4 +1,4 @@
-#include "history/day_rule.h"
+#include "days/day_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,9 @@ TEST(DayRule, ALogReadInTwoRunsGetsTheDaysOfOneRun) {
       if (i == split) {
         DayState stored;
         if (carried.day) stored.day = dayOfIsoText(isoText(*carried.day));
-        if (carried.lastStamp) stored.lastStamp = stampOfText(stampText(*carried.lastStamp));
+        if (carried.lastStamp != kNoStamp) {
+          stored.lastStamp = stampOfText(stampText(carried.lastStamp));
+        }
         carried = stored;
       }
       inTwoRuns.push_back(isoText(dayOfLine(carried, log[i], runDate)));
@@ -149,7 +151,7 @@ TEST(DayTexts, ReadOnlyRealDaysInTheirForm) {
   }
   EXPECT_EQ(stampText(0), "00:00");
   EXPECT_EQ(stampText(23 * 60 + 59), "23:59");
-  EXPECT_EQ(stampOfText("23:59 and more"), std::nullopt);
+  EXPECT_EQ(stampOfText("23:59 and more"), kNoStamp);
 }
 
 }  // namespace
