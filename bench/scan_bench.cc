@@ -17,7 +17,7 @@
 #include "scan/block_classifier.h"
 #include "scan/classifier.h"
 #include "scan/day_split.h"
-#include "scan/log_reader.h"
+#include "scan/scan_node.h"
 #include "scan/text_marks.h"
 #include "support/log_generator.h"
 #include "support/memory_console.h"

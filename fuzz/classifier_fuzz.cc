@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/config.h"
 #include "fuzz_support.h"
-#include "records/config.h"
 #include "records/records.h"
 #include "scan/block_classifier.h"
 #include "scan/classifier.h"

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config.h"
 #include "config/config_file.h"
 #include "errors/error.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
 #include "fuzz_support.h"
-#include "records/config.h"
 #include "support/fake_file_system.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "days/day.h"
 #include "days/day_counts.h"
 #include "days/log_mark.h"
 #include "fuzz_support.h"
-#include "records/config.h"
 #include "records/file_names.h"
 #include "records/records.h"
-#include "scan/log_reader.h"
+#include "scan/scan_node.h"
 #include "scan/spinner.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_system.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "config/config.h"
 #include "platform/files.h"
-#include "records/config.h"
 
 inline constexpr const char* kConfigFileName = "TALLIX.CFG";
 

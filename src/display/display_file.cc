@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_lines.h"
 #include "display/line_template.h"
 #include "display/speed_labels.h"
 #include "display/usage_graphs.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
-#include "report/console_lines.h"
 #include "version/version.h"
 
 namespace {

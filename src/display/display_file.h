@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/config.h"
 #include "platform/platform.h"
-#include "records/config.h"
 #include "records/records.h"
 
 /// The calls of all speed classes, the statistics box's total.

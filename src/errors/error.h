@@ -4,7 +4,7 @@
 /// the number of the kind of failure. The exception types of the programs,
 /// and where each one is caught:
 /// - `Error` (here): in tallix, by the run's one handler (`handleError`,
-///   src/report/error_handler.h), which reports it and sends the run to the
+///   src/console/error_handler.h), which reports it and sends the run to the
 ///   next node, on after a failed rename or delete, or to its end; the
 ///   history's and the reset's own steps catch it where a failure costs only
 ///   them (src/run/run_history.cc, src/history/history_store.cc,
@@ -16,7 +16,7 @@
 ///   it never reaches the handler: `RunHistory` catches it, says "*** History
 ///   not kept: " and the reason, and the run goes on without the history;
 ///   tallix-stats turns it into a `StatsError`.
-/// - `RunEnded` (src/report/error_handler.h): thrown after the handler has
+/// - `RunEnded` (src/console/error_handler.h): thrown after the handler has
 ///   reported an error that ends the run, from the loops that catch errors
 ///   node by node; caught by `runTallix`, which ends quietly.
 /// - `UsageError` (src/options/option_parser.h): a refused command line,

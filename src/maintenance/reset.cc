@@ -3,14 +3,14 @@
 #include <optional>
 #include <string>
 
+#include "console/console_lines.h"
+#include "console/error_handler.h"
 #include "errors/error.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
 #include "maintenance/pending_reset.h"
 #include "platform/files.h"
 #include "records/file_names.h"
-#include "report/console_lines.h"
-#include "report/error_handler.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "maintenance/pending_reset.h"
 
+#include "config/config.h"
 #include "platform/platform.h"
-#include "records/config.h"
 #include "records/records.h"
 
 /// The resets that rename or delete the logs. The run prepares the new state

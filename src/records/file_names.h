@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "records/config.h"
+#include "config/config.h"
 
 /// The names of the files under the data directory, built from its prefix as it
 /// stands, with no separator put in between.

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "console/console_lines.h"
 #include "days/day.h"
 #include "errors/error.h"
 #include "platform/database.h"
 #include "records/file_names.h"
-#include "report/console_lines.h"
 
 RunHistory::RunHistory(const Config& config, Platform& platform)
     : path_(historyFilePath(config)), behindPath_(path_ + ".behind"), platform_(platform) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "history/history_store.h"
 #include "platform/platform.h"
-#include "records/config.h"
-#include "scan/log_reader.h"
+#include "scan/scan_node.h"
 #include "state/state_file.h"
 
 /// TALLIX.DB as one run keeps it: opened only when a log has something for

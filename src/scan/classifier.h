@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/config.h"
+#include "config/config.h"
 #include "records/records.h"
 
 /// Which speed classes a local logon counts in, from the digits 0, 1 and 2 of

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/config.h"
 #include "platform/platform.h"
-#include "records/config.h"
 #include "records/records.h"
 
 /// The state file TALLIX.DAT under the data directory: record 1 the header,

@@ -21,9 +21,13 @@ namespace fs = std::filesystem;
 /// The layers from the top down; a folder may use folders of later layers.
 const std::vector<std::vector<std::string>> kLayers = {
     {"run", "view", "stats"},
-    {"maintenance", "display", "scan", "state", "history", "days", "calendar", "config", "screen"},
-    {"report"},
-    {"text", "records", "options"},
+    {"maintenance", "display", "scan", "state", "history", "days", "calendar", "screen"},
+    {"console"},
+    {"records", "options"},
+    // The configuration, which every subsystem and the run's records read,
+    // beside its reader.
+    {"config"},
+    {"text"},
     {"platform"},
     {"errors", "version"},
 };

@@ -1,4 +1,4 @@
-#include "scan/log_reader.h"
+#include "scan/scan_node.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include <string_view>
 #include <utility>
 
+#include "console/console_lines.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
 #include "platform/files.h"
 #include "records/file_names.h"
-#include "report/console_lines.h"
 #include "scan/block_classifier.h"
 #include "scan/classifier.h"
 #include "scan/spinner.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "config/config.h"
 #include "days/log_mark.h"
 #include "platform/platform.h"
-#include "records/config.h"
 #include "records/records.h"
 #include "scan/day_split.h"
 #include "scan/spinner.h"

@@ -1,4 +1,4 @@
-#include "run/node_scan.h"
+#include "run/scan_and_store_node.h"
 
 #include <algorithm>
 #include <cerrno>

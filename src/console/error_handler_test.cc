@@ -1,4 +1,4 @@
-#include "report/error_handler.h"
+#include "console/error_handler.h"
 
 #include <string>
 #include <vector>

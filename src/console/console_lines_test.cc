@@ -1,4 +1,4 @@
-#include "report/console_lines.h"
+#include "console/console_lines.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "report/error_handler.h"
+#include "console/error_handler.h"
 
 #include <optional>
 #include <string>
 
+#include "console/console_lines.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
-#include "report/console_lines.h"
 #include "version/version.h"
 
 namespace {

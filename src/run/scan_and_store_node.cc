@@ -1,4 +1,4 @@
-#include "run/node_scan.h"
+#include "run/scan_and_store_node.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -6,11 +6,11 @@
 #include <string_view>
 #include <utility>
 
+#include "console/console_lines.h"
 #include "errors/error.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
-#include "report/console_lines.h"
-#include "scan/log_reader.h"
+#include "scan/scan_node.h"
 
 namespace {
 

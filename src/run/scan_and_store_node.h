@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/config.h"
 #include "platform/platform.h"
-#include "records/config.h"
 #include "records/records.h"
 #include "run/run_history.h"
 #include "scan/spinner.h"

@@ -1,4 +1,4 @@
-#include "scan/log_reader.h"
+#include "scan/scan_node.h"
 
 #include <string>
 #include <vector>
