@@ -133,41 +133,48 @@ void countLine(std::string_view line, std::int64_t lineStart, const LocalLogonCl
   if (lineStart >= scan.historyFrom) countLineForHistory(line, localLogons, scan);
 }
 
-}  // namespace
-
-std::size_t countNextLinesInBoth(LineReader& reader, const LocalLogonClasses& localLogons,
-                                 TwoStoreScan& scan, StepScope& steps) {
+/// Reads what comes next in `reader`: the one line that needs the special
+/// rules, handed to `countOne` with its start, or the buffered plain lines,
+/// handed to `countBlock` with theirs, which returns what it classified.
+template <typename CountOne, typename CountBlock>
+std::size_t countNextLines(LineReader& reader, StepScope& steps, CountOne countOne,
+                           CountBlock countBlock) {
   steps.enter(step::kReadLogLine);
   const std::int64_t base = reader.offset();
   const std::string_view block = reader.plainLines();
   if (block.empty()) {
     const std::string_view line = reader.readLine();
     steps.enter(step::kClassifyLines);
-    countLine(line, base, localLogons, scan);
+    countOne(line, base);
     return 1;
   }
   steps.enter(step::kClassifyLines);
-  const ClassifiedLines done = countBlock(block, base, localLogons, scan);
+  const ClassifiedLines done = countBlock(block, base);
   reader.consume(done.bytes);
   return done.lines;
+}
+
+}  // namespace
+
+std::size_t countNextLinesInBoth(LineReader& reader, const LocalLogonClasses& localLogons,
+                                 TwoStoreScan& scan, StepScope& steps) {
+  return countNextLines(
+      reader, steps,
+      [&](std::string_view line, std::int64_t start) { countLine(line, start, localLogons, scan); },
+      [&](std::string_view block, std::int64_t base) {
+        return countBlock(block, base, localLogons, scan);
+      });
 }
 
 std::size_t countNextLinesForHistoryBefore(LineReader& reader, std::int64_t until,
                                            const LocalLogonClasses& localLogons, TwoStoreScan& scan,
                                            StepScope& steps) {
-  steps.enter(step::kReadLogLine);
-  const std::int64_t base = reader.offset();
-  const std::string_view block = reader.plainLines();
-  if (block.empty()) {
-    const std::string_view line = reader.readLine();
-    steps.enter(step::kClassifyLines);
-    countLineForHistory(line, localLogons, scan);
-    return 1;
-  }
-  steps.enter(step::kClassifyLines);
-  // The lines before the first one that begins at or past `until`.
-  const std::string_view lines = block.substr(0, lineStartAtOrPast(block, until - base));
-  const ClassifiedLines done = countForHistory(lines, false, localLogons, scan);
-  reader.consume(done.bytes);
-  return done.lines;
+  return countNextLines(
+      reader, steps,
+      [&](std::string_view line, std::int64_t) { countLineForHistory(line, localLogons, scan); },
+      [&](std::string_view block, std::int64_t base) {
+        // The lines before the first one that begins at or past `until`.
+        const std::string_view lines = block.substr(0, lineStartAtOrPast(block, until - base));
+        return countForHistory(lines, false, localLogons, scan);
+      });
 }

@@ -95,29 +95,26 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     mark = history->markOf(node);
   }
   const bool replaced = mark && wasReplaced(*log, length, *mark);
-  if (position.logLength < stored.logLength) {
+  // An earlier run found the log replaced and read it from its start for
+  // TALLIX.DAT too, but was cut off between the history's commit and
+  // TALLIX.DAT's: the node's record is still as that run noted it.
+  const bool notedBefore =
+      !replaced && mark &&
+      mark->stateRecordBefore == history->stateRecords.at(static_cast<std::size_t>(node));
+  const bool sizeRuleSees = position.logLength < stored.logLength;
+  // TALLIX.DAT reads the log from its start on the history's word where it
+  // stood within what the history read: the fingerprint speaks for those
+  // bytes. TALLIX.DAT past them read on while the history could not be kept,
+  // maybe in this very log: for that only the size rule can tell. Until
+  // TALLIX.DAT stores the node, the mark keeps the word.
+  const bool restartedForState =
+      !sizeRuleSees && ((replaced && stateStart <= mark->readPosition - 1) || notedBefore);
+  if (sizeRuleSees) {
     // The size rule sees it, and says so as it would without the history.
     position.readPosition = 1;
     statusLine(console, "*** Found NEW Activity Log for Node #", node, false);
-  } else if (replaced) {
-    // The fingerprint speaks for the bytes the history read. TALLIX.DAT past
-    // them read on while the history could not be kept, maybe in this very
-    // log: for that only the size rule can tell.
-    if (stateStart <= mark->readPosition - 1) position.readPosition = 1;
-    statusLine(console, "*** Log #", node, false);
-    printText(console, "was replaced; read from its start");
-    endLine(console);
-  }
-  // TALLIX.DAT reads the log from its start on the history's word, here or
-  // in a run that was cut off between the history's commit and TALLIX.DAT's:
-  // the node's record is still as that run found it, and the history's mark
-  // says so. Until TALLIX.DAT stores the node, the mark keeps saying it.
-  const bool sizeRuleSaw = position.logLength < stored.logLength;
-  bool restartedForState = replaced && !sizeRuleSaw && position.readPosition == 1;
-  if (!replaced && !sizeRuleSaw && mark && mark->stateRecordBefore &&
-      *mark->stateRecordBefore == history->stateRecords.at(static_cast<std::size_t>(node))) {
-    position.readPosition = 1;
-    restartedForState = true;
+  } else if (replaced || notedBefore) {
+    if (restartedForState) position.readPosition = 1;
     statusLine(console, "*** Log #", node, false);
     printText(console, "was replaced; read from its start");
     endLine(console);
