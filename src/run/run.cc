@@ -138,7 +138,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   const std::vector<int> behind = history.nodesToCatchUp(state.firstNode, state.lastNode);
   if (!behind.empty()) statusLine(console, "*** Reading the logs before it again for the history");
   for (int node : behind) {
-    catchUpHistory(config, state, totals, positions[node], node, platform, history);
+    readForHistoryAlone(config, state, node, platform, history, ReplacedLog::kRead);
   }
   reportMissingLogs(console, missingLogs);
   holdCountersToStoredRange(totals);

@@ -69,21 +69,6 @@ bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& st
   return true;
 }
 
-void catchUpHistory(const Config& config, RunState& state, const RunTotals& totals,
-                    const NodePosition& stored, int node, Platform& platform, RunHistory& history) {
-  UnseenConsole unseen;
-  Platform quiet{unseen, platform.clock, platform.files};
-  Spinner unseenSpinner(unseen);
-  try {
-    NodeScan found =
-        scanNode(config, state, totals, stored, node, unseenSpinner, quiet, history.lookup());
-    if (found.history) history.store(node, *found.history);
-  } catch (const Error&) {
-    // Reported when the run reached the node; TALLIX.DAT has it as it was.
-  }
-  state.errorPhase = ErrorPhase::kNone;
-}
-
 void readForHistoryAlone(const Config& config, RunState& state, int node, Platform& platform,
                          RunHistory& history, ReplacedLog replaced) {
   // A history not kept has nothing to read for.
@@ -102,7 +87,8 @@ void readForHistoryAlone(const Config& config, RunState& state, int node, Platfo
     }
   } catch (const Error&) {
     // A log missing has nothing for the history; one that cannot be read
-    // goes with its unread lines, as the reset takes it.
+    // costs it the unread lines: a reset takes the log with them, a history
+    // begun anew reads them in a later run. The scan reported the log.
   }
   state.errorPhase = ErrorPhase::kNone;
 }

@@ -19,13 +19,6 @@ bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& st
                       RunTotals& totals, NodeTable& positions, int node, Spinner& spinner,
                       Platform& platform, RunHistory* history = nullptr);
 
-/// Reads node `node`'s log for the history alone, from where the history
-/// stands, with nothing on the console; TALLIX.DAT's side, `stored`, is left
-/// as it is. A log that cannot be read costs the history that node until a
-/// later run.
-void catchUpHistory(const Config& config, RunState& state, const RunTotals& totals,
-                    const NodePosition& stored, int node, Platform& platform, RunHistory& history);
-
 /// What a reading for the history alone makes of a log that no longer holds
 /// what the history read of it.
 enum class ReplacedLog {
@@ -37,7 +30,8 @@ enum class ReplacedLog {
 };
 
 /// Reads node `node`'s log for the history alone, from where the history
-/// stands, and silently: what a reset does before it takes the log away.
+/// stands, and silently: what a reset does before it takes the log away, and
+/// what a run does for a history begun anew half way through it.
 /// Nothing of it is TALLIX.DAT's, and a log that cannot be read costs the
 /// history its unread lines; the history's own failures show their line.
 void readForHistoryAlone(const Config& config, RunState& state, int node, Platform& platform,
