@@ -99,15 +99,22 @@ Database openHistoryForReading(FileSystem& files, const std::string& path,
                                int busyWaitMilliseconds) {
   Database database(files, path, DatabaseAccess::kReadOnly, busyWaitMilliseconds);
   const int version = historyVersion(database);
-  if (version == 0) {
-    throw DatabaseError{DatabaseError::Kind::kUnavailable, "not a TALLIX history"};
+  if (version > kHistoryVersion) {
+    throw DatabaseError{DatabaseError::Kind::kUnavailable,
+                        "layout version " + std::to_string(version) + ", this program reads " +
+                            std::to_string(kHistoryVersion) + " (written by a later TALLIX)"};
   }
+  // Only a history of ours is queried: a view or trigger of anyone else's
+  // could make a query run for ever, or read what it should not.
+  if (version == 0) {
+    throw DatabaseError{DatabaseError::Kind::kNotValid, "not a TALLIX history"};
+  }
+  checkLayoutIsOurs(database, files, version);
   if (version != kHistoryVersion) {
     throw DatabaseError{DatabaseError::Kind::kUnavailable,
                         "layout version " + std::to_string(version) + ", this program reads " +
                             std::to_string(kHistoryVersion) +
-                            (version < kHistoryVersion ? " (a run of tallix brings it up to date)"
-                                                       : " (written by a later TALLIX)")};
+                            " (a run of tallix brings it up to date)"};
   }
   return database;
 }

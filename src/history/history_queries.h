@@ -14,8 +14,9 @@
 
 /// Opens the history at `path` for reading only: never created, never
 /// written. Throws `DatabaseError`: unavailable for a missing file (its reason
-/// says so), a layout this program does not know or a file that is no
-/// TALLIX history; not valid for a file SQLite reads as not a database.
+/// says so), a layout of a later version or one a run of tallix has yet to
+/// bring up to date; not valid for a file that is not a history of ours
+/// (`checkLayoutIsOurs`) or that SQLite reads as not a database.
 Database openHistoryForReading(FileSystem& files, const std::string& path,
                                int busyWaitMilliseconds = kHistoryBusyWaitMilliseconds);
 

@@ -1,4 +1,5 @@
 #include "history/history_queries.h"
+#include "history/open_history.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,7 @@
 #include <utility>
 
 #include "days/day_columns.h"
-#include "errors/error.h"
-#include "history/schema.h"
-#include "records/file_names.h"
+#include "history/mark_check.h"
 
 namespace {
 
@@ -33,44 +31,6 @@ std::string addToDaySql() {
   return sql;
 }
 
-/// Readies a connection and brings the layout up to date; true for a history
-/// that begins now.
-bool setUp(Database& database) {
-  // A commit is on the disk before it returns: a power loss after it keeps
-  // the history, and TALLIX.DAT is replaced only after it.
-  database.exec("PRAGMA synchronous = FULL");
-  const bool begunAnew = migrateHistory(database) == 0;
-  // Reading the layout finds a damaged first page now rather than half way
-  // through a run; damage elsewhere shows where it is read.
-  database.singleInteger("SELECT count(*) FROM sqlite_schema");
-  return begunAnew;
-}
-
-OpenedHistory opened(Database database, bool begunAnew, const std::string& now,
-                     std::optional<std::string> kept) {
-  HistoryStore store(std::move(database));
-  if (begunAnew) {
-    store.begin();
-    store.addEvent(
-        {EventKind::kBegunAnew, now, "", kept ? "kept the invalid history as " + *kept : ""});
-    store.commit();
-  }
-  return {std::move(store), std::move(kept)};
-}
-
-void removeIfThere(FileSystem& files, const std::string& path) {
-  try {
-    files.remove(path);
-  } catch (const Error& error) {
-    if (error.code != error_code::kFileNotFound) throw;
-  }
-}
-
-DatabaseError unavailable(const Error& error) {
-  return {DatabaseError::Kind::kUnavailable,
-          error.detail.empty() ? "error #" + std::to_string(error.code) : error.detail};
-}
-
 }  // namespace
 
 std::string eventKindName(EventKind kind) {
@@ -83,8 +43,9 @@ std::string eventKindName(EventKind kind) {
   return "";
 }
 
-HistoryStore::HistoryStore(Database database)
-    : database_(std::make_unique<Database>(std::move(database))) {}
+HistoryStore::HistoryStore(Database database, std::function<void()> committed)
+    : database_(std::make_unique<Database>(std::move(database))),
+      committed_(std::move(committed)) {}
 
 HistoryStore::~HistoryStore() {
   if (database_ && inTransaction_) {
@@ -98,10 +59,12 @@ HistoryStore::~HistoryStore() {
 
 HistoryStore::HistoryStore(HistoryStore&& other) noexcept
     : database_(std::move(other.database_)),
+      committed_(std::move(other.committed_)),
       inTransaction_(std::exchange(other.inTransaction_, false)) {}
 
 HistoryStore& HistoryStore::operator=(HistoryStore&& other) noexcept {
   std::swap(database_, other.database_);
+  std::swap(committed_, other.committed_);
   std::swap(inTransaction_, other.inTransaction_);
   return *this;
 }
@@ -114,6 +77,7 @@ void HistoryStore::begin() {
 void HistoryStore::commit() {
   database_->exec("COMMIT");
   inTransaction_ = false;
+  if (committed_) committed_();
 }
 
 void HistoryStore::rollback() {
@@ -160,50 +124,69 @@ DayCounts HistoryStore::day(int node, Day day) {
 
 std::optional<LogMark> HistoryStore::logMark(int node) {
   Statement statement = database_->prepare(
-      "SELECT read_position, fingerprint, day, last_stamp, state_record_before FROM logs "
-      "WHERE node = ?1");
+      "SELECT read_position, fingerprint, day, last_stamp, state_record_before, mark_check "
+      "FROM logs WHERE node = ?1");
   statement.bind(1, std::int64_t{node});
   if (!statement.step()) return std::nullopt;
+  StoredMark stored{
+      .node = node, .readPosition = statement.integer(0), .fingerprint = statement.text(1)};
+  if (!statement.isNull(2)) stored.day = statement.text(2);
+  if (!statement.isNull(3)) stored.lastStamp = statement.text(3);
+  if (!statement.isNull(4)) stored.stateRecordBefore = statement.integer(4);
+  if (statement.isNull(5) || statement.integer(5) != markCheck(stored)) {
+    throw DatabaseError{DatabaseError::Kind::kNotValid,
+                        "the mark of log " + std::to_string(node) + " fails its check"};
+  }
   LogMark mark;
-  mark.readPosition = statement.integer(0);
-  mark.fingerprint = statement.text(1);
+  mark.readPosition = stored.readPosition;
+  mark.fingerprint = std::move(stored.fingerprint);
   // A day or stamp a person put there in another form counts as none.
-  if (!statement.isNull(2)) mark.dayState.day = dayOfIsoText(statement.text(2));
-  if (!statement.isNull(3)) mark.dayState.lastStamp = stampOfText(statement.text(3));
+  if (stored.day) mark.dayState.day = dayOfIsoText(*stored.day);
+  if (stored.lastStamp) mark.dayState.lastStamp = stampOfText(*stored.lastStamp);
   // SQLite's integers are signed: the digest's 64 bits are kept as they are.
-  if (!statement.isNull(4)) {
-    mark.stateRecordBefore = static_cast<std::uint64_t>(statement.integer(4));
+  if (stored.stateRecordBefore) {
+    mark.stateRecordBefore = static_cast<std::uint64_t>(*stored.stateRecordBefore);
   }
   return mark;
 }
 
 void HistoryStore::setLogMark(int node, const LogMark& mark) {
+  StoredMark stored{
+      .node = node, .readPosition = mark.readPosition, .fingerprint = mark.fingerprint};
+  if (mark.dayState.day) stored.day = isoText(*mark.dayState.day);
+  if (mark.dayState.lastStamp != kNoStamp) stored.lastStamp = stampText(mark.dayState.lastStamp);
+  if (mark.stateRecordBefore) {
+    stored.stateRecordBefore = static_cast<std::int64_t>(*mark.stateRecordBefore);
+  }
   Statement statement = database_->prepare(
       "INSERT OR REPLACE INTO logs (node, read_position, fingerprint, day, last_stamp, "
-      "state_record_before) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+      "state_record_before, mark_check) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   statement.bind(1, std::int64_t{node});
-  statement.bind(2, mark.readPosition);
-  statement.bindBlob(3, mark.fingerprint);
-  if (mark.dayState.day) {
-    statement.bind(4, isoText(*mark.dayState.day));
+  statement.bind(2, stored.readPosition);
+  statement.bindBlob(3, stored.fingerprint);
+  if (stored.day) {
+    statement.bind(4, *stored.day);
   } else {
     statement.bindNull(4);
   }
-  if (mark.dayState.lastStamp != kNoStamp) {
-    statement.bind(5, stampText(mark.dayState.lastStamp));
+  if (stored.lastStamp) {
+    statement.bind(5, *stored.lastStamp);
   } else {
     statement.bindNull(5);
   }
-  if (mark.stateRecordBefore) {
-    statement.bind(6, static_cast<std::int64_t>(*mark.stateRecordBefore));
+  if (stored.stateRecordBefore) {
+    statement.bind(6, *stored.stateRecordBefore);
   } else {
     statement.bindNull(6);
   }
+  statement.bind(7, markCheck(stored));
   statement.step();
 }
 
-void HistoryStore::addEvent(const HistoryEvent& event) {
-  Statement statement = database_->prepare(
+void HistoryStore::addEvent(const HistoryEvent& event) { addEventTo(*database_, event); }
+
+void addEventTo(Database& database, const HistoryEvent& event) {
+  Statement statement = database.prepare(
       "INSERT INTO events (kind, started, ended, node, detail) VALUES (?1, ?2, ?3, ?4, ?5)");
   statement.bind(1, eventKindName(event.kind));
   statement.bind(2, event.started);
@@ -220,8 +203,8 @@ void HistoryStore::addEvent(const HistoryEvent& event) {
   statement.bind(5, event.detail);
   statement.step();
   if (event.reads.empty()) return;
-  const std::int64_t id = database_->singleInteger("SELECT last_insert_rowid()");
-  Statement read = database_->prepare(
+  const std::int64_t id = database.singleInteger("SELECT last_insert_rowid()");
+  Statement read = database.prepare(
       "INSERT INTO run_logs (event, node, bytes_read, lines_read) VALUES (?1, ?2, ?3, ?4)");
   for (const NodeRead& each : event.reads) {
     read.bind(1, id);
@@ -240,41 +223,4 @@ bool HistoryStore::hasEvent(EventKind kind, const std::string& started, const st
   statement.bind(2, started);
   statement.bind(3, detail);
   return statement.step();
-}
-
-std::string keepInvalidHistory(const std::string& path, FileSystem& files) {
-  try {
-    std::string kept;
-    for (int number = 1; kept.empty(); ++number) {
-      try {
-        // A copy with the file's own owner and mode: what it held is the
-        // board's, for the same eyes.
-        files.copyToNew(path, invalidCopyName(path, number));
-        kept = invalidCopyName(path, number);
-      } catch (const Error& error) {
-        if (error.code != error_code::kFileExists) throw;
-      }
-    }
-    // The journal goes too: rolled back into the new file, it would corrupt it.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) removeIfThere(files, path + suffix);
-    files.remove(path);
-    return kept;
-  } catch (const Error& error) {
-    throw unavailable(error);
-  }
-}
-
-OpenedHistory openHistory(const std::string& path, FileSystem& files, const std::string& now,
-                          int busyWaitMilliseconds) {
-  try {
-    Database database(files, path, DatabaseAccess::kReadWrite, busyWaitMilliseconds);
-    const bool begunAnew = setUp(database);
-    return opened(std::move(database), begunAnew, now, std::nullopt);
-  } catch (const DatabaseError& error) {
-    if (error.kind != DatabaseError::Kind::kNotValid) throw;
-  }
-  std::string kept = keepInvalidHistory(path, files);
-  Database database(files, path, DatabaseAccess::kReadWrite, busyWaitMilliseconds);
-  const bool begunAnew = setUp(database);
-  return opened(std::move(database), begunAnew, now, std::move(kept));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +57,9 @@ inline constexpr int kHistoryBusyWaitMilliseconds = 10000;
 /// power loss. Destroyed uncommitted, nothing of the transaction is kept.
 class HistoryStore {
  public:
-  explicit HistoryStore(Database database);
+  /// `committed` runs after each commit: what notes the history as this
+  /// program left it.
+  explicit HistoryStore(Database database, std::function<void()> committed = {});
   ~HistoryStore();
   HistoryStore(HistoryStore&&) noexcept;
   HistoryStore& operator=(HistoryStore&&) noexcept;
@@ -87,29 +90,9 @@ class HistoryStore {
 
  private:
   std::unique_ptr<Database> database_;
+  std::function<void()> committed_;
   bool inTransaction_ = false;
 };
 
-/// A store opened by `openHistory`, and the name an invalid TALLIX.DB was kept
-/// under when it had to be begun anew.
-struct OpenedHistory {
-  HistoryStore store;
-  std::optional<std::string> keptInvalidAs;
-};
-
-/// Opens (creating it when missing) and brings up to the current layout the
-/// history at `path`; a history begun anew records that as an event at `now`.
-/// A file that SQLite reads as not a database or as corrupt is copied to
-/// `path` + ".invalid" (".invalid.2", … the first free name) and begun anew.
-/// Throws `DatabaseError` (unavailable) when the history cannot be opened or
-/// written: a read-only folder, a full disk, a reader that holds it past
-/// `busyWaitMilliseconds`, a layout of a later version. The run decides what
-/// that costs; TALLIX.DAT does not depend on it.
-OpenedHistory openHistory(const std::string& path, FileSystem& files, const std::string& now,
-                          int busyWaitMilliseconds = kHistoryBusyWaitMilliseconds);
-
-/// Keeps the invalid history at `path` under the first free ".invalid" name
-/// and removes it with its journal, so that the next open begins anew. For
-/// corruption that shows only later, in the middle of a run. Returns the name
-/// it was kept under; `DatabaseError` (unavailable) when it cannot.
-std::string keepInvalidHistory(const std::string& path, FileSystem& files);
+/// Adds `event` to the history in `database`, in the transaction it is in.
+void addEventTo(Database& database, const HistoryEvent& event);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "days/day_columns.h"
+#include "history/mark_check.h"
 
 namespace {
 
@@ -43,6 +45,11 @@ CREATE TABLE run_logs (
     // start for, until TALLIX.DAT stores the node anew.
     R"sql(
 ALTER TABLE logs ADD COLUMN state_record_before INTEGER;
+)sql",
+    // 2 to 3: every page carries a checksum (made by the VACUUM before this
+    // step), and every log's mark one of its own (`markCheck`).
+    R"sql(
+ALTER TABLE logs ADD COLUMN mark_check INTEGER;
 )sql",
 };
 
@@ -102,18 +109,103 @@ int historyVersion(Database& database) {
   return static_cast<int>(database.singleInteger("PRAGMA user_version"));
 }
 
-int migrateHistory(Database& database) {
+namespace {
+
+DatabaseError notOurs(const std::string& why) {
+  return DatabaseError{DatabaseError::Kind::kNotValid, why};
+}
+
+/// What a layout is made of: each object's kind, name and table, and each
+/// table's columns as SQLite reads them (names, types, defaults, keys). Its
+/// SQL text is not compared: the same layout may be written with other blanks.
+std::vector<std::string> layoutObjects(Database& database) {
+  std::vector<std::string> objects;
+  Statement schema = database.prepare(
+      "SELECT type, name, tbl_name FROM sqlite_schema ORDER BY type, name, tbl_name");
+  std::vector<std::string> tables;
+  while (schema.step()) {
+    objects.push_back(schema.text(0) + " " + schema.text(1) + " on " + schema.text(2));
+    if (schema.text(0) == "table") tables.push_back(schema.text(1));
+  }
+  for (const std::string& table : tables) {
+    Statement columns = database.prepare(
+        "SELECT cid, name, type, \"notnull\", quote(dflt_value), pk, hidden "
+        "FROM pragma_table_xinfo(?1) ORDER BY cid");
+    columns.bind(1, table);
+    while (columns.step()) {
+      std::string column = table + ":";
+      for (int i = 0; i < columns.columns(); ++i) column += " " + columns.text(i);
+      objects.push_back(std::move(column));
+    }
+  }
+  return objects;
+}
+
+/// The layout of `version` as this program makes it, made in memory.
+std::vector<std::string> layoutOfVersion(FileSystem& files, int version) {
+  Database made(files, ":memory:", DatabaseAccess::kReadWrite, 0);
+  for (int step = 1; step <= version; ++step) made.exec(layoutStep(step));
+  return layoutObjects(made);
+}
+
+/// The step to the checksummed layout rewrites every page with room for its
+/// checksum: SQLite makes that room only in a copy of the whole database.
+void reservePageChecksums(Database& database) {
+  if (database.reservedBytesPerPage() == kPageChecksumBytes) return;
+  database.reserveBytesPerPage(kPageChecksumBytes);
+  database.exec("VACUUM");
+}
+
+}  // namespace
+
+void checkLayoutIsOurs(Database& database, FileSystem& files, int version) {
+  if (version < 0 || version > kHistoryVersion) {
+    throw notOurs("layout version " + std::to_string(version) + " is none TALLIX made");
+  }
+  if (layoutObjects(database) != layoutOfVersion(files, version)) {
+    throw notOurs("its tables are not those of a TALLIX history");
+  }
+  if (database.singleInteger("PRAGMA page_size") != kHistoryPageSize) {
+    throw notOurs("its pages are not of TALLIX's size");
+  }
+  const bool checksummed = version >= kChecksumVersion;
+  if (checksummed && database.reservedBytesPerPage() != kPageChecksumBytes) {
+    throw notOurs("its pages carry no checksums");
+  }
+}
+
+int migrateHistory(Database& database, FileSystem& files,
+                   const std::function<void(Database&)>& whenMade) {
   const int found = historyVersion(database);
   if (found > kHistoryVersion) {
     throw DatabaseError{DatabaseError::Kind::kUnavailable,
                         "written by a later TALLIX (layout version " + std::to_string(found) +
                             "; this one knows " + std::to_string(kHistoryVersion) + ")"};
   }
+  if (found == 0) {
+    if (database.singleInteger("SELECT count(*) FROM sqlite_schema") != 0) {
+      throw notOurs("a database that is not a TALLIX history");
+    }
+    // A history made whole in one transaction, with what made it: a run cut
+    // off on the way leaves no history, not one without its first event.
+    database.reserveBytesPerPage(kPageChecksumBytes);
+    database.exec("PRAGMA page_size = " + std::to_string(kHistoryPageSize));
+    Transaction transaction(database);
+    for (int version = 1; version <= kHistoryVersion; ++version) database.exec(layoutStep(version));
+    database.exec("PRAGMA user_version = " + std::to_string(kHistoryVersion));
+    whenMade(database);
+    transaction.commit();
+    return found;
+  }
+  checkLayoutIsOurs(database, files, found);
   for (int version = found; version < kHistoryVersion; ++version) {
+    if (version + 1 == kChecksumVersion) reservePageChecksums(database);
     Transaction transaction(database);
     database.exec(layoutStep(version + 1));
+    if (version + 1 == kChecksumVersion) sealLogMarks(database);
     database.exec("PRAGMA user_version = " + std::to_string(version + 1));
     transaction.commit();
   }
+  if (found < kHistoryVersion) checkLayoutIsOurs(database, files, kHistoryVersion);
   return found;
 }

@@ -11,6 +11,7 @@
 
 #include "days/day_columns.h"
 #include "history/history_store.h"
+#include "history/open_history.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -12,8 +12,10 @@ namespace {
 
 DatabaseError::Kind kindOf(int result) {
   const int primary = result & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? DatabaseError::Kind::kNotValid
-                                                               : DatabaseError::Kind::kUnavailable;
+  // A page that fails its checksum is damage, as SQLite's own finds are.
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || result == SQLITE_IOERR_DATA
+             ? DatabaseError::Kind::kNotValid
+             : DatabaseError::Kind::kUnavailable;
 }
 
 /// Whether the operating system's reason says more than SQLite's own words.
@@ -49,7 +51,24 @@ Database::Database(FileSystem& files, const std::string& path, DatabaseAccess ac
     handle_ = nullptr;
     throw error;
   }
+  sqlite3_extended_result_codes(handle_, 1);
+  // A database that is not ours may hold what runs on reading: nothing of
+  // its schema is trusted, and nothing can write past SQLite's own checks.
+  sqlite3_db_config(handle_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(handle_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_busy_timeout(handle_, busyWaitMilliseconds);
+}
+
+int Database::reservedBytesPerPage() {
+  int reserved = -1;
+  const int result = sqlite3_file_control(handle_, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved);
+  if (result != SQLITE_OK) fail(result);
+  return reserved;
+}
+
+void Database::reserveBytesPerPage(int bytes) {
+  const int result = sqlite3_file_control(handle_, "main", SQLITE_FCNTL_RESERVE_BYTES, &bytes);
+  if (result != SQLITE_OK) fail(result);
 }
 
 Database::~Database() {

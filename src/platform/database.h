@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/page_checksums.h"
 
 /// A SQLite database file, through SQLite's C API and nothing else: the one
 /// place that calls it. SQLite reaches its files only through the
@@ -56,6 +57,14 @@ class Database {
   Statement prepare(std::string_view sql);
   /// The single integer the query `sql` returns (a PRAGMA's value, a count).
   std::int64_t singleInteger(std::string_view sql);
+
+  /// The bytes the database reserves at the end of each page: those of the
+  /// pages' checksums (`kPageChecksumBytes`) where they are kept. Read once
+  /// the database's first page has been.
+  int reservedBytesPerPage();
+  /// Asks for `bytes` at the end of each page of a database yet to be made,
+  /// or of the copy a VACUUM makes.
+  void reserveBytesPerPage(int bytes);
 
  private:
   friend class Statement;

@@ -8,9 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
+#include <string>
 
 #include "errors/error.h"
 #include "platform/guarded_open.h"
+#include "platform/page_checksums.h"
 
 namespace {
 
@@ -63,10 +66,16 @@ struct OpenFile {
     std::string path;
     FileSystem* files;
     bool deleteOnClose;
+    /// The database itself, not its journal or a file beside it: only its
+    /// pages carry checksums.
+    bool mainDatabase;
+    /// Its header reserves the checksums' bytes.
+    bool checksums;
   } * held;
 };
 
-DatabaseFile& fileOf(sqlite3_file* file) { return *reinterpret_cast<OpenFile*>(file)->held->file; }
+OpenFile::Held& heldOf(sqlite3_file* file) { return *reinterpret_cast<OpenFile*>(file)->held; }
+DatabaseFile& fileOf(sqlite3_file* file) { return *heldOf(file).file; }
 const char* pathOf(sqlite3_file* file) {
   return reinterpret_cast<OpenFile*>(file)->held->path.c_str();
 }
@@ -97,22 +106,51 @@ int fileClose(sqlite3_file* file) {
   });
 }
 
+/// Takes note of whether the database's header, read or about to be
+/// written, reserves the bytes of the pages' checksums.
+void noteHeader(OpenFile::Held& held, std::span<const char> bytes, sqlite3_int64 offset) {
+  if (held.mainDatabase && offset == 0 && bytes.size() >= 100) {
+    held.checksums = headerReservesChecksums(bytes);
+  }
+}
+
 int fileRead(sqlite3_file* file, void* buffer, int size, sqlite3_int64 offset) {
   return guarded(pathOf(file), SQLITE_IOERR_READ, [&] {
     char* bytes = static_cast<char*>(buffer);
     const auto wanted = static_cast<std::size_t>(size);
     const std::size_t got = fileOf(file).readAt(bytes, wanted, offset);
-    if (got == wanted) return SQLITE_OK;
-    // SQLite reads past the end of a file as zeros, and wants to be told.
-    std::memset(bytes + got, 0, wanted - got);
-    return SQLITE_IOERR_SHORT_READ;
+    if (got != wanted) {
+      // SQLite reads past the end of a file as zeros, and wants to be told.
+      std::memset(bytes + got, 0, wanted - got);
+      return SQLITE_IOERR_SHORT_READ;
+    }
+    OpenFile::Held& held = heldOf(file);
+    const std::span<const char> page(bytes, wanted);
+    noteHeader(held, page, offset);
+    if (held.checksums && isWholePage(offset, wanted) && !pageIsSealed(page, offset)) {
+      lastFailure = DatabaseFileFailure{
+          .name = nameOf(held.path),
+          .reason = "page " + std::to_string(offset / size + 1) + " fails its checksum",
+          .refused = true,
+      };
+      return SQLITE_IOERR_DATA;
+    }
+    return SQLITE_OK;
   });
 }
 
 int fileWrite(sqlite3_file* file, const void* buffer, int size, sqlite3_int64 offset) {
   return guarded(pathOf(file), SQLITE_IOERR_WRITE, [&] {
-    fileOf(file).writeAt(
-        std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(size)), offset);
+    const std::string_view bytes(static_cast<const char*>(buffer), static_cast<std::size_t>(size));
+    OpenFile::Held& held = heldOf(file);
+    noteHeader(held, bytes, offset);
+    if (!held.checksums || !isWholePage(offset, bytes.size())) {
+      fileOf(file).writeAt(bytes, offset);
+      return SQLITE_OK;
+    }
+    std::string sealed(bytes);
+    sealPage(sealed, offset);
+    fileOf(file).writeAt(sealed, offset);
     return SQLITE_OK;
   });
 }
@@ -210,6 +248,7 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
       held->file = held->files->openDatabaseFile(
           held->path, accessOf(flags), beside ? sqlite3_filename_database(name) : std::string());
       held->deleteOnClose = (flags & SQLITE_OPEN_DELETEONCLOSE) != 0;
+      held->mainDatabase = !beside;
     }
     reinterpret_cast<OpenFile*>(file)->held = held.release();
     file->pMethods = &kFileMethods;

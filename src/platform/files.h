@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,10 @@ class FileSystem {
 
   /// Whether something is at `path` (a link is something, wherever it leads).
   virtual bool entryExists(const std::string& path) const = 0;
+  /// What changes whenever the file at `path` is written by anyone: its
+  /// size, the system's change time and the file's identity, as one text;
+  /// nothing when there is no file.
+  virtual std::optional<std::string> changeStampOf(const std::string& path) const = 0;
 
   /// A text file to read from its start (the configuration file); one that is
   /// not a regular file is 75.
@@ -165,6 +170,7 @@ void renameByLinking(FileSystem& files, const std::string& from, const std::stri
 class PosixFileSystem final : public FileSystem {
  public:
   bool entryExists(const std::string& path) const override;
+  std::optional<std::string> changeStampOf(const std::string& path) const override;
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   std::unique_ptr<InputFile> openStandardInput() override;
   std::unique_ptr<InputFile> openLog(const std::string& path) override;

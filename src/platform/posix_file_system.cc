@@ -65,6 +65,15 @@ bool PosixFileSystem::entryExists(const std::string& path) const {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
+std::optional<std::string> PosixFileSystem::changeStampOf(const std::string& path) const {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+  // Nobody sets the change time back: a write by any program moves it.
+  return std::to_string(status.st_size) + " " + std::to_string(status.st_ctim.tv_sec) + "." +
+         std::to_string(status.st_ctim.tv_nsec) + " " + std::to_string(status.st_dev) + ":" +
+         std::to_string(status.st_ino);
+}
+
 std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& path) {
   Descriptor fd = openRegularForReading(path, WhenMissing::kFail, FileOperation::kOpen);
   return std::make_unique<PosixInputFile>(fd.release(), path);

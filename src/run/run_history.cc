@@ -5,6 +5,7 @@
 #include "console/console_lines.h"
 #include "days/day.h"
 #include "errors/error.h"
+#include "history/open_history.h"
 #include "platform/database.h"
 #include "records/file_names.h"
 
@@ -19,14 +20,19 @@ RunHistory::RunHistory(const Config& config, Platform& platform)
   lookup_.everyLog = missing_ || markedBehind_;
   lookup_.markOf = [this](int node) -> std::optional<LogMark> {
     asked_.at(static_cast<std::size_t>(node)) = true;
-    HistoryStore* store = opened();
-    if (store == nullptr) return std::nullopt;
-    try {
-      return store->logMark(node).value_or(LogMark{});
-    } catch (const DatabaseError& error) {
-      fail(error.reason);
-      return std::nullopt;
+    // A history found damaged on the way is begun anew: asked again, it
+    // has read nothing of the log.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      HistoryStore* store = opened();
+      if (store == nullptr) return std::nullopt;
+      try {
+        return store->logMark(node).value_or(LogMark{});
+      } catch (const DatabaseError& error) {
+        failed(error);
+        asked_.at(static_cast<std::size_t>(node)) = true;
+      }
     }
+    return std::nullopt;
   };
 }
 
@@ -56,6 +62,44 @@ void RunHistory::fail(const std::string& reason) {
   printText(platform_.console, reason);
   endLine(platform_.console);
   markBehind();
+}
+
+void RunHistory::failed(const DatabaseError& error) {
+  if (error.kind != DatabaseError::Kind::kNotValid || begunAnewOnce_) return fail(error.reason);
+  // Damage met half way: what this run gave the history goes with it, and
+  // the new one is filled from every log's first byte, by this run or, if it
+  // is cut off first, the next.
+  begunAnewOnce_ = true;
+  if (store_) {
+    try {
+      store_->rollback();
+    } catch (const DatabaseError&) {
+      // Closing the connection rolls back what is not committed.
+    }
+    store_.reset();
+  }
+  begun_ = false;
+  markBehind();
+  std::string kept;
+  try {
+    kept = keepInvalidHistory(path_, platform_.files, now());
+  } catch (const DatabaseError& keeping) {
+    return fail(keeping.reason);
+  }
+  beganAnew(kept);
+  asked_.assign(asked_.size(), false);
+  reads_.clear();
+  stateRestarted_ = false;
+}
+
+void RunHistory::beganAnew(const std::string& kept) {
+  beginStatusLine(platform_.console);
+  printText(platform_.console, "*** TALLIX.DB was not valid; kept as ");
+  printText(platform_.console, kept);
+  endLine(platform_.console);
+  // A history begun anew is filled from every log's first byte.
+  begunAnewMidRun_ = !lookup_.everyLog || begunAnewOnce_;
+  lookup_.everyLog = true;
 }
 
 void RunHistory::markBehind() {
@@ -89,15 +133,7 @@ HistoryStore* RunHistory::opened() {
       return &*store_;
     }
     OpenedHistory history = openHistory(path_, platform_.files, now());
-    if (history.keptInvalidAs) {
-      beginStatusLine(platform_.console);
-      printText(platform_.console, "*** TALLIX.DB was not valid; kept as ");
-      printText(platform_.console, *history.keptInvalidAs);
-      endLine(platform_.console);
-      // A history begun anew is filled from every log's first byte.
-      begunAnewMidRun_ = !lookup_.everyLog;
-      lookup_.everyLog = true;
-    }
+    if (history.keptInvalidAs) beganAnew(*history.keptInvalidAs);
     store_.emplace(std::move(history.store));
     // A run writes a few pages a day and node: a small cache keeps the
     // run's memory what it was without the history.
@@ -105,8 +141,9 @@ HistoryStore* RunHistory::opened() {
     store_->begin();
     begun_ = true;
   } catch (const DatabaseError& error) {
-    fail(error.reason);
-    return nullptr;
+    failed(error);
+    // Begun anew, the history is opened again.
+    return failed_ ? nullptr : opened();
   }
   return &*store_;
 }
@@ -135,7 +172,7 @@ void RunHistory::store(int node, const HistoryGain& gain) {
     }
     reads_.push_back({node, gain.bytesRead, gain.linesRead});
   } catch (const DatabaseError& error) {
-    fail(error.reason);
+    failed(error);
   }
 }
 
@@ -156,7 +193,7 @@ void RunHistory::commitRun(const std::string& mode, bool everyNode) {
                       .reads = reads_});
     commit();
   } catch (const DatabaseError& error) {
-    return fail(error.reason);
+    return failed(error);
   }
   // Every log was asked about: the history has caught up. Where only some
   // were, the mark stays, or is made, for the rest: a later run that covers
@@ -182,7 +219,7 @@ void RunHistory::commitBeforeTheLogs() {
   try {
     commit();
   } catch (const DatabaseError& error) {
-    fail(error.reason);
+    failed(error);
   }
 }
 
@@ -202,7 +239,7 @@ void RunHistory::commitReset(const std::string& detail, const std::string& begun
     }
     commit();
   } catch (const DatabaseError& error) {
-    return fail(error.reason);
+    return failed(error);
   }
   // The logs taken away were caught up before they went, where they could
   // be, and their successors are read from their first byte: nothing is left

@@ -55,6 +55,11 @@ class RunHistory {
  private:
   HistoryStore* opened();
   void fail(const std::string& reason);
+  /// A failure of the history: damage has it kept aside and begun anew, once
+  /// a run; anything else costs the history this run.
+  void failed(const DatabaseError& error);
+  /// Says that the history was kept as `kept` and begun anew.
+  void beganAnew(const std::string& kept);
   void commit();
   std::string now();
 
@@ -82,6 +87,8 @@ class RunHistory {
   std::vector<NodeRead> reads_;
   std::vector<bool> asked_ = std::vector<bool>(256, false);
   bool begunAnewMidRun_ = false;
+  /// Damage met in the middle of this run had the history begun anew.
+  bool begunAnewOnce_ = false;
   /// A log this run read from its start for TALLIX.DAT on the history's word.
   bool stateRestarted_ = false;
   /// Whether the mark stays once the run is committed.

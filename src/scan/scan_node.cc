@@ -94,6 +94,7 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
       (history->everyLog || position.logLength != stored.logLength || stateStart < length)) {
     mark = history->markOf(node);
   }
+  const bool sizeRuleSees = position.logLength < stored.logLength;
   const bool replaced = mark && wasReplaced(*log, length, *mark);
   // An earlier run found the log replaced and read it from its start for
   // TALLIX.DAT too, but was cut off between the history's commit and
@@ -101,19 +102,25 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
   const bool notedBefore =
       !replaced && mark &&
       mark->stateRecordBefore == history->stateRecords.at(static_cast<std::size_t>(node));
-  const bool sizeRuleSees = position.logLength < stored.logLength;
   // TALLIX.DAT reads the log from its start on the history's word where it
   // stood within what the history read: the fingerprint speaks for those
   // bytes. TALLIX.DAT past them read on while the history could not be kept,
   // maybe in this very log: for that only the size rule can tell. Until
   // TALLIX.DAT stores the node, the mark keeps the word.
+  // A mark past the log's end that the size rule does not confirm says the
+  // history read more of the log than TALLIX.DAT and the log's growth since
+  // allow: a mark that cannot be true, or a replacement only the history
+  // sees. The history reads the log from its start; the size rule alone
+  // speaks for TALLIX.DAT.
+  const bool pastTheEnd = mark && mark->readPosition - 1 > length;
   const bool restartedForState =
-      !sizeRuleSees && ((replaced && stateStart <= mark->readPosition - 1) || notedBefore);
+      !sizeRuleSees &&
+      ((replaced && !pastTheEnd && stateStart <= mark->readPosition - 1) || notedBefore);
   if (sizeRuleSees) {
     // The size rule sees it, and says so as it would without the history.
     position.readPosition = 1;
     statusLine(console, "*** Found NEW Activity Log for Node #", node, false);
-  } else if (replaced || notedBefore) {
+  } else if (restartedForState || (replaced && !pastTheEnd)) {
     if (restartedForState) position.readPosition = 1;
     statusLine(console, "*** Log #", node, false);
     printText(console, "was replaced; read from its start");

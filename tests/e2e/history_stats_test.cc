@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "history/history_store.h"
+#include "history/open_history.h"
 #include "support/e2e.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "history/history_store.h"
+#include "history/open_history.h"
 #include "platform/files.h"
 #include "stats/chart_drawing.h"
 #include "stats/chart_geometry.h"

@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 # forks, and a kill must reach the run, not the wrapper around it.
 libfaketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime.so.1$' | head -n 1)
 [ -n "$libfaketime" ] || { echo "libfaketime not found" >&2; exit 1; }
-export FAKETIME="$when"
+export FAKETIME="$when" NO_FAKE_STAT=1
 
 # Becomes TALLIX, run in a folder: started with &, $! is TALLIX itself.
 start() { cd "$1" && shift && LD_PRELOAD=$libfaketime exec "$tallix" "$@" >/dev/null 2>&1; }

@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 # The clock stands still, so the display files of two folders compare whole.
 libfaketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime.so.1$' | head -n 1)
 [ -n "$libfaketime" ] || { echo "libfaketime not found" >&2; exit 1; }
-export FAKETIME="2026-12-22 09:00:00"
+export FAKETIME="2026-12-22 09:00:00" NO_FAKE_STAT=1
 run() { (cd "$1" && LD_PRELOAD=$libfaketime "$tallix"); }
 
 # A BBS folder of one node whose log the first run has not read yet.

@@ -58,8 +58,10 @@ RunResult runProgram(const std::string& binary, const BbsFolder& folder, const s
                      const std::vector<std::string>& arguments) {
   // The clock library of faketime, preloaded straight away: the faketime
   // command would fork the program and share a semaphore between runs.
-  std::vector<std::string> words = {"env", "LD_PRELOAD=" + fakeClockLibrary(), "FAKETIME=" + when,
-                                    binary};
+  // File times as the system keeps them: the history tells a file another
+  // program wrote by its change time.
+  std::vector<std::string> words = {"env", "LD_PRELOAD=" + fakeClockLibrary(), "NO_FAKE_STAT=1",
+                                    "FAKETIME=" + when, binary};
   words.insert(words.end(), arguments.begin(), arguments.end());
   return runCommand(folder, words);
 }

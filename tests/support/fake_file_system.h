@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -71,6 +72,13 @@ class FakeFileSystem final : public FileSystem {
   const std::vector<Operation>& journal() const { return journal_; }
 
   bool entryExists(const std::string& path) const override { return exists(path); }
+  /// The fake's files have no change time: their bytes stand for it.
+  std::optional<std::string> changeStampOf(const std::string& path) const override {
+    const auto file = files.find(path);
+    if (file == files.end()) return std::nullopt;
+    return std::to_string(file->second.size()) + " " +
+           std::to_string(std::hash<std::string>{}(file->second));
+  }
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   /// The file `kStandardInput` of `files`, made by the test.
   std::unique_ptr<InputFile> openStandardInput() override;
