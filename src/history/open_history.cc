@@ -81,8 +81,11 @@ void setUp(Database& database, FileSystem& files, const std::string& path, const
   // the history, and TALLIX.DAT is replaced only after it.
   database.exec("PRAGMA synchronous = FULL");
   // The rollback journal, whoever set another mode: what readers and a run
-  // cut off rely on.
+  // cut off rely on. A database left in WAL mode is read, and turned back,
+  // holding it alone: its files keep no shared memory for WAL's readers.
+  database.exec("PRAGMA locking_mode = EXCLUSIVE");
   database.exec("PRAGMA journal_mode = DELETE");
+  database.exec("PRAGMA locking_mode = NORMAL");
   const int found = migrateHistory(database, files, [&](Database& made) {
     addEventTo(made, {.kind = EventKind::kBegunAnew, .started = now, .detail = keptDetail});
   });

@@ -41,10 +41,13 @@ DatabaseError errorOf(sqlite3* handle, int result) {
 Database::Database(FileSystem& files, const std::string& path, DatabaseAccess access,
                    int busyWaitMilliseconds) {
   forgetDatabaseFileFailure();
-  const int flags = access == DatabaseAccess::kReadOnly
-                        ? SQLITE_OPEN_READONLY
-                        : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  const int result = sqlite3_open_v2(path.c_str(), &handle_, flags, databaseFilesOf(files));
+  // A reader is a writer to SQLite, so that it plays back a journal a writer
+  // cut off left; its files take nothing of it.
+  const bool reading = access == DatabaseAccess::kReadOnly;
+  const int flags = reading ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int result =
+      sqlite3_open_v2(path.c_str(), &handle_, flags,
+                      reading ? databaseReaderFilesOf(files) : databaseFilesOf(files));
   if (result != SQLITE_OK) {
     DatabaseError error = errorOf(handle_, result);
     sqlite3_close(handle_);

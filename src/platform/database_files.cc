@@ -10,10 +10,12 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "errors/error.h"
 #include "platform/guarded_open.h"
 #include "platform/page_checksums.h"
+#include "platform/read_only_overlay.h"
 
 namespace {
 
@@ -226,12 +228,28 @@ const sqlite3_io_methods kFileMethods = {
     .xUnfetch = nullptr,
 };
 
-FileSystem& filesOf(sqlite3_vfs* vfs) { return *static_cast<FileSystem*>(vfs->pAppData); }
+/// What a VFS of ours serves: a file system, to a connection that writes or
+/// to one that only reads (`ReadOnlyOverlay`).
+struct Served {
+  FileSystem* files;
+  bool reading;
+};
+
+FileSystem& filesOf(sqlite3_vfs* vfs) { return *static_cast<Served*>(vfs->pAppData)->files; }
+bool reading(sqlite3_vfs* vfs) { return static_cast<Served*>(vfs->pAppData)->reading; }
 
 DatabaseFileAccess accessOf(int flags) {
   if ((flags & SQLITE_OPEN_READONLY) != 0) return DatabaseFileAccess::kReadOnly;
   return (flags & SQLITE_OPEN_CREATE) != 0 ? DatabaseFileAccess::kCreate
                                            : DatabaseFileAccess::kReadWrite;
+}
+
+/// A file a reader opens, as it stands on the disk; a file SQLite would make
+/// (none that a reader needs) is its own, in memory.
+std::unique_ptr<DatabaseFile> readOnlyIfThere(FileSystem& files, const std::string& path,
+                                              const std::string& database, bool create) {
+  if (create && !files.entryExists(path)) return nullptr;
+  return files.openDatabaseFile(path, DatabaseFileAccess::kReadOnly, database);
 }
 
 int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
@@ -245,8 +263,13 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
       held->path = name;
       // What SQLite keeps beside the database gets the database's access.
       const bool beside = (flags & SQLITE_OPEN_MAIN_DB) == 0;
-      held->file = held->files->openDatabaseFile(
-          held->path, accessOf(flags), beside ? sqlite3_filename_database(name) : std::string());
+      const std::string database = beside ? sqlite3_filename_database(name) : std::string();
+      if (reading(vfs)) {
+        held->file = std::make_unique<ReadOnlyOverlay>(
+            readOnlyIfThere(*held->files, held->path, database, (flags & SQLITE_OPEN_CREATE) != 0));
+      } else {
+        held->file = held->files->openDatabaseFile(held->path, accessOf(flags), database);
+      }
       held->deleteOnClose = (flags & SQLITE_OPEN_DELETEONCLOSE) != 0;
       held->mainDatabase = !beside;
     }
@@ -258,6 +281,8 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
 }
 
 int vfsDelete(sqlite3_vfs* vfs, const char* name, int /*syncFolder*/) {
+  // A reader's playback of a journal leaves it for its writer.
+  if (reading(vfs)) return SQLITE_OK;
   // The file system's deletion lasts through a power loss by itself.
   return guarded(name, SQLITE_IOERR_DELETE, [&] {
     try {
@@ -314,28 +339,28 @@ int vfsGetLastError(sqlite3_vfs*, int, char*) { return 0; }
 
 struct Registered {
   std::string name;
+  Served served;
   sqlite3_vfs vfs;
 };
 
-}  // namespace
-
-const char* databaseFilesOf(FileSystem& files) {
+const char* registeredFor(FileSystem& files, bool forReading) {
   static std::mutex mutex;
   // Kept for the process: a file system that goes leaves a VFS that nothing
   // opens through, one that comes where it stood takes that VFS over.
-  static std::map<FileSystem*, std::unique_ptr<Registered>> registered;
+  static std::map<std::pair<FileSystem*, bool>, std::unique_ptr<Registered>> registered;
   const std::lock_guard<std::mutex> hold(mutex);
-  std::unique_ptr<Registered>& entry = registered[&files];
+  std::unique_ptr<Registered>& entry = registered[{&files, forReading}];
   if (entry) return entry->name.c_str();
   entry = std::make_unique<Registered>();
   entry->name = "tallix-" + std::to_string(registered.size());
+  entry->served = Served{.files = &files, .reading = forReading};
   entry->vfs = sqlite3_vfs{
       .iVersion = 2,
       .szOsFile = sizeof(OpenFile),
       .mxPathname = 4096,
       .pNext = nullptr,
       .zName = entry->name.c_str(),
-      .pAppData = &files,
+      .pAppData = &entry->served,
       .xOpen = vfsOpen,
       .xDelete = vfsDelete,
       .xAccess = vfsAccess,
@@ -356,6 +381,12 @@ const char* databaseFilesOf(FileSystem& files) {
   if (sqlite3_vfs_register(&entry->vfs, 0) != SQLITE_OK) throw std::bad_alloc();
   return entry->name.c_str();
 }
+
+}  // namespace
+
+const char* databaseFilesOf(FileSystem& files) { return registeredFor(files, false); }
+
+const char* databaseReaderFilesOf(FileSystem& files) { return registeredFor(files, true); }
 
 void forgetDatabaseFileFailure() { lastFailure.reset(); }
 

@@ -18,6 +18,11 @@
 /// The name of the VFS over `files`, registered with SQLite at the first call
 /// for `files`; `files` must outlive every connection opened through it.
 const char* databaseFilesOf(FileSystem& files);
+/// The same for a connection that only reads: the files are opened read-only
+/// and stay as they are, and what SQLite writes stays in memory
+/// (`ReadOnlyOverlay`), so that it may read a database whose writer was cut
+/// off with a journal left to play back.
+const char* databaseReaderFilesOf(FileSystem& files);
 
 /// What the file system said when an operation of SQLite's last failed on
 /// this thread.

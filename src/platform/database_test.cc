@@ -170,3 +170,63 @@ TEST(Database, TheJournalHasTheDatabasesMode) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A database whose writer was cut off half way through a transaction that
+/// spilled pages into the file: the file and its hot journal, as the
+/// writer's death would leave them.
+void leaveACutOffWriter(TempFolder& folder) {
+  TempFolder writing;
+  {
+    Database database(files, writing.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+    database.exec("CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('before')");
+    database.exec("PRAGMA cache_size = 1");
+    Transaction transaction(database);
+    for (int i = 0; i < 200; ++i) {
+      database.exec("INSERT INTO t VALUES ('" + std::string(1000, 'n') + "')");
+    }
+    // The two files as they stand now, while the transaction is open.
+    folder.write("TALLIX.DB", writing.read("TALLIX.DB"));
+    folder.write("TALLIX.DB-journal", writing.read("TALLIX.DB-journal"));
+  }
+}
+
+TEST(Database, AReaderReadsPastAWritersHotJournalAndLeavesBothFilesAsTheyWere) {
+  TempFolder folder;
+  leaveACutOffWriter(folder);
+  const std::string file = folder.read("TALLIX.DB");
+  const std::string journal = folder.read("TALLIX.DB-journal");
+  ASSERT_FALSE(journal.empty());
+  for (int reading = 0; reading < 2; ++reading) {
+    Database reader(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0);
+    EXPECT_EQ(reader.singleInteger("SELECT count(*) FROM t"), 1);
+  }
+  EXPECT_EQ(folder.read("TALLIX.DB"), file);
+  EXPECT_EQ(folder.read("TALLIX.DB-journal"), journal);
+  // The writer's next opening plays the journal back for good.
+  Database writer(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+  EXPECT_EQ(writer.singleInteger("SELECT count(*) FROM t"), 1);
+  EXPECT_FALSE(folder.exists("TALLIX.DB-journal"));
+}
+
+TEST(Database, PagesCarryChecksumsOnceTheDatabaseReservesTheirBytes) {
+  TempFolder folder;
+  {
+    Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+    database.reserveBytesPerPage(kPageChecksumBytes);
+    database.exec("CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('" + std::string(3000, 'a') +
+                  "'), ('" + std::string(3000, 'b') + "')");
+    EXPECT_EQ(database.reservedBytesPerPage(), kPageChecksumBytes);
+  }
+  std::string bytes = folder.read("TALLIX.DB");
+  ASSERT_GE(bytes.size(), 3u * 4096);
+  bytes[2 * 4096 + 100] ^= 0x10;
+  folder.write("TALLIX.DB", bytes);
+  Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0);
+  const DatabaseError error = databaseErrorOf([&] { database.exec("SELECT * FROM t"); });
+  EXPECT_EQ(error.kind, Kind::kNotValid);
+  EXPECT_EQ(error.reason, "TALLIX.DB: page 3 fails its checksum");
+}
+
+}  // namespace
