@@ -144,6 +144,35 @@ TEST(HistoryStore, FindsAnEventByItsKindStartAndDetail) {
   EXPECT_FALSE(store.hasEvent(EventKind::kRun, kNow, "/RB"));
 }
 
+// A mark changed in any column, even through SQLite with every page's
+// checksum whole, fails its check: damage, never a word to TALLIX.DAT.
+TEST(HistoryStore, AMarkChangedInAnyColumnFailsItsCheck) {
+  const char* changes[] = {
+      "UPDATE logs SET fingerprint = x'0d0a1b'",
+      "UPDATE logs SET read_position = 3000000000",
+      "UPDATE logs SET node = 8",
+      "UPDATE logs SET day = '2026-12-22'",
+      "UPDATE logs SET last_stamp = NULL",
+      "UPDATE logs SET state_record_before = 1",
+      "UPDATE logs SET mark_check = mark_check + 1",
+  };
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    HistoryFolder folder;
+    const int node = std::string(change).find("node") != std::string::npos ? 8 : 7;
+    {
+      HistoryStore store = folder.open().store;
+      store.begin();
+      store.setLogMark(7, {1201, "\r\n\x1a", {day("2026-12-21"), 23 * 60 + 59}, std::nullopt});
+      store.commit();
+      store.database().exec(change);
+      const DatabaseError error = databaseErrorOf([&] { store.logMark(node); });
+      EXPECT_EQ(error.kind, DatabaseError::Kind::kNotValid);
+      EXPECT_EQ(error.reason, "the mark of log " + std::to_string(node) + " fails its check");
+    }
+  }
+}
+
 TEST(HistoryStore, KeepsEachLogsMarkWithAnyBytesAndTheDayRulesState) {
   HistoryFolder folder;
   const LogMark marks[] = {

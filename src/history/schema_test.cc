@@ -23,10 +23,9 @@ constexpr const char* kNow = "2026-12-23 09:00:00";
 /// layout here, made by the release before it.
 struct ReleasedLayout {
   int version;
-  std::string_view sql;
+  std::string sql;
 };
-const ReleasedLayout kReleasedLayouts[] = {
-    {1, R"sql(
+constexpr std::string_view kFirstLayout = R"sql(
 CREATE TABLE days (
   node INTEGER NOT NULL CHECK (node BETWEEN 1 AND 255),
   day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
@@ -110,7 +109,10 @@ CREATE TABLE run_logs (
   lines_read INTEGER NOT NULL,
   PRIMARY KEY (event, node)
 ) WITHOUT ROWID;
-)sql"},
+)sql";
+const ReleasedLayout kReleasedLayouts[] = {
+    {1, std::string(kFirstLayout)},
+    {2, std::string(kFirstLayout) + "ALTER TABLE logs ADD COLUMN state_record_before INTEGER;\n"},
 };
 
 Day day(const char* iso) { return *dayOfIsoText(iso); }
@@ -167,7 +169,8 @@ TEST(Schema, AHistoryOfEachReleasedLayoutIsBroughtUpWithEverythingItHeld) {
                  ")");
       older.exec("INSERT INTO days (node, day, doors) VALUES (3, '2026-12-22', 4)");
       older.exec(
-          "INSERT INTO logs VALUES (2, 1201, x'0d0a1a', '2026-12-21', '23:59');"
+          "INSERT INTO logs (node, read_position, fingerprint, day, last_stamp) "
+          "VALUES (2, 1201, x'0d0a1a', '2026-12-21', '23:59');"
           "INSERT INTO events (kind, started, ended, detail) "
           "VALUES ('run', '2026-12-21 23:59:00', '2026-12-21 23:59:01', 'scan');"
           "INSERT INTO run_logs VALUES (1, 2, 1200, 40)");
@@ -179,6 +182,8 @@ TEST(Schema, AHistoryOfEachReleasedLayoutIsBroughtUpWithEverythingItHeld) {
     Database& database = store.database();
     EXPECT_EQ(historyVersion(database), kHistoryVersion);
     EXPECT_EQ(layoutOf(database), currentLayout);
+    // Its pages were made over with room for their checksums.
+    EXPECT_EQ(database.reservedBytesPerPage(), kPageChecksumBytes);
 
     // Each column the older layout had keeps its count; a later one is 0.
     DayCounts expected;

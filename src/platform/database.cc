@@ -60,6 +60,8 @@ Database::Database(FileSystem& files, const std::string& path, DatabaseAccess ac
   sqlite3_db_config(handle_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(handle_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_busy_timeout(handle_, busyWaitMilliseconds);
+  // No statement of a reader's changes anything, even in memory.
+  if (reading) exec("PRAGMA query_only = 1");
 }
 
 int Database::reservedBytesPerPage() {
