@@ -181,7 +181,7 @@ TEST_P(DatabaseFaults, CostOnlyTheHistoryAndTheNextRunsCatchItUp) {
     hostGoesOn(folder);
     const std::string nextScreen = runIn(folder, "");
     const Outcome next = outcomeIn(folder);
-    const Kept history = historyKept(next, references.hostWentOn, nextScreen);
+    const Kept history = historyKept(next, references.hostWentOn, nextScreen, scenario);
     const Kept stateFile = stateFileKept(next, references.hostWentOn, nextScreen);
     ++figures.history[static_cast<std::size_t>(history)];
     ++figures.stateFile[static_cast<std::size_t>(stateFile)];

@@ -61,7 +61,7 @@ TEST_P(PowerCut, AtEverySyncPointLosesAndDoublesNothing) {
 
     const std::string screen = runIn(files, scenario.commandTail);
     const Outcome got = outcomeIn(files);
-    const Kept history = historyKept(got, expected, screen);
+    const Kept history = historyKept(got, expected, screen, scenario);
     const Kept stateFile = stateFileKept(got, expected, screen);
     ++figures.history[static_cast<std::size_t>(history)];
     ++figures.stateFile[static_cast<std::size_t>(stateFile)];
@@ -76,6 +76,8 @@ TEST_P(PowerCut, AtEverySyncPointLosesAndDoublesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PowerCut, ::testing::ValuesIn(kScenarios),
+                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Damaged, PowerCut, ::testing::Values(kScanOfADamagedHistory),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -90,6 +90,10 @@ History historyIn(const FakeFileSystem& folder) {
   history.logs = queryOf(folder,
                          "SELECT node, read_position, hex(fingerprint), day, last_stamp FROM logs "
                          "ORDER BY node");
+  history.events =
+      queryOf(folder,
+              "SELECT kind, started, node, detail FROM events WHERE kind = 'begun anew' "
+              "ORDER BY id");
   const std::string integrity = queryOf(folder, "PRAGMA integrity_check");
   history.loadable = integrity == "ok\n";
   const std::string calls = queryOf(
@@ -139,6 +143,12 @@ void historyLostToo(FakeFileSystem& files) {
   files.files.erase(kHistory);
 }
 
+void historyDamagedToo(FakeFileSystem& files) {
+  newLinesOnTwoNodesAndALogReplaced(files);
+  std::string& history = files.files.at(kHistory);
+  history.at(history.size() - 1000) ^= 0x20;
+}
+
 void nothingChanged(FakeFileSystem&) {}
 
 FakeFileSystem preparedRun(const Scenario& scenario) {
@@ -162,8 +172,11 @@ Outcome outcomeIn(const FakeFileSystem& files) {
   return {historyIn(files), bytesOf("data/TALLIX.DAT"), bytesOf("STATS.BBS")};
 }
 
-Kept historyKept(const Outcome& got, const Outcome& expected, const std::string& screen) {
-  if (!got.history.loadable || screen.find("TALLIX.DB was not valid") != std::string::npos) {
+Kept historyKept(const Outcome& got, const Outcome& expected, const std::string& screen,
+                 const Scenario& scenario) {
+  const bool damaged = scenario.before == historyDamagedToo;
+  if (!got.history.loadable ||
+      (!damaged && screen.find("TALLIX.DB was not valid") != std::string::npos)) {
     return Kept::kUnloadable;
   }
   if (got.history.calls < expected.history.calls) return Kept::kLost;

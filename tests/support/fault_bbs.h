@@ -37,9 +37,15 @@ std::string queryOf(const FakeFileSystem& folder, const std::string& sql);
 struct History {
   std::string days;
   std::string logs;
+  /// The histories begun anew, with the copy each kept: each is recorded
+  /// once, whatever cut a run off. (Runs, resets and replaced logs are events
+  /// of the run that records them, which a failure may keep from the history.)
+  std::string events;
   std::int64_t calls = 0;
   bool loadable = true;
-  bool operator==(const History& other) const { return days == other.days && logs == other.logs; }
+  bool operator==(const History& other) const {
+    return days == other.days && logs == other.logs && events == other.events;
+  }
 };
 History historyIn(const FakeFileSystem& folder);
 
@@ -52,6 +58,8 @@ const FakeFileSystem& scannedBbs();
 /// What the host did before the run under test.
 void newLinesOnTwoNodesAndALogReplaced(FakeFileSystem& files);
 void historyLostToo(FakeFileSystem& files);
+/// A page of the history damaged as a disk can damage it.
+void historyDamagedToo(FakeFileSystem& files);
 void nothingChanged(FakeFileSystem& files);
 /// After the run under test, the host goes on: new lines on every node, in a
 /// new log where a reset took the old one away.
@@ -70,6 +78,9 @@ inline const Scenario kScenarios[] = {
     {"ResetWithDeletion", "/RD", nothingChanged},
 };
 
+/// A scan that finds the history damaged, keeps it aside and begins it anew.
+inline const Scenario kScanOfADamagedHistory = {"ScanOfADamagedHistory", "", historyDamagedToo};
+
 /// The scanned BBS with what the host did before `scenario`'s run.
 FakeFileSystem preparedRun(const Scenario& scenario);
 
@@ -87,7 +98,9 @@ enum class Kept { kEqual, kLost, kDoubled, kOtherwise, kUnloadable };
 using KeptCounts = std::array<int, 5>;
 /// "lost 0, doubled 0, otherwise 0, unloadable 0".
 void printKept(const KeptCounts& counts, std::ostream* out);
-Kept historyKept(const Outcome& got, const Outcome& expected, const std::string& screen);
+/// A history said not valid is unloadable, but where the scenario damaged it.
+Kept historyKept(const Outcome& got, const Outcome& expected, const std::string& screen,
+                 const Scenario& scenario);
 Kept stateFileKept(const Outcome& got, const Outcome& expected, const std::string& screen);
 
 }  // namespace fault_bbs
