@@ -134,6 +134,36 @@ TEST(DamagedHistory, CostsOnlyTheHistoryWhichIsKeptAsideAndFilledAgainFromTheLog
   }
 }
 
+// Damage that the file's change time does not show, as a disk's own: the run
+// meets it half way, in the marks it reads, and begins the history anew then,
+// reading again the logs it had read for it before.
+TEST(DamagedHistory, DamageMetHalfWayThroughARunIsKeptAsideAndFilledAgain) {
+  BbsFolder reference;
+  prepare(reference);
+  runTallix(reference, kSecond);
+
+  BbsFolder folder;
+  prepare(folder);
+  const std::string logsPage = runCommand(folder, {"sqlite3", "-readonly", "TALLIX.DB",
+                                                   "SELECT pageno FROM dbstat WHERE name = 'logs'"})
+                                   .output;
+  flipBit(folder.pathOf("TALLIX.DB"), (std::stoi(logsPage) - 1) * 4096 + 4000, 1);
+  PosixFileSystem files;
+  std::string note = *files.changeStampOf(folder.pathOf("TALLIX.DB"));
+  note.resize(96, ' ');
+  folder.write("TALLIX.DB.checked", note);
+
+  const RunResult run = runTallix(folder, kSecond);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("*** TALLIX.DB was not valid; kept as TALLIX.DB.invalid"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(folder.read("TALLIX.DAT"), reference.read("TALLIX.DAT"));
+  EXPECT_EQ(folder.read("STATS.BBS"), reference.read("STATS.BBS"));
+  EXPECT_EQ(days(folder), days(reference));
+  EXPECT_FALSE(folder.exists("TALLIX.DB.behind"));
+}
+
 // A mark that says the history read past the log's end, made as a run makes
 // marks (its check and its page's checksum whole), cannot have TALLIX.DAT
 // read the log again: the size rule alone speaks for TALLIX.DAT.
