@@ -11,35 +11,12 @@
 #include "history/open_history.h"
 #include "history/schema.h"
 #include "support/database_error.h"
+#include "support/history_folder.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-constexpr const char* kNow = "2026-12-23 09:00:00";
-
-Day day(const char* iso) { return *dayOfIsoText(iso); }
-
-/// A history in a temporary folder, opened as a run opens it.
-struct HistoryFolder : TempFolder {
-  std::string file = pathOf("TALLIX.DB");
-  PosixFileSystem files;
-  OpenedHistory open() { return openHistory(file, files, kNow); }
-};
-
-DayCounts someCounts(std::int64_t scale) {
-  DayCounts counts;
-  counts.speed[3] = 2 * scale;
-  counts.speed[11] = scale;
-  counts.weekday[1] = 3 * scale;
-  counts.hour[23] = 5 * scale;
-  counts.newUsers = scale;
-  counts.messages = 7 * scale;
-  counts.uploads = 11 * scale;
-  counts.downloads = 13 * scale;
-  counts.doors = 17 * scale;
-  counts.minutesLogged = 19 * scale;
-  return counts;
-}
+constexpr const char* kNow = HistoryFolder::kNow;
 
 std::int64_t eventCount(HistoryStore& store, const char* kind) {
   Statement count = store.database().prepare("SELECT count(*) FROM events WHERE kind = ?1");

@@ -9,34 +9,13 @@
 
 #include "history/schema.h"
 #include "support/database_error.h"
+#include "support/file_damage.h"
+#include "support/history_folder.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-constexpr const char* kNow = "2026-12-23 09:00:00";
-
-Day day(const char* iso) { return *dayOfIsoText(iso); }
-
-/// A history in a temporary folder, opened as a run opens it.
-struct HistoryFolder : TempFolder {
-  std::string file = pathOf("TALLIX.DB");
-  PosixFileSystem files;
-  OpenedHistory open() { return openHistory(file, files, kNow); }
-};
-
-DayCounts someCounts(std::int64_t scale) {
-  DayCounts counts;
-  counts.speed[3] = 2 * scale;
-  counts.hour[23] = 5 * scale;
-  counts.minutesLogged = 19 * scale;
-  return counts;
-}
-
-void overwriteFrom(const std::string& path, std::streamoff offset, std::size_t size) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekp(offset);
-  file << std::string(size, '\xee');
-}
+constexpr const char* kNow = HistoryFolder::kNow;
 
 TEST(OpenHistory, AnInvalidFileIsKeptUnderTheFirstFreeNameAndBegunAnew) {
   struct Case {
@@ -81,14 +60,6 @@ std::string aWholeHistory(HistoryFolder& folder) {
   return folder.read("TALLIX.DB");
 }
 
-void flipBit(const std::string& path, std::streamoff offset, int bit) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekg(offset);
-  const char byte = static_cast<char>(file.get() ^ (1 << bit));
-  file.seekp(offset);
-  file.put(byte);
-}
-
 TEST(OpenHistory, DamageAnywhereIsFoundAtOpeningWhenTheFileIsNotAsTallixLeftIt) {
   struct Case {
     const char* name;
@@ -99,8 +70,10 @@ TEST(OpenHistory, DamageAnywhereIsFoundAtOpeningWhenTheFileIsNotAsTallixLeftIt) 
        [](const std::string& f) { flipBit(f, 3 * 4096 + 700, 3); }},
       {"a bit flipped in a count's byte",
        [](const std::string& f) { flipBit(f, 2 * 4096 - 40, 0); }},
-      {"a page zeroed", [](const std::string& f) { overwriteFrom(f, 4096, 4096); }},
-      {"the first page overwritten", [](const std::string& f) { overwriteFrom(f, 100, 200); }},
+      {"a page zeroed",
+       [](const std::string& f) { overwriteAt(f, 4096, std::string(4096, '\xee')); }},
+      {"the first page overwritten",
+       [](const std::string& f) { overwriteAt(f, 100, std::string(200, '\xee')); }},
       {"a negative layout version", [](const std::string& f) { flipBit(f, 60, 7); }},
   };
   for (const Case& each : cases) {

@@ -46,15 +46,18 @@ std::string RunHistory::now() {
   return historyMoment(today, platform_.clock.timeText());
 }
 
-void RunHistory::fail(const std::string& reason) {
-  if (store_) {
-    try {
-      store_->rollback();
-    } catch (const DatabaseError&) {
-      // Nothing uncommitted is kept either way.
-    }
-    store_.reset();
+void RunHistory::closeUncommitted() {
+  if (!store_) return;
+  try {
+    store_->rollback();
+  } catch (const DatabaseError&) {
+    // Closing the connection rolls back what is not committed either way.
   }
+  store_.reset();
+}
+
+void RunHistory::fail(const std::string& reason) {
+  closeUncommitted();
   failed_ = true;
   begun_ = false;
   beginStatusLine(platform_.console);
@@ -70,14 +73,7 @@ void RunHistory::failed(const DatabaseError& error) {
   // the new one is filled from every log's first byte, by this run or, if it
   // is cut off first, the next.
   begunAnewOnce_ = true;
-  if (store_) {
-    try {
-      store_->rollback();
-    } catch (const DatabaseError&) {
-      // Closing the connection rolls back what is not committed.
-    }
-    store_.reset();
-  }
+  closeUncommitted();
   begun_ = false;
   markBehind();
   std::string kept;

@@ -55,6 +55,8 @@ class RunHistory {
  private:
   HistoryStore* opened();
   void fail(const std::string& reason);
+  /// Closes the store, with nothing of what it did not commit.
+  void closeUncommitted();
   /// A failure of the history: damage has it kept aside and begun anew, once
   /// a run; anything else costs the history this run.
   void failed(const DatabaseError& error);

@@ -12,6 +12,7 @@
 #include "history/open_history.h"
 #include "support/console_lines.h"
 #include "support/e2e.h"
+#include "support/file_damage.h"
 
 namespace {
 
@@ -48,20 +49,6 @@ void prepare(const BbsFolder& folder) {
   }
 }
 
-void flipBit(const std::string& path, std::streamoff offset, int bit) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekg(offset);
-  const char byte = static_cast<char>(file.get() ^ (1 << bit));
-  file.seekp(offset);
-  file.put(byte);
-}
-
-void overwrite(const std::string& path, std::streamoff offset, const std::string& bytes) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekp(offset);
-  file << bytes;
-}
-
 std::string days(const BbsFolder& folder) {
   return runCommand(folder,
                     {"sqlite3", "-readonly", "TALLIX.DB", "select * from days order by node, day"})
@@ -88,9 +75,10 @@ TEST(DamagedHistory, CostsOnlyTheHistoryWhichIsKeptAsideAndFilledAgainFromTheLog
        [&](const BbsFolder& f) { flipBit(f.path() + db, 5 * 4096 + 1234, 2); }},
       {"a bit flipped in the layout version, making it negative",
        [&](const BbsFolder& f) { flipBit(f.path() + db, 60, 7); }},
-      {"bytes overwritten", [&](const BbsFolder& f) { overwrite(f.path() + db, 9000, "garbage"); }},
+      {"bytes overwritten",
+       [&](const BbsFolder& f) { overwriteAt(f.path() + db, 9000, "garbage"); }},
       {"a page zeroed",
-       [&](const BbsFolder& f) { overwrite(f.path() + db, 4096, std::string(4096, '\0')); }},
+       [&](const BbsFolder& f) { overwriteAt(f.path() + db, 4096, std::string(4096, '\0')); }},
       {"cut short",
        [&](const BbsFolder& f) { std::filesystem::resize_file(f.path() + db, 4096 + 100); }},
       {"a huge layout version", sql("PRAGMA user_version = 2000000000")},
