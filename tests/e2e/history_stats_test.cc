@@ -212,7 +212,8 @@ TEST(HistoryStats, FaultsAreOneLineAndAnExitStatus) {
       {"no history yet", "", {"--days"}, 1,
        "tallix-stats: TALLIX.DB: unable to open database file: No such file or directory\n"},
       {"a file that is no database", "just text\r\n", {"--months"}, 1,
-       "tallix-stats: TALLIX.DB: file is not a database\n"},
+       "tallix-stats: TALLIX.DB is damaged; the next run of tallix keeps it aside and begins it "
+       "anew\n"},
       {"a history named that is not there", "", {"--days", "OLD.DB"}, 1,
        "tallix-stats: OLD.DB: unable to open database file: No such file or directory\n"},
       {"two queries", "", {"--days", "--events"}, 2,
