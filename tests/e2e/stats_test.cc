@@ -339,4 +339,36 @@ TEST(StatsCommandLine, WorksInTheFolderNamedByC) {
   EXPECT_EQ(result.output, fixture("stats/demo.csv"));
 }
 
+// The report over the widest range costs what the history's own days cost:
+// the range is brought within them before anything is drawn or summed, so
+// its page and pictures are those of the history's own range.
+TEST(StatsHtml, TheWidestRangeIsTheHistorysOwn) {
+  DemoFolder folder;
+  const RunResult days = runStats(folder, {"--days", "--json"});
+  ASSERT_EQ(days.status, 0) << days.errors;
+  const Json rows = Json::parse(days.output)["rows"];
+  ASSERT_FALSE(rows.empty());
+  const std::string first = rows.front()["date"];
+  const std::string last = rows.back()["date"];
+  const std::vector<std::string> widest = {"--begin", "0001-01-01", "--end", "9999-12-31"};
+  const std::vector<std::string> own = {"--begin", first, "--end", last};
+
+  std::vector<std::string> arguments = {"--html"};
+  arguments.insert(arguments.end(), widest.begin(), widest.end());
+  const RunResult wide = runStats(folder, arguments);
+  ASSERT_EQ(wide.status, 0) << wide.errors;
+  arguments = {"--html"};
+  arguments.insert(arguments.end(), own.begin(), own.end());
+  EXPECT_EQ(wide.output, runStats(folder, arguments).output);
+  EXPECT_NE(wide.output.find("Calls per day, " + first + " to " + last), std::string::npos);
+
+  for (const auto& range : {widest, own}) {
+    arguments = {"--png", range == widest ? "widest.png" : "own.png", "--days"};
+    arguments.insert(arguments.end(), range.begin(), range.end());
+    const RunResult picture = runStats(folder, arguments);
+    ASSERT_EQ(picture.status, 0) << picture.errors;
+  }
+  EXPECT_EQ(folder.read("widest.png"), folder.read("own.png"));
+}
+
 }  // namespace
