@@ -3,8 +3,9 @@
 # the time of --events in each form (table, --json, --csv) over EVENTS
 # events, and of the web page and the table of days over the widest range
 # (--begin 0001-01-01 --end 9999-12-31) against the history's own range. The
-# goals: the events' memory flat in their number, the widest range costing
-# what the history's own days cost.
+# goals: the events' memory flat in their number (when they were recorded in
+# time order, as runs record them), the widest range costing what the
+# history's own days cost.
 #
 #   bench/stats_bounds.sh [BUILD_DIR] [EVENTS]
 #
@@ -31,8 +32,8 @@ at "@2026-12-22 10:00:00" "$build/tallix" >/dev/null
 sqlite3 TALLIX.DB "
   WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $events)
   INSERT INTO events (kind, started, ended, detail)
-    SELECT 'run', datetime('2020-01-01', '+' || (i * 300) || ' seconds'),
-           datetime('2020-01-01', '+' || (i * 300 + 1) || ' seconds'), 'scan' FROM n;
+    SELECT 'run', datetime('2027-01-01', '+' || (i * 300) || ' seconds'),
+           datetime('2027-01-01', '+' || (i * 300 + 1) || ' seconds'), 'scan' FROM n;
   INSERT OR IGNORE INTO run_logs (event, node, bytes_read, lines_read)
     SELECT id, 1, id * 100, id FROM events WHERE kind = 'run';"
 
@@ -50,6 +51,10 @@ echo "$events events in the history"
 measure "--events (table)" --events
 measure "--events --json" --events --json
 measure "--events --csv" --events --csv
+# One event recorded after its moment (by hand): the events are sorted by
+# SQLite, in memory.
+sqlite3 TALLIX.DB "INSERT INTO events (kind, started, detail) VALUES ('reset', '2027-01-01 00:00:00', '/RE')"
+measure "--events --json, one out of order" --events --json
 first=$(sqlite3 TALLIX.DB "SELECT min(day) FROM days")
 last=$(sqlite3 TALLIX.DB "SELECT max(day) FROM days")
 measure "--html, the history's own range" --html --begin "$first" --end "$last"

@@ -91,6 +91,21 @@ std::vector<PeriodRow> rowsOf(Statement& statement, Period period, const History
   return rows;
 }
 
+/// Whether the events' ids follow their moments, as a run records them:
+/// then the table's own order is theirs, read as it lies. SQLite would sort
+/// them otherwise, in a temporary file that this program's files keep in
+/// memory, the whole table at once.
+bool recordedInTimeOrder(Database& database) {
+  Statement moments = database.prepare("SELECT started FROM events ORDER BY id");
+  std::string latest;
+  while (moments.step()) {
+    std::string started = moments.text(0);
+    if (started < latest) return false;
+    latest = std::move(started);
+  }
+  return true;
+}
+
 EventKind eventKindOf(const std::string& name) {
   for (EventKind kind : {EventKind::kRun, EventKind::kReset, EventKind::kReplacedLog}) {
     if (eventKindName(kind) == name) return kind;
@@ -175,8 +190,8 @@ void forEachHistoryEvent(Database& database, const HistoryFilter& filter,
       "AND (?3 IS NULL OR substr(started, 1, 10) <= ?3) "
       "AND (?1 IS NULL OR node = ?1 OR (node IS NULL AND kind <> 'run') "
       "OR EXISTS (SELECT 1 FROM run_logs WHERE run_logs.event = events.id "
-      "AND run_logs.node = ?1)) "
-      "ORDER BY started, id");
+      "AND run_logs.node = ?1)) " +
+      std::string(recordedInTimeOrder(database) ? "ORDER BY id" : "ORDER BY started, id"));
   bindFilter(events, filter);
   Statement reads = database.prepare(
       "SELECT node, bytes_read, lines_read FROM run_logs "

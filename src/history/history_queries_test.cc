@@ -216,6 +216,40 @@ TEST(HistoryQueries, EventsInTheRangeAndOfTheNode) {
   EXPECT_EQ(lastDays[1].reads, (std::vector<NodeRead>{{1, 10, 1}}));
 }
 
+// A run records events as they happen, so their ids follow their moments
+// and they are read as they lie; one recorded later than its moment (a
+// reset that a later run finished) still comes in its place, ties in the
+// order they were recorded.
+TEST(HistoryQueries, EventsComeInTheOrderOfTheirMoments) {
+  for (bool late : {false, true}) {
+    SCOPED_TRACE(late ? "one recorded late" : "all in order");
+    SmallHistory history;
+    {
+      PosixFileSystem files;
+      HistoryStore store = openHistory(history.file, files, "2026-12-24 08:00:00").store;
+      store.begin();
+      store.addEvent({EventKind::kReset,
+                      late ? "2026-12-21 08:00:01" : "2026-12-24 08:00:00",
+                      "",
+                      "/RD",
+                      {},
+                      {}});
+      store.commit();
+    }
+    Database database = openHistoryForReading(realFiles, history.file);
+    std::vector<std::string> moments;
+    for (const HistoryEvent& event : historyEvents(database, {})) {
+      moments.push_back(event.started + " " + event.detail);
+    }
+    const std::string reset = late ? "2026-12-21 08:00:01 /RD" : "2026-12-24 08:00:00 /RD";
+    std::vector<std::string> expected = {"2025-11-30 08:00:00 ", "2026-12-01 08:00:00 scan",
+                                         "2026-12-21 08:00:01 ", "2026-12-22 08:00:00 /RB",
+                                         "2026-12-23 08:00:00 scan"};
+    expected.insert(late ? expected.begin() + 3 : expected.end(), reset);
+    EXPECT_EQ(moments, expected);
+  }
+}
+
 TEST(HistoryQueries, ReadingNeverCreatesOrWritesAndRefusesWhatIsNoHistory) {
   TempFolder folder;
   EXPECT_THROW(openHistoryForReading(realFiles, folder.pathOf("TALLIX.DB")), DatabaseError);

@@ -321,11 +321,11 @@ TEST(HistoryStatsBounds, HalfAMillionEventsComeOutWholeInEveryForm) {
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                     std::to_string(kEvents) +
                     ") INSERT INTO events (kind, started, ended, detail) "
-                    "SELECT 'run', datetime('2020-01-01', '+' || (i * 60) || ' seconds'), "
-                    "datetime('2020-01-01', '+' || (i * 60 + 1) || ' seconds'), 'scan' FROM n; "
+                    "SELECT 'run', datetime('2027-01-01', '+' || (i * 60) || ' seconds'), "
+                    "datetime('2027-01-01', '+' || (i * 60 + 1) || ' seconds'), 'scan' FROM n; "
                     "INSERT INTO run_logs (event, node, bytes_read, lines_read) "
-                    "SELECT id, 1, id, 1 FROM events WHERE started < '2021';");
-  // The fixture's four events come first in the table of events (ids 1 to 4).
+                    "SELECT id, 1, id, 1 FROM events WHERE started >= '2027';");
+  // After the fixture's four events (ids 1 to 4), as a run records them.
   constexpr std::int64_t kBytesRead = (kEvents + 4) * (kEvents + 5) / 2 - 10 + 2000;
   constexpr std::size_t kAll = kEvents + 4;
 
@@ -333,10 +333,10 @@ TEST(HistoryStatsBounds, HalfAMillionEventsComeOutWholeInEveryForm) {
   ASSERT_EQ(csv.status, 0) << csv.errors;
   const std::vector<std::string> rows = linesOf(folder.read("events.csv"));
   ASSERT_EQ(rows.size(), kAll + 1);
-  EXPECT_EQ(rows[1], "run,2020-01-01 00:01:00,2020-01-01 00:01:01,,5,1,scan");
-  EXPECT_EQ(rows[kEvents], "run,2020-12-13 05:20:00,2020-12-13 05:20:01,,500004,1,scan");
-  EXPECT_EQ(rows[kEvents + 1], "begun anew,2026-11-30 08:00:00,,,,,");
-  EXPECT_EQ(rows.back(), "reset,2026-12-23 07:00:00,,,,,/RB");
+  EXPECT_EQ(rows[1], "begun anew,2026-11-30 08:00:00,,,,,");
+  EXPECT_EQ(rows[4], "reset,2026-12-23 07:00:00,,,,,/RB");
+  EXPECT_EQ(rows[5], "run,2027-01-01 00:01:00,2027-01-01 00:01:01,,5,1,scan");
+  EXPECT_EQ(rows.back(), "run,2027-12-14 05:20:00,2027-12-14 05:20:01,,500004,1,scan");
   std::int64_t bytesRead = 0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const std::string& row = rows[i];
@@ -353,15 +353,15 @@ TEST(HistoryStatsBounds, HalfAMillionEventsComeOutWholeInEveryForm) {
   EXPECT_TRUE(Json::accept(document));
   EXPECT_EQ(occurrences(document, "\"kind\": "), kAll);
   EXPECT_EQ(occurrences(document, "\"bytes_read\": "), kEvents + 2);
-  EXPECT_TRUE(document.ends_with("\"detail\": \"/RB\",\n      \"logs\": []\n    }\n  ]\n}\n"));
+  EXPECT_TRUE(document.ends_with("\"lines_read\": 1\n        }\n      ]\n    }\n  ]\n}\n"));
 
   const RunResult table = runStats(folder, {"--events", "-o", "events.txt"});
   ASSERT_EQ(table.status, 0) << table.errors;
   const std::vector<std::string> lines = linesOf(folder.read("events.txt"));
   ASSERT_EQ(lines.size(), kAll + 2);
   EXPECT_EQ(
-      lines[2],
-      "2020-01-01 00:01:00 2020-01-01 00:01:01          run               5          1   scan");
+      lines[6],
+      "2027-01-01 00:01:00 2027-01-01 00:01:01          run               5          1   scan");
 }
 
 // The widest range costs what the history's own days cost: it is brought
