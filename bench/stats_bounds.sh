@@ -3,9 +3,9 @@
 # the time of --events in each form (table, --json, --csv) over EVENTS
 # events, and of the web page and the table of days over the widest range
 # (--begin 0001-01-01 --end 9999-12-31) against the history's own range. The
-# goals: the events' memory flat in their number (when they were recorded in
-# time order, as runs record them), the widest range costing what the
-# history's own days cost.
+# goals: the events' memory flat in their number (but for those recorded
+# after their moment, few), the widest range costing what the history's own
+# days cost.
 #
 #   bench/stats_bounds.sh [BUILD_DIR] [EVENTS]
 #
@@ -51,10 +51,10 @@ echo "$events events in the history"
 measure "--events (table)" --events
 measure "--events --json" --events --json
 measure "--events --csv" --events --csv
-# One event recorded after its moment (by hand): the events are sorted by
-# SQLite, in memory.
+# One event recorded after its moment, as a run's event follows the replaced
+# logs it met: it is held and merged into its place.
 sqlite3 TALLIX.DB "INSERT INTO events (kind, started, detail) VALUES ('reset', '2027-01-01 00:00:00', '/RE')"
-measure "--events --json, one out of order" --events --json
+measure "--events --json, one recorded late" --events --json
 first=$(sqlite3 TALLIX.DB "SELECT min(day) FROM days")
 last=$(sqlite3 TALLIX.DB "SELECT max(day) FROM days")
 measure "--html, the history's own range" --html --begin "$first" --end "$last"

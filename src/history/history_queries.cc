@@ -91,27 +91,62 @@ std::vector<PeriodRow> rowsOf(Statement& statement, Period period, const History
   return rows;
 }
 
-/// Whether the events' ids follow their moments, as a run records them:
-/// then the table's own order is theirs, read as it lies. SQLite would sort
-/// them otherwise, in a temporary file that this program's files keep in
-/// memory, the whole table at once.
-bool recordedInTimeOrder(Database& database) {
-  Statement moments = database.prepare("SELECT started FROM events ORDER BY id");
-  std::string latest;
-  while (moments.step()) {
-    std::string started = moments.text(0);
-    if (started < latest) return false;
-    latest = std::move(started);
-  }
-  return true;
-}
-
 EventKind eventKindOf(const std::string& name) {
   for (EventKind kind : {EventKind::kRun, EventKind::kReset, EventKind::kReplacedLog}) {
     if (eventKindName(kind) == name) return kind;
   }
   return EventKind::kBegunAnew;
 }
+
+/// The ids of the events recorded after a later moment than their own (a
+/// run's event follows the replaced logs it met, a reset a later run
+/// finished follows that run's events), oldest id first: every other event
+/// comes in the order of its moment when read by id.
+std::vector<std::int64_t> eventsRecordedLate(Database& database) {
+  Statement moments = database.prepare("SELECT id, started FROM events ORDER BY id");
+  std::vector<std::int64_t> late;
+  std::string latest;
+  while (moments.step()) {
+    std::string started = moments.text(1);
+    if (started < latest) {
+      late.push_back(moments.integer(0));
+    } else {
+      latest = std::move(started);
+    }
+  }
+  return late;
+}
+
+/// Resets and a history begun anew name no node: they concern every log.
+constexpr std::string_view kEventsOfTheFilter =
+    "SELECT id, kind, started, ended, node, detail FROM events "
+    "WHERE (?2 IS NULL OR substr(started, 1, 10) >= ?2) "
+    "AND (?3 IS NULL OR substr(started, 1, 10) <= ?3) "
+    "AND (?1 IS NULL OR node = ?1 OR (node IS NULL AND kind <> 'run') "
+    "OR EXISTS (SELECT 1 FROM run_logs WHERE run_logs.event = events.id "
+    "AND run_logs.node = ?1)) ";
+
+/// The events statement's current event, with what it read from `reads`.
+HistoryEvent currentEvent(Statement& events, Statement& reads, const HistoryFilter& filter) {
+  HistoryEvent event;
+  event.kind = eventKindOf(events.text(1));
+  event.started = events.text(2);
+  event.ended = events.text(3);
+  if (!events.isNull(4)) event.node = static_cast<int>(events.integer(4));
+  event.detail = events.text(5);
+  reads.bind(1, events.integer(0));
+  if (filter.node) reads.bind(2, std::int64_t{*filter.node});
+  while (reads.step()) {
+    event.reads.push_back({static_cast<int>(reads.integer(0)), reads.integer(1), reads.integer(2)});
+  }
+  reads.reset();
+  return event;
+}
+
+struct LateEvent {
+  std::int64_t id;
+  HistoryEvent event;
+};
 
 }  // namespace
 
@@ -183,35 +218,43 @@ HistoryFilter withinHistory(const HistoryFilter& filter, const std::optional<His
 
 void forEachHistoryEvent(Database& database, const HistoryFilter& filter,
                          const std::function<void(const HistoryEvent&)>& each) {
-  // Resets and a history begun anew name no node: they concern every log.
-  Statement events = database.prepare(
-      "SELECT id, kind, started, ended, node, detail FROM events "
-      "WHERE (?2 IS NULL OR substr(started, 1, 10) >= ?2) "
-      "AND (?3 IS NULL OR substr(started, 1, 10) <= ?3) "
-      "AND (?1 IS NULL OR node = ?1 OR (node IS NULL AND kind <> 'run') "
-      "OR EXISTS (SELECT 1 FROM run_logs WHERE run_logs.event = events.id "
-      "AND run_logs.node = ?1)) " +
-      std::string(recordedInTimeOrder(database) ? "ORDER BY id" : "ORDER BY started, id"));
-  bindFilter(events, filter);
+  // Sorting by moment in SQL would sort the whole table, in a temporary file
+  // that the history's files keep in memory. Read by id, the events come in
+  // the order of their moments but for the few recorded late, which are
+  // held and merged into their places: the memory is that of those few.
   Statement reads = database.prepare(
       "SELECT node, bytes_read, lines_read FROM run_logs "
       "WHERE event = ?1 AND (?2 IS NULL OR node = ?2) ORDER BY node");
-  while (events.step()) {
-    HistoryEvent event;
-    event.kind = eventKindOf(events.text(1));
-    event.started = events.text(2);
-    event.ended = events.text(3);
-    if (!events.isNull(4)) event.node = static_cast<int>(events.integer(4));
-    event.detail = events.text(5);
-    reads.bind(1, events.integer(0));
-    if (filter.node) reads.bind(2, std::int64_t{*filter.node});
-    while (reads.step()) {
-      event.reads.push_back(
-          {static_cast<int>(reads.integer(0)), reads.integer(1), reads.integer(2)});
+  const std::vector<std::int64_t> lateIds = eventsRecordedLate(database);
+  std::vector<LateEvent> late;
+  {
+    Statement one = database.prepare(std::string(kEventsOfTheFilter) + "AND id = ?4");
+    for (std::int64_t id : lateIds) {
+      bindFilter(one, filter);
+      one.bind(4, id);
+      if (one.step()) late.push_back({id, currentEvent(one, reads, filter)});
+      one.reset();
     }
-    reads.reset();
-    each(event);
   }
+  std::stable_sort(late.begin(), late.end(), [](const LateEvent& a, const LateEvent& b) {
+    return a.event.started < b.event.started;
+  });
+  auto nextLate = late.begin();
+  Statement events = database.prepare(std::string(kEventsOfTheFilter) + "ORDER BY id");
+  bindFilter(events, filter);
+  while (events.step()) {
+    const std::int64_t id = events.integer(0);
+    if (std::binary_search(lateIds.begin(), lateIds.end(), id)) continue;
+    const std::string started = events.text(2);
+    for (; nextLate != late.end(); ++nextLate) {
+      const bool before = nextLate->event.started < started ||
+                          (nextLate->event.started == started && nextLate->id < id);
+      if (!before) break;
+      each(nextLate->event);
+    }
+    each(currentEvent(events, reads, filter));
+  }
+  for (; nextLate != late.end(); ++nextLate) each(nextLate->event);
 }
 
 std::vector<HistoryEvent> historyEvents(Database& database, const HistoryFilter& filter) {

@@ -216,13 +216,13 @@ TEST(HistoryQueries, EventsInTheRangeAndOfTheNode) {
   EXPECT_EQ(lastDays[1].reads, (std::vector<NodeRead>{{1, 10, 1}}));
 }
 
-// A run records events as they happen, so their ids follow their moments
-// and they are read as they lie; one recorded later than its moment (a
-// reset that a later run finished) still comes in its place, ties in the
-// order they were recorded.
+// Events are mostly recorded in the order of their moments, and are read as
+// they lie; those recorded later than their moment (a run's event after the
+// replaced logs it met, a reset that a later run finished) still come in
+// their places, ties in the order they were recorded, under every filter.
 TEST(HistoryQueries, EventsComeInTheOrderOfTheirMoments) {
   for (bool late : {false, true}) {
-    SCOPED_TRACE(late ? "one recorded late" : "all in order");
+    SCOPED_TRACE(late ? "two recorded late" : "all in order");
     SmallHistory history;
     {
       PosixFileSystem files;
@@ -234,19 +234,37 @@ TEST(HistoryQueries, EventsComeInTheOrderOfTheirMoments) {
                       "/RD",
                       {},
                       {}});
+      store.addEvent({EventKind::kRun,
+                      late ? "2026-12-01 08:00:00" : "2026-12-24 08:00:01",
+                      "2026-12-24 08:00:02",
+                      "late",
+                      {},
+                      {{1, 3, 1}, {2, 7, 1}}});
       store.commit();
     }
     Database database = openHistoryForReading(realFiles, history.file);
-    std::vector<std::string> moments;
-    for (const HistoryEvent& event : historyEvents(database, {})) {
-      moments.push_back(event.started + " " + event.detail);
+    const auto moments = [&](const HistoryFilter& filter) {
+      std::vector<std::string> texts;
+      for (const HistoryEvent& event : historyEvents(database, filter)) {
+        texts.push_back(event.started.substr(5) + " " + event.detail +
+                        (event.reads.empty() ? "" : " " + std::to_string(event.reads[0].node)));
+      }
+      return texts;
+    };
+    if (late) {
+      EXPECT_EQ(moments({}), (std::vector<std::string>{"11-30 08:00:00 ", "12-01 08:00:00 scan 1",
+                                                       "12-01 08:00:00 late 1", "12-21 08:00:01 ",
+                                                       "12-21 08:00:01 /RD", "12-22 08:00:00 /RB",
+                                                       "12-23 08:00:00 scan 1"}));
+      EXPECT_EQ(moments({2, day("2026-12-01"), day("2026-12-21")}),
+                (std::vector<std::string>{"12-01 08:00:00 scan 2", "12-01 08:00:00 late 2",
+                                          "12-21 08:00:01 ", "12-21 08:00:01 /RD"}));
+    } else {
+      EXPECT_EQ(moments({}), (std::vector<std::string>{
+                                 "11-30 08:00:00 ", "12-01 08:00:00 scan 1", "12-21 08:00:01 ",
+                                 "12-22 08:00:00 /RB", "12-23 08:00:00 scan 1",
+                                 "12-24 08:00:00 /RD", "12-24 08:00:01 late 1"}));
     }
-    const std::string reset = late ? "2026-12-21 08:00:01 /RD" : "2026-12-24 08:00:00 /RD";
-    std::vector<std::string> expected = {"2025-11-30 08:00:00 ", "2026-12-01 08:00:00 scan",
-                                         "2026-12-21 08:00:01 ", "2026-12-22 08:00:00 /RB",
-                                         "2026-12-23 08:00:00 scan"};
-    expected.insert(late ? expected.begin() + 3 : expected.end(), reset);
-    EXPECT_EQ(moments, expected);
   }
 }
 
