@@ -371,4 +371,25 @@ TEST(StatsHtml, TheWidestRangeIsTheHistorysOwn) {
   EXPECT_EQ(folder.read("widest.png"), folder.read("own.png"));
 }
 
+// Counts near the largest integer (a damaged or crafted history) saturate
+// in the page's sums and charts, and a note says so, instead of failing.
+TEST(StatsHtml, SumsPastTheLargestCountSaturateAndSaySo) {
+  DemoFolder folder;
+  const RunResult changed =
+      runCommand(folder, {"sqlite3", "TALLIX.DB",
+                          "UPDATE days SET calls_28800 = 9223372036854775807, hour_09 = "
+                          "9223372036854775807, minutes_logged = 9223372036854775807"});
+  ASSERT_EQ(changed.status, 0) << changed.errors;
+  const std::string note = "tallix-stats: a sum passed 9223372036854775807 and is shown as that\n";
+  const RunResult page = runStats(folder, {"--html"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.errors, note);
+  EXPECT_NE(page.output.find("<td>9223372036854775807</td>"), std::string::npos);
+  for (const char* chart : {"--days", "--months", "--hours"}) {
+    const RunResult picture = runStats(folder, {"--png", "chart.png", chart});
+    EXPECT_EQ(picture.status, 0) << chart;
+    EXPECT_EQ(picture.errors, note) << chart;
+  }
+}
+
 }  // namespace
