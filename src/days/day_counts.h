@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 
 #include "days/day.h"
@@ -28,11 +29,23 @@ struct DayCounts {
   bool operator==(const DayCounts&) const = default;
 };
 
+/// The largest count: a sum that would pass it stays at it.
+inline constexpr std::int64_t kLargestCount = std::numeric_limits<std::int64_t>::max();
+
+/// `a` + `b`, exact while it lies within the counts' range, otherwise the
+/// end of the range it passed (a damaged or crafted history may hold any
+/// count).
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b);
+
 /// All calls: the sum of the speed classes, as the display file's total.
 std::int64_t callsOf(const DayCounts& counts);
 
-/// Adds `more` to `counts`, count by count.
+/// Adds `more` to `counts`, count by count, each sum saturating.
 void addCounts(DayCounts& counts, const DayCounts& more);
+
+/// Whether any count, or the calls, stands at the largest count: a sum that
+/// saturated, which a form says it shows as that.
+bool reachesLargestCount(const DayCounts& counts);
 
 /// Days of one node's log and what each held, in date order.
 using DaysCounted = std::map<Day, DayCounts>;

@@ -9,12 +9,11 @@ namespace {
 
 using std::chrono::sys_days;
 
-std::string sumsOfCounts() {
+std::string countColumns() {
   std::string list;
   for (const DayColumn& column : kDayColumns) {
-    list += ", sum(";
+    list += ", ";
     list += column.name;
-    list += ")";
   }
   return list;
 }
@@ -38,12 +37,16 @@ std::size_t keyLength(Period period) {
   return 10;
 }
 
-/// The query of every period's sums; `order` and `limit` follow the grouping.
-std::string periodSql(Period period, std::string_view order, bool limited) {
-  std::string sql = "SELECT substr(day, 1, " + std::to_string(keyLength(period)) + ") AS period" +
-                    sumsOfCounts() + " FROM days WHERE " + std::string(kFilterCondition) +
-                    " GROUP BY period ORDER BY " + std::string(order);
-  if (limited) sql += " LIMIT ?4";
+/// The filter's rows of days, node by node, in day order: a period's rows
+/// follow one another. They are summed here rather than by SQL's sum(), which
+/// fails a whole query on a sum past the largest integer: these sums
+/// saturate.
+constexpr std::string_view kDaysInOrder = "SELECT day{} FROM days WHERE {} ORDER BY day";
+
+std::string daysInOrderSql() {
+  std::string sql(kDaysInOrder);
+  sql.replace(sql.find("{}"), 2, countColumns());
+  sql.replace(sql.find("{}"), 2, kFilterCondition);
   return sql;
 }
 
@@ -72,17 +75,19 @@ int daysWithin(std::string_view key, const HistoryFilter& filter) {
   return static_cast<int>((sys_days(last) - sys_days(first)).count()) + 1;
 }
 
-std::vector<PeriodRow> rowsOf(Statement& statement, const HistoryFilter& filter) {
+/// One row per period of the statement's days, each period's counts summed.
+std::vector<PeriodRow> rowsOf(Statement& statement, Period period, const HistoryFilter& filter) {
   std::vector<PeriodRow> rows;
   while (statement.step()) {
-    PeriodRow row;
-    row.period = statement.text(0);
+    const std::string key = statement.text(0).substr(0, keyLength(period));
+    if (rows.empty() || rows.back().period != key) rows.push_back({key, {}, 0});
+    DayCounts counts;
     for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
-      countOf(row.counts, kDayColumns[i]) = statement.integer(static_cast<int>(i + 1));
+      countOf(counts, kDayColumns[i]) = statement.integer(static_cast<int>(i + 1));
     }
-    row.days = daysWithin(row.period, filter);
-    rows.push_back(std::move(row));
+    addCounts(rows.back().counts, counts);
   }
+  for (PeriodRow& row : rows) row.days = daysWithin(row.period, filter);
   return rows;
 }
 
@@ -92,6 +97,56 @@ EventKind eventKindOf(const std::string& name) {
   }
   return EventKind::kBegunAnew;
 }
+
+/// The ids of the events recorded after a later moment than their own (a
+/// run's event follows the replaced logs it met, a reset a later run
+/// finished follows that run's events), oldest id first: every other event
+/// comes in the order of its moment when read by id.
+std::vector<std::int64_t> eventsRecordedLate(Database& database) {
+  Statement moments = database.prepare("SELECT id, started FROM events ORDER BY id");
+  std::vector<std::int64_t> late;
+  std::string latest;
+  while (moments.step()) {
+    std::string started = moments.text(1);
+    if (started < latest) {
+      late.push_back(moments.integer(0));
+    } else {
+      latest = std::move(started);
+    }
+  }
+  return late;
+}
+
+/// Resets and a history begun anew name no node: they concern every log.
+constexpr std::string_view kEventsOfTheFilter =
+    "SELECT id, kind, started, ended, node, detail FROM events "
+    "WHERE (?2 IS NULL OR substr(started, 1, 10) >= ?2) "
+    "AND (?3 IS NULL OR substr(started, 1, 10) <= ?3) "
+    "AND (?1 IS NULL OR node = ?1 OR (node IS NULL AND kind <> 'run') "
+    "OR EXISTS (SELECT 1 FROM run_logs WHERE run_logs.event = events.id "
+    "AND run_logs.node = ?1)) ";
+
+/// The events statement's current event, with what it read from `reads`.
+HistoryEvent currentEvent(Statement& events, Statement& reads, const HistoryFilter& filter) {
+  HistoryEvent event;
+  event.kind = eventKindOf(events.text(1));
+  event.started = events.text(2);
+  event.ended = events.text(3);
+  if (!events.isNull(4)) event.node = static_cast<int>(events.integer(4));
+  event.detail = events.text(5);
+  reads.bind(1, events.integer(0));
+  if (filter.node) reads.bind(2, std::int64_t{*filter.node});
+  while (reads.step()) {
+    event.reads.push_back({static_cast<int>(reads.integer(0)), reads.integer(1), reads.integer(2)});
+  }
+  reads.reset();
+  return event;
+}
+
+struct LateEvent {
+  std::int64_t id;
+  HistoryEvent event;
+};
 
 }  // namespace
 
@@ -126,48 +181,91 @@ double usagePercent(const PeriodRow& row) {
 }
 
 std::vector<PeriodRow> periodRows(Database& database, Period period, const HistoryFilter& filter) {
-  Statement statement = database.prepare(periodSql(period, "period", false));
+  Statement statement = database.prepare(daysInOrderSql());
   bindFilter(statement, filter);
-  return rowsOf(statement, filter);
+  return rowsOf(statement, period, filter);
 }
 
 std::vector<PeriodRow> busiestDays(Database& database, int count, const HistoryFilter& filter) {
-  Statement statement = database.prepare(periodSql(Period::kDay, "sum(calls) DESC, period", true));
-  bindFilter(statement, filter);
-  statement.bind(4, std::int64_t{count});
-  return rowsOf(statement, filter);
+  std::vector<PeriodRow> days = periodRows(database, Period::kDay, filter);
+  // Stable: of two days with the same calls, the earlier stays first.
+  std::stable_sort(days.begin(), days.end(), [](const PeriodRow& a, const PeriodRow& b) {
+    return callsOf(a.counts) > callsOf(b.counts);
+  });
+  if (days.size() > static_cast<std::size_t>(count)) days.resize(static_cast<std::size_t>(count));
+  return days;
 }
 
-std::vector<HistoryEvent> historyEvents(Database& database, const HistoryFilter& filter) {
-  // Resets and a history begun anew name no node: they concern every log.
-  Statement events = database.prepare(
-      "SELECT id, kind, started, ended, node, detail FROM events "
-      "WHERE (?2 IS NULL OR substr(started, 1, 10) >= ?2) "
-      "AND (?3 IS NULL OR substr(started, 1, 10) <= ?3) "
-      "AND (?1 IS NULL OR node = ?1 OR (node IS NULL AND kind <> 'run') "
-      "OR EXISTS (SELECT 1 FROM run_logs WHERE run_logs.event = events.id "
-      "AND run_logs.node = ?1)) "
-      "ORDER BY started, id");
-  bindFilter(events, filter);
+std::optional<HistoryDays> historyDays(Database& database) {
+  Statement statement = database.prepare("SELECT min(day), max(day) FROM days");
+  if (!statement.step() || statement.isNull(0)) return std::nullopt;
+  const std::optional<Day> first = dayOfIsoText(statement.text(0));
+  const std::optional<Day> last = dayOfIsoText(statement.text(1));
+  if (!first || !last) return std::nullopt;
+  return HistoryDays{*first, *last};
+}
+
+HistoryFilter withinHistory(const HistoryFilter& filter, const std::optional<HistoryDays>& days) {
+  HistoryFilter within = filter;
+  if (!days) {
+    // No day holds anything: a range of both ends is its first day alone.
+    if (within.begin && within.end) within.end = within.begin;
+    return within;
+  }
+  if (within.begin && sys_days(*within.begin) < sys_days(days->first)) within.begin = days->first;
+  if (within.end && sys_days(*within.end) > sys_days(days->last)) within.end = days->last;
+  if (within.begin && within.end && sys_days(*within.begin) > sys_days(*within.end)) {
+    // The range holds none of the history's days: its first day alone, which
+    // holds none either.
+    within.begin = filter.begin;
+    within.end = filter.begin;
+  }
+  return within;
+}
+
+void forEachHistoryEvent(Database& database, const HistoryFilter& filter,
+                         const std::function<void(const HistoryEvent&)>& each) {
+  // Sorting by moment in SQL would sort the whole table, in a temporary file
+  // that the history's files keep in memory. Read by id, the events come in
+  // the order of their moments but for the few recorded late, which are
+  // held and merged into their places: the memory is that of those few.
   Statement reads = database.prepare(
       "SELECT node, bytes_read, lines_read FROM run_logs "
       "WHERE event = ?1 AND (?2 IS NULL OR node = ?2) ORDER BY node");
-  std::vector<HistoryEvent> found;
-  while (events.step()) {
-    HistoryEvent event;
-    event.kind = eventKindOf(events.text(1));
-    event.started = events.text(2);
-    event.ended = events.text(3);
-    if (!events.isNull(4)) event.node = static_cast<int>(events.integer(4));
-    event.detail = events.text(5);
-    reads.bind(1, events.integer(0));
-    if (filter.node) reads.bind(2, std::int64_t{*filter.node});
-    while (reads.step()) {
-      event.reads.push_back(
-          {static_cast<int>(reads.integer(0)), reads.integer(1), reads.integer(2)});
+  const std::vector<std::int64_t> lateIds = eventsRecordedLate(database);
+  std::vector<LateEvent> late;
+  {
+    Statement one = database.prepare(std::string(kEventsOfTheFilter) + "AND id = ?4");
+    for (std::int64_t id : lateIds) {
+      bindFilter(one, filter);
+      one.bind(4, id);
+      if (one.step()) late.push_back({id, currentEvent(one, reads, filter)});
+      one.reset();
     }
-    reads.reset();
-    found.push_back(std::move(event));
   }
+  std::stable_sort(late.begin(), late.end(), [](const LateEvent& a, const LateEvent& b) {
+    return a.event.started < b.event.started;
+  });
+  auto nextLate = late.begin();
+  Statement events = database.prepare(std::string(kEventsOfTheFilter) + "ORDER BY id");
+  bindFilter(events, filter);
+  while (events.step()) {
+    const std::int64_t id = events.integer(0);
+    if (std::binary_search(lateIds.begin(), lateIds.end(), id)) continue;
+    const std::string started = events.text(2);
+    for (; nextLate != late.end(); ++nextLate) {
+      const bool before = nextLate->event.started < started ||
+                          (nextLate->event.started == started && nextLate->id < id);
+      if (!before) break;
+      each(nextLate->event);
+    }
+    each(currentEvent(events, reads, filter));
+  }
+  for (; nextLate != late.end(); ++nextLate) each(nextLate->event);
+}
+
+std::vector<HistoryEvent> historyEvents(Database& database, const HistoryFilter& filter) {
+  std::vector<HistoryEvent> found;
+  forEachHistoryEvent(database, filter, [&](const HistoryEvent& event) { found.push_back(event); });
   return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,13 +46,34 @@ struct PeriodRow {
 /// Over several nodes it can pass 100, as the display file's percentage can.
 double usagePercent(const PeriodRow& row);
 
-/// One row per period that has activity, oldest first.
+/// One row per period that has activity, oldest first. Sums that would pass
+/// the largest count stay at it (`kLargestCount`).
 std::vector<PeriodRow> periodRows(Database& database, Period period, const HistoryFilter& filter);
 
 /// The `count` days with the most calls, busiest first (the earlier of two
 /// days with the same calls first).
 std::vector<PeriodRow> busiestDays(Database& database, int count, const HistoryFilter& filter);
 
-/// The events in the filter's days, oldest first; with a node, the events of
-/// that node and the runs that read its log (with only its reads).
+/// The first and the last day the history holds, over every node; nothing
+/// when it holds no day.
+struct HistoryDays {
+  Day first;
+  Day last;
+};
+std::optional<HistoryDays> historyDays(Database& database);
+
+/// The filter with its begin and end brought within the history's days, so
+/// that a range drawn or summed day by day costs no more than the history's
+/// own days: an earlier begin becomes the first day, a later end the last.
+/// A range that holds none of the history's days becomes its first day
+/// alone. What is not given stays so.
+HistoryFilter withinHistory(const HistoryFilter& filter, const std::optional<HistoryDays>& days);
+
+/// Each event in the filter's days, oldest first, handed to `each` as it is
+/// read; with a node, the events of that node and the runs that read its
+/// log (with only its reads).
+void forEachHistoryEvent(Database& database, const HistoryFilter& filter,
+                         const std::function<void(const HistoryEvent&)>& each);
+
+/// The same events, all together.
 std::vector<HistoryEvent> historyEvents(Database& database, const HistoryFilter& filter);

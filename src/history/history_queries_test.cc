@@ -113,6 +113,84 @@ TEST(HistoryQueries, UsageIsTheShareOfThePeriodsMinutes) {
   EXPECT_DOUBLE_EQ(usagePercent(months[1]), 2160 * 100.0 / (1440 * 31));
 }
 
+// A damaged or crafted history may hold counts near the largest integer:
+// their sums stay at it rather than failing the query, and stay exact below
+// it, past where a double would round.
+TEST(HistoryQueries, SumsSaturateAtTheLargestCountAndAreExactBelowIt) {
+  TempFolder folder;
+  const std::string file = folder.pathOf("TALLIX.DB");
+  constexpr std::int64_t kPastDoubles = (std::int64_t{1} << 53) + 1;
+  {
+    PosixFileSystem files;
+    HistoryStore store = openHistory(file, files, "2026-12-01 08:00:00").store;
+    store.begin();
+    store.addToDay(1, day("2026-12-01"), calls(kLargestCount - 1, kPastDoubles));
+    store.addToDay(2, day("2026-12-01"), calls(5, 2));
+    store.addToDay(1, day("2026-12-02"), calls(1, kLargestCount));
+    store.commit();
+  }
+  Database database = openHistoryForReading(realFiles, file);
+  const std::vector<PeriodRow> days = periodRows(database, Period::kDay, {});
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[0].counts.speed[3], kLargestCount);
+  EXPECT_EQ(callsOf(days[0].counts), kLargestCount);
+  EXPECT_EQ(days[0].counts.minutesLogged, kPastDoubles + 2);
+  EXPECT_TRUE(reachesLargestCount(days[0].counts));
+  const std::vector<PeriodRow> months = periodRows(database, Period::kMonth, {});
+  ASSERT_EQ(months.size(), 1u);
+  EXPECT_EQ(months[0].counts.minutesLogged, kLargestCount);
+  EXPECT_EQ(callsOf(months[0].counts), kLargestCount);
+  EXPECT_EQ(summaries(busiestDays(database, 1, {})),
+            (std::vector<Summary>{{"2026-12-01", kLargestCount, 1}}));
+}
+
+TEST(HistoryQueries, ARangeIsBroughtWithinTheHistorysDays) {
+  SmallHistory history;
+  Database database = openHistoryForReading(realFiles, history.file);
+  const std::optional<HistoryDays> days = historyDays(database);
+  ASSERT_TRUE(days);
+  EXPECT_EQ(days->first, day("2025-11-30"));
+  EXPECT_EQ(days->last, day("2026-12-31"));
+
+  struct Case {
+    const char* name;
+    std::optional<HistoryDays> days;
+    std::optional<Day> begin, end;
+    std::optional<Day> withinBegin, withinEnd;
+  };
+  const std::optional<Day> none;
+  const Case cases[] = {
+      {"nothing given stays so", days, none, none, none, none},
+      {"the widest range is the history's", days, day("0001-01-01"), day("9999-12-31"),
+       day("2025-11-30"), day("2026-12-31")},
+      {"a range within stays", days, day("2026-01-01"), day("2026-06-30"), day("2026-01-01"),
+       day("2026-06-30")},
+      {"a begin alone", days, day("1900-01-01"), none, day("2025-11-30"), none},
+      {"an end alone", days, none, day("9999-12-31"), none, day("2026-12-31")},
+      {"a range after the history is its first day", days, day("3000-01-01"), day("9999-12-31"),
+       day("3000-01-01"), day("3000-01-01")},
+      {"a range before the history is its first day", days, day("0001-01-01"), day("2000-01-01"),
+       day("0001-01-01"), day("0001-01-01")},
+      {"no days at all", std::nullopt, day("0001-01-01"), day("9999-12-31"), day("0001-01-01"),
+       day("0001-01-01")},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const HistoryFilter within = withinHistory({3, each.begin, each.end}, each.days);
+    EXPECT_EQ(within.node, 3);
+    EXPECT_EQ(within.begin, each.withinBegin);
+    EXPECT_EQ(within.end, each.withinEnd);
+  }
+
+  TempFolder empty;
+  {
+    PosixFileSystem files;
+    openHistory(empty.pathOf("TALLIX.DB"), files, "2026-12-01 08:00:00");
+  }
+  Database nothing = openHistoryForReading(realFiles, empty.pathOf("TALLIX.DB"));
+  EXPECT_FALSE(historyDays(nothing));
+}
+
 TEST(HistoryQueries, EventsInTheRangeAndOfTheNode) {
   SmallHistory history;
   Database database = openHistoryForReading(realFiles, history.file);
@@ -137,6 +215,58 @@ TEST(HistoryQueries, EventsInTheRangeAndOfTheNode) {
       historyEvents(database, {{}, day("2026-12-22"), day("2026-12-23")});
   ASSERT_EQ(lastDays.size(), 2u);
   EXPECT_EQ(lastDays[1].reads, (std::vector<NodeRead>{{1, 10, 1}}));
+}
+
+// Events are mostly recorded in the order of their moments, and are read as
+// they lie; those recorded later than their moment (a run's event after the
+// replaced logs it met, a reset that a later run finished) still come in
+// their places, ties in the order they were recorded, under every filter.
+TEST(HistoryQueries, EventsComeInTheOrderOfTheirMoments) {
+  for (bool late : {false, true}) {
+    SCOPED_TRACE(late ? "two recorded late" : "all in order");
+    SmallHistory history;
+    {
+      PosixFileSystem files;
+      HistoryStore store = openHistory(history.file, files, "2026-12-24 08:00:00").store;
+      store.begin();
+      store.addEvent({EventKind::kReset,
+                      late ? "2026-12-21 08:00:01" : "2026-12-24 08:00:00",
+                      "",
+                      "/RD",
+                      {},
+                      {}});
+      store.addEvent({EventKind::kRun,
+                      late ? "2026-12-01 08:00:00" : "2026-12-24 08:00:01",
+                      "2026-12-24 08:00:02",
+                      "late",
+                      {},
+                      {{1, 3, 1}, {2, 7, 1}}});
+      store.commit();
+    }
+    Database database = openHistoryForReading(realFiles, history.file);
+    const auto moments = [&](const HistoryFilter& filter) {
+      std::vector<std::string> texts;
+      for (const HistoryEvent& event : historyEvents(database, filter)) {
+        texts.push_back(event.started.substr(5) + " " + event.detail +
+                        (event.reads.empty() ? "" : " " + std::to_string(event.reads[0].node)));
+      }
+      return texts;
+    };
+    if (late) {
+      EXPECT_EQ(moments({}), (std::vector<std::string>{"11-30 08:00:00 ", "12-01 08:00:00 scan 1",
+                                                       "12-01 08:00:00 late 1", "12-21 08:00:01 ",
+                                                       "12-21 08:00:01 /RD", "12-22 08:00:00 /RB",
+                                                       "12-23 08:00:00 scan 1"}));
+      EXPECT_EQ(moments({2, day("2026-12-01"), day("2026-12-21")}),
+                (std::vector<std::string>{"12-01 08:00:00 scan 2", "12-01 08:00:00 late 2",
+                                          "12-21 08:00:01 ", "12-21 08:00:01 /RD"}));
+    } else {
+      EXPECT_EQ(moments({}), (std::vector<std::string>{
+                                 "11-30 08:00:00 ", "12-01 08:00:00 scan 1", "12-21 08:00:01 ",
+                                 "12-22 08:00:00 /RB", "12-23 08:00:00 scan 1",
+                                 "12-24 08:00:00 /RD", "12-24 08:00:01 late 1"}));
+    }
+  }
 }
 
 TEST(HistoryQueries, ReadingNeverCreatesOrWritesAndRefusesWhatIsNoHistory) {

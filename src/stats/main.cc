@@ -60,6 +60,16 @@ void print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+/// The notes gathered so far, each on its own line of standard error.
+void printNotes(std::string& notes) {
+  for (std::size_t start = 0; start < notes.size();) {
+    std::size_t end = notes.find('\n', start) + 1;
+    print(stderr, "tallix-stats: " + notes.substr(start, end - start));
+    start = end;
+  }
+  notes.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,13 +86,12 @@ int main(int argc, char** argv) {
     }
     std::string notes;
     PosixFileSystem files;
-    const std::string output = statsOutput(commandLine, notes, files);
-    for (std::size_t start = 0; start < notes.size();) {
-      std::size_t end = notes.find('\n', start) + 1;
-      print(stderr, "tallix-stats: " + notes.substr(start, end - start));
-      start = end;
-    }
-    print(stdout, output);
+    // The notes come before the report's text, which comes a piece at a time.
+    writeStatsOutput(commandLine, notes, files, [&](std::string_view bytes) {
+      printNotes(notes);
+      print(stdout, bytes);
+    });
+    printNotes(notes);
     return std::fflush(stdout) == 0 ? 0 : 1;
   } catch (const UsageError& error) {
     print(stderr, usageErrorLine("tallix-stats", error) + "\n");

@@ -5,6 +5,7 @@
 
 #include "days/day_columns.h"
 #include "display/speed_labels.h"
+#include "stats/csv_field.h"
 #include "stats/form_numbers.h"
 #include "stats/text_grid.h"
 
@@ -155,8 +156,9 @@ std::string periodCsv(const PeriodQuery& query, const std::vector<PeriodRow>& ro
   std::string out;
   appendCsvRow(out, header);
   for (const PeriodRow& row : rows) {
-    // The layout holds a day to digits and "-": nothing to quote.
-    GridRow cells = {row.period, std::to_string(callsOf(row.counts))};
+    // The period is the one text: the counts are numbers, a negative one
+    // (which a damaged history may hold) data, not a formula.
+    GridRow cells = {csvText(row.period), std::to_string(callsOf(row.counts))};
     for (const DayColumn& column : kDayColumns) {
       cells.push_back(std::to_string(countOf(row.counts, column)));
     }

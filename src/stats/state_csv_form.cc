@@ -63,7 +63,8 @@ Row totalsRow(const StateFigures& figures) {
   return row;
 }
 
-/// Every cell is a number, a fixed name or empty: none needs quoting.
+/// Every cell is a number, a fixed name or empty: none is a text of a file's
+/// (`csvText`), and a negative number is data, not a formula.
 void appendRow(std::string& out, const Row& row) {
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (i > 0) out += ',';

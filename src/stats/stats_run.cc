@@ -1,5 +1,7 @@
 #include "stats/stats_run.h"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "config/config_file.h"
@@ -56,16 +58,29 @@ std::string formatted(const StateFigures& figures, StatsCommandLine::Form form) 
   return stateTable(figures);
 }
 
-std::string eventsInForm(StatsCommandLine::Form form, const HistoryFilter& filter,
-                         const std::vector<HistoryEvent>& events) {
+/// The events in the command line's form, written as they are read. The
+/// table's columns are as wide as their widest cell: it reads the events
+/// twice, in one read transaction so that a run's commit between the two
+/// cannot change them.
+void writeEvents(StatsCommandLine::Form form, const HistoryFilter& filter, Database& database,
+                 TextOutput& output) {
+  std::unique_ptr<EventForm> events;
   switch (form) {
-    case StatsCommandLine::Form::kJson: return eventJson(filter, events);
-    case StatsCommandLine::Form::kCsv: return eventCsv(events);
+    case StatsCommandLine::Form::kJson: events = eventJsonForm(filter, output); break;
+    case StatsCommandLine::Form::kCsv: events = eventCsvForm(output); break;
     case StatsCommandLine::Form::kTable:
     case StatsCommandLine::Form::kHtml:
     case StatsCommandLine::Form::kPng: break;
   }
-  return eventTable(filter, events);
+  database.exec("BEGIN");
+  if (!events) {
+    EventTableWidths widths;
+    forEachHistoryEvent(database, filter, [&](const HistoryEvent& event) { widths.add(event); });
+    events = eventTableForm(filter, widths.widths(), output);
+  }
+  forEachHistoryEvent(database, filter, [&](const HistoryEvent& event) { events->add(event); });
+  database.exec("COMMIT");
+  events->finish();
 }
 
 std::string periodsInForm(StatsCommandLine::Form form, const PeriodQuery& query,
@@ -80,17 +95,35 @@ std::string periodsInForm(StatsCommandLine::Form form, const PeriodQuery& query,
   return periodTable(query, rows);
 }
 
+/// What tallix-stats says of a history it cannot use: the configuration's
+/// damaged TALLIX.DB is the next run's to keep aside.
+StatsError historyError(const std::string& path, const DatabaseError& error,
+                        bool configurationsHistory) {
+  if (error.kind == DatabaseError::Kind::kNotValid) {
+    return StatsError{configurationsHistory ? std::string(kDamagedHistoryText)
+                                            : path + " is damaged: " + error.reason};
+  }
+  return StatsError{path + ": " + error.reason};
+}
+
+/// A sum that saturated, said once on standard error.
+void noteSaturation(bool saturated, std::string& notes) {
+  if (saturated) notes += std::string(kSaturatedSumText) + "\n";
+}
+
 /// A query of the history, read under SQLite's own locking (a run's commit
 /// is waited for) from a database this never creates or writes.
-std::string historyOutput(const StatsCommandLine& commandLine, const std::string& path,
-                          FileSystem& files) {
+void writeHistory(const StatsCommandLine& commandLine, const std::string& path,
+                  bool configurationsHistory, std::string& notes, FileSystem& files,
+                  TextOutput& output) {
   using Query = StatsCommandLine::Query;
-  const HistoryFilter& filter = commandLine.filter;
   try {
     Database database = openHistoryForReading(files, path);
     if (commandLine.query == Query::kEvents) {
-      return eventsInForm(commandLine.form, filter, historyEvents(database, filter));
+      writeEvents(commandLine.form, commandLine.filter, database, output);
+      return;
     }
+    const HistoryFilter filter = withinHistory(commandLine.filter, historyDays(database));
     PeriodQuery query{Period::kDay, filter, std::nullopt};
     std::vector<PeriodRow> rows;
     if (commandLine.query == Query::kTop) {
@@ -102,9 +135,13 @@ std::string historyOutput(const StatsCommandLine& commandLine, const std::string
                                                           : Period::kDay;
       rows = periodRows(database, query.period, filter);
     }
-    return periodsInForm(commandLine.form, query, rows);
+    noteSaturation(
+        std::any_of(rows.begin(), rows.end(),
+                    [](const PeriodRow& row) { return reachesLargestCount(row.counts); }),
+        notes);
+    output.write(periodsInForm(commandLine.form, query, rows));
   } catch (const DatabaseError& error) {
-    throw StatsError{path + ": " + error.reason};
+    throw historyError(path, error, configurationsHistory);
   }
 }
 
@@ -114,14 +151,23 @@ StatsError fileError(const std::string& path, const Error& error) {
   return StatsError{path + ": " + errorText(error.code)};
 }
 
-/// The history's charts for the filter's node over `range`.
-std::vector<ChartSeries> chartsOf(const std::string& path, const HistoryFilter& filter,
-                                  ReportRange range, FileSystem& files) {
+/// The history's charts for the filter's node over the report's range, its
+/// ends brought within the history's days.
+std::vector<ChartSeries> chartsOf(const std::string& path, bool configurationsHistory,
+                                  const HistoryFilter& filter, Day today, std::string& notes,
+                                  FileSystem& files) {
   try {
     Database database = openHistoryForReading(files, path);
-    return historyCharts(database, filter, range);
+    const HistoryFilter within = withinHistory(filter, historyDays(database));
+    std::vector<ChartSeries> charts = historyCharts(database, within, reportRange(within, today));
+    bool saturated = false;
+    for (const ChartSeries& series : charts) {
+      for (const ChartBar& bar : series.bars) saturated = saturated || bar.value == kLargestCount;
+    }
+    noteSaturation(saturated, notes);
+    return charts;
   } catch (const DatabaseError& error) {
-    throw StatsError{path + ": " + error.reason};
+    throw historyError(path, error, configurationsHistory);
   }
 }
 
@@ -174,27 +220,28 @@ std::string htmlOutput(const StatsCommandLine& commandLine, const Config& config
   }
   page.totals =
       stateTable(stateFileFigures(stateFilePaths(commandLine, config), nodeCount, notes, files));
-  page.charts = chartsOf(historyFilePath(config), commandLine.filter,
-                         reportRange(commandLine.filter, day), files);
+  page.charts = chartsOf(historyFilePath(config), true, commandLine.filter, day, notes, files);
   return webPage(page);
 }
 
 /// The picture of the chart that --days, --months or --hours names.
 std::string pictureOutput(const StatsCommandLine& commandLine, const std::string& historyPath,
-                          FileSystem& files) {
+                          std::string& notes, FileSystem& files) {
   using Query = StatsCommandLine::Query;
   const std::string key = commandLine.query == Query::kMonths  ? "months"
                           : commandLine.query == Query::kHours ? "hours"
                                                                : "days";
   for (const ChartSeries& series :
-       chartsOf(historyPath, commandLine.filter, reportRange(commandLine.filter, today()), files)) {
+       chartsOf(historyPath, !commandLine.historyFile, commandLine.filter, today(), notes, files)) {
     if (series.key == key) return chartPng(series);
   }
   return {};
 }
 
-/// The whole output, built before anything is written.
-std::string output(const StatsCommandLine& commandLine, std::string& notes, FileSystem& files) {
+/// The whole output, written to `output`: the events as they are read,
+/// every other form once it is whole.
+void writeOutput(const StatsCommandLine& commandLine, std::string& notes, FileSystem& files,
+                 TextOutput& output) {
   const std::optional<Config> config = configuration(commandLine, files);
   std::optional<int> nodeCount;
   if (config) {
@@ -205,25 +252,60 @@ std::string output(const StatsCommandLine& commandLine, std::string& notes, File
     }
   }
   if (commandLine.form == StatsCommandLine::Form::kHtml) {
-    return htmlOutput(commandLine, *config, nodeCount, notes, files);
+    output.write(htmlOutput(commandLine, *config, nodeCount, notes, files));
+    return;
   }
   const std::string historyPath = commandLine.historyFile
                                       ? *commandLine.historyFile
                                       : (config ? historyFilePath(*config) : std::string());
   if (commandLine.form == StatsCommandLine::Form::kPng) {
-    return pictureOutput(commandLine, historyPath, files);
+    output.write(pictureOutput(commandLine, historyPath, notes, files));
+    return;
   }
   if (commandLine.query != StatsCommandLine::Query::kStateFile) {
-    return historyOutput(commandLine, historyPath, files);
+    writeHistory(commandLine, historyPath, !commandLine.historyFile, notes, files, output);
+    return;
   }
-  return formatted(stateFileFigures(stateFilePaths(commandLine, config), nodeCount, notes, files),
-                   commandLine.form);
+  output.write(
+      formatted(stateFileFigures(stateFilePaths(commandLine, config), nodeCount, notes, files),
+                commandLine.form));
 }
+
+/// The file that -o or --png names, replaced once its first bytes are
+/// written (or, for an empty form, at its end): a fault before then leaves
+/// it as it was, and so does one after, the new file never put in place.
+class ReplacedFile {
+ public:
+  ReplacedFile(std::string path, FileSystem& files) : path_(std::move(path)), files_(files) {}
+
+  void write(std::string_view bytes) {
+    try {
+      if (!replacement_) replacement_ = files_.replace(path_);
+      replacement_->write(bytes);
+    } catch (const Error& error) {
+      throw fileError(path_, error);
+    }
+  }
+
+  void commit() {
+    write({});
+    try {
+      replacement_->commit();
+    } catch (const Error& error) {
+      throw fileError(path_, error);
+    }
+  }
+
+ private:
+  std::string path_;
+  FileSystem& files_;
+  std::unique_ptr<Replacement> replacement_;
+};
 
 }  // namespace
 
-std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes,
-                        FileSystem& files) {
+void writeStatsOutput(const StatsCommandLine& commandLine, std::string& notes, FileSystem& files,
+                      const TextSink& print) {
   if (commandLine.folder) {
     try {
       changeDirectory(*commandLine.folder);
@@ -231,18 +313,18 @@ std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes,
       throw StatsError{*commandLine.folder + ": " + errorText(error.code)};
     }
   }
-  std::string bytes = output(commandLine, notes, files);
   const std::optional<std::string> file = commandLine.form == StatsCommandLine::Form::kPng
                                               ? std::optional(commandLine.pictureFile)
                                               : commandLine.outputFile;
-  if (!file) return bytes;
-  // The old file stays whole until the new one is complete.
-  try {
-    const std::unique_ptr<Replacement> replacement = files.replace(*file);
-    replacement->write(bytes);
-    replacement->commit();
-  } catch (const Error& error) {
-    throw fileError(*file, error);
+  if (!file) {
+    TextOutput output(print);
+    writeOutput(commandLine, notes, files, output);
+    output.flush();
+    return;
   }
-  return {};
+  ReplacedFile replaced(*file, files);
+  TextOutput output([&](std::string_view bytes) { replaced.write(bytes); });
+  writeOutput(commandLine, notes, files, output);
+  output.flush();
+  replaced.commit();
 }

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "stats/command_line.h"
+#include "stats/text_output.h"
 
-/// What tallix-stats prints for `commandLine` (not --help or --version): the
-/// whole report, built before anything is printed. Notes for standard error
-/// are appended to `notes`, one line each. Throws `StatsError`.
+/// Writes what tallix-stats prints for `commandLine` (not --help or
+/// --version) to `print`, or to the file -o or --png names: the events as
+/// they are read from the history, every other form once it is whole. Notes
+/// for standard error are appended to `notes`, one line each, before the
+/// form's text reaches `print`. Throws `StatsError`.
 ///
 /// The state file is the configuration's (TALLIX.CFG in the current folder,
 /// or in -C DIR), or the one named on the command line; the nodes are those
@@ -16,4 +19,5 @@
 /// every node record the file holds. The lock is the configuration's data
 /// directory's TALLIX.LCK, or the one beside a state file named on the
 /// command line.
-std::string statsOutput(const StatsCommandLine& commandLine, std::string& notes, FileSystem& files);
+void writeStatsOutput(const StatsCommandLine& commandLine, std::string& notes, FileSystem& files,
+                      const TextSink& print);

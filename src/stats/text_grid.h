@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,16 @@
 /// The pieces of the table form: grids for a terminal.
 
 using GridRow = std::vector<std::string>;
+
+/// The width of each column of a grid: its widest cell.
+using GridWidths = std::vector<std::size_t>;
+
+/// Widens `widths` to hold each cell of `row`.
+void widenGrid(GridWidths& widths, const GridRow& row);
+
+/// One line of a grid: every cell right-aligned to its column's width, no
+/// blanks at the end of the line.
+void appendGridLine(std::string& out, const GridRow& row, const GridWidths& widths);
 
 /// A blank line, `title`, then the rows, every column right-aligned to its
 /// widest cell, no line ending in blanks.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -59,6 +60,32 @@ class HistoryFolder : public BbsFolder {
 
 RunResult runStats(const BbsFolder& folder, const std::vector<std::string>& arguments) {
   return runProgram(TALLIX_STATS_BINARY, folder, kClock, arguments);
+}
+
+/// Runs `statement` on the folder's TALLIX.DB with the sqlite3 shell, as
+/// someone who changed the history by hand would.
+void changeHistory(const BbsFolder& folder, const std::string& statement) {
+  const RunResult run = runCommand(folder, {"sqlite3", "TALLIX.DB", statement});
+  ASSERT_EQ(run.status, 0) << run.errors;
+}
+
+/// The lines of `text`, each without its "\n".
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 TEST(HistoryStats, EachQueryInTheTable) {
@@ -213,7 +240,8 @@ TEST(HistoryStats, FaultsAreOneLineAndAnExitStatus) {
       {"no history yet", "", {"--days"}, 1,
        "tallix-stats: TALLIX.DB: unable to open database file: No such file or directory\n"},
       {"a file that is no database", "just text\r\n", {"--months"}, 1,
-       "tallix-stats: TALLIX.DB: file is not a database\n"},
+       "tallix-stats: TALLIX.DB is damaged; the next run of tallix keeps it aside and begins it "
+       "anew\n"},
       {"a history named that is not there", "", {"--days", "OLD.DB"}, 1,
        "tallix-stats: OLD.DB: unable to open database file: No such file or directory\n"},
       {"two queries", "", {"--days", "--events"}, 2,
@@ -245,6 +273,191 @@ TEST(HistoryStats, FaultsAreOneLineAndAnExitStatus) {
     if (!each.history.empty()) {
       EXPECT_EQ(folder.read("TALLIX.DB"), each.history);
     }
+  }
+}
+
+// Texts in the history are anyone's who could write it: in the CSV they
+// stay one field, steer no terminal and start no spreadsheet formula. The
+// counts are the program's numbers, a negative one data.
+TEST(HistoryStatsBounds, CsvTextIsQuotedPrintableAndNoFormula) {
+  HistoryFolder folder;
+  changeHistory(folder,
+                "INSERT INTO events (kind, started, detail) VALUES "
+                "('reset', '2026-12-23 08:00:00', '=HYPERLINK(\"http://x\",\"go\")'), "
+                "('reset', '2026-12-23 08:00:01', char(27) || '[2J' || char(7) || 'a,b' || "
+                "char(13) || char(10) || 'c' || char(0) || 'd'), "
+                "('begun anew', '2026-12-23 08:00:02', '@SUM(1)'), "
+                "('begun anew', '2026-12-23 08:00:03', '-1+2'), "
+                "('begun anew', '+1 2026-12-23', 'plain');"
+                "UPDATE days SET doors = -5 WHERE node = 1 AND day = '2026-11-30';");
+  const RunResult events = runStats(folder, {"--events", "--csv"});
+  ASSERT_EQ(events.status, 0) << events.errors;
+  EXPECT_EQ(events.output,
+            "kind,started,ended,node,bytes_read,lines_read,detail\n"
+            "begun anew,'+1 2026-12-23,,,,,plain\n"
+            "begun anew,2026-11-30 08:00:00,,,,,\n"
+            "run,2026-12-22 08:00:00,2026-12-22 08:00:01,,2000,50,scan\n"
+            "replaced log,2026-12-22 08:00:01,,2,,,\n"
+            "reset,2026-12-23 07:00:00,,,,,/RB\n"
+            "reset,2026-12-23 08:00:00,,,,,\"'=HYPERLINK(\"\"http://x\"\",\"\"go\"\")\"\n"
+            "reset,2026-12-23 08:00:01,,,,,\"?[2J?a,b??c?d\"\n"
+            "begun anew,2026-12-23 08:00:02,,,,,'@SUM(1)\n"
+            "begun anew,2026-12-23 08:00:03,,,,,'-1+2\n");
+  // The table shows the same bytes as "?".
+  const RunResult table = runStats(folder, {"--events", "--begin", "2026-12-23"});
+  EXPECT_NE(table.output.find(" ?[2J?a,b??c?d\n"), std::string::npos) << table.output;
+  const RunResult days = runStats(folder, {"--days", "--csv", "--end", "2026-11-30"});
+  ASSERT_EQ(days.status, 0) << days.errors;
+  EXPECT_NE(days.output.find("\n2026-11-30,2,"), std::string::npos) << days.output;
+  EXPECT_NE(days.output.find(",-5,144,10\n"), std::string::npos) << days.output;
+}
+
+// Half a million events (made with the sqlite3 shell) come out whole and
+// right in every form; tallix-stats writes them as it reads them
+// (bench/stats_bounds.sh gives its peak memory).
+TEST(HistoryStatsBounds, HalfAMillionEventsComeOutWholeInEveryForm) {
+  constexpr std::int64_t kEvents = 500000;
+  HistoryFolder folder;
+  changeHistory(folder,
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                    std::to_string(kEvents) +
+                    ") INSERT INTO events (kind, started, ended, detail) "
+                    "SELECT 'run', datetime('2027-01-01', '+' || (i * 60) || ' seconds'), "
+                    "datetime('2027-01-01', '+' || (i * 60 + 1) || ' seconds'), 'scan' FROM n; "
+                    "INSERT INTO run_logs (event, node, bytes_read, lines_read) "
+                    "SELECT id, 1, id, 1 FROM events WHERE started >= '2027';");
+  // After the fixture's four events (ids 1 to 4), as a run records them.
+  constexpr std::int64_t kBytesRead = (kEvents + 4) * (kEvents + 5) / 2 - 10 + 2000;
+  constexpr std::size_t kAll = kEvents + 4;
+
+  const RunResult csv = runStats(folder, {"--events", "--csv", "-o", "events.csv"});
+  ASSERT_EQ(csv.status, 0) << csv.errors;
+  const std::vector<std::string> rows = linesOf(folder.read("events.csv"));
+  ASSERT_EQ(rows.size(), kAll + 1);
+  EXPECT_EQ(rows[1], "begun anew,2026-11-30 08:00:00,,,,,");
+  EXPECT_EQ(rows[4], "reset,2026-12-23 07:00:00,,,,,/RB");
+  EXPECT_EQ(rows[5], "run,2027-01-01 00:01:00,2027-01-01 00:01:01,,5,1,scan");
+  EXPECT_EQ(rows.back(), "run,2027-12-14 05:20:00,2027-12-14 05:20:01,,500004,1,scan");
+  std::int64_t bytesRead = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::string& row = rows[i];
+    ASSERT_EQ(std::count(row.begin(), row.end(), ','), 6) << row;
+    std::size_t field = 0;
+    for (int comma = 0; comma < 4; ++comma) field = row.find(',', field) + 1;
+    if (row[field] != ',') bytesRead += std::stoll(row.substr(field));
+  }
+  EXPECT_EQ(bytesRead, kBytesRead);
+
+  const RunResult json = runStats(folder, {"--events", "--json", "-o", "events.json"});
+  ASSERT_EQ(json.status, 0) << json.errors;
+  const std::string document = folder.read("events.json");
+  EXPECT_TRUE(Json::accept(document));
+  EXPECT_EQ(occurrences(document, "\"kind\": "), kAll);
+  EXPECT_EQ(occurrences(document, "\"bytes_read\": "), kEvents + 2);
+  EXPECT_TRUE(document.ends_with("\"lines_read\": 1\n        }\n      ]\n    }\n  ]\n}\n"));
+
+  const RunResult table = runStats(folder, {"--events", "-o", "events.txt"});
+  ASSERT_EQ(table.status, 0) << table.errors;
+  const std::vector<std::string> lines = linesOf(folder.read("events.txt"));
+  ASSERT_EQ(lines.size(), kAll + 2);
+  EXPECT_EQ(
+      lines[6],
+      "2027-01-01 00:01:00 2027-01-01 00:01:01          run               5          1   scan");
+}
+
+// The widest range costs what the history's own days cost: it is brought
+// within them before anything is summed, and shows what they show.
+TEST(HistoryStatsBounds, TheWidestRangeIsTheHistorysOwn) {
+  HistoryFolder folder;
+  for (const char* query : {"--days", "--months", "--years", "--top"}) {
+    SCOPED_TRACE(query);
+    std::vector<std::string> arguments = {query};
+    if (std::string(query) == "--top") arguments.emplace_back("5");
+    std::vector<std::string> widest = arguments;
+    widest.insert(widest.end(), {"--begin", "0001-01-01", "--end", "9999-12-31"});
+    std::vector<std::string> own = arguments;
+    own.insert(own.end(), {"--begin", "2026-11-30", "--end", "2026-12-22"});
+    const RunResult wide = runStats(folder, widest);
+    ASSERT_EQ(wide.status, 0) << wide.errors;
+    EXPECT_EQ(wide.output, runStats(folder, own).output);
+    EXPECT_NE(wide.output.find("all nodes, from 2026-11-30, to 2026-12-22\n"), std::string::npos)
+        << wide.output;
+  }
+  // A range past the history holds nothing, and costs one day.
+  const RunResult after = runStats(folder, {"--years", "--begin", "3000-01-01"});
+  EXPECT_EQ(after.output,
+            "History by year, all nodes, from 3000-01-01\n"
+            "Year Calls New users Messages Uploads Downloads Doors Minutes Usage %\n"
+            "No activity in the history here.\n");
+}
+
+// Counts near the largest integer (a damaged or crafted history) saturate
+// in the sums, and a note says so, instead of failing the query.
+TEST(HistoryStatsBounds, SumsPastTheLargestCountSaturateAndSaySo) {
+  HistoryFolder folder;
+  changeHistory(folder,
+                "UPDATE days SET minutes_logged = 9223372036854775807, calls_14400 = "
+                "9223372036854775000 WHERE node = 1 AND day = '2026-12-21'");
+  for (const char* query : {"--days", "--months", "--years", "--top"}) {
+    SCOPED_TRACE(query);
+    std::vector<std::string> arguments = {query};
+    if (std::string(query) == "--top") arguments.emplace_back("1");
+    arguments.emplace_back("--csv");
+    const RunResult result = runStats(folder, arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors,
+              "tallix-stats: a sum passed 9223372036854775807 and is shown as that\n");
+    EXPECT_NE(result.output.find(",9223372036854775807,"), std::string::npos) << result.output;
+  }
+  // Below the largest count the sums are exact.
+  const RunResult node = runStats(folder, {"--days", "--node", "1", "--begin", "2026-12-21"});
+  EXPECT_EQ(node.errors, "tallix-stats: a sum passed 9223372036854775807 and is shown as that\n");
+  const RunResult other = runStats(folder, {"--days", "--node", "2", "--csv"});
+  EXPECT_EQ(other.errors, "");
+  EXPECT_NE(other.output.find("\n2026-12-21,2,"), std::string::npos);
+}
+
+// SQLite's text of a damaged history is no help to a sysop: the history is
+// the next run's to keep aside, and tallix-stats says so.
+TEST(HistoryStatsBounds, ADamagedHistoryIsSaidToBeKeptAsideByTheNextRun) {
+  std::string garbage;
+  for (int i = 0; i < 8192; ++i) garbage += static_cast<char>((i * 7919 + 13) % 251);
+  HistoryFolder whole;
+  std::string zeroed = whole.read("TALLIX.DB");
+  ASSERT_GT(zeroed.size(), 4096u);
+  std::fill(zeroed.begin() + 4096, zeroed.end(), '\0');
+  const std::string damaged =
+      "tallix-stats: TALLIX.DB is damaged; the next run of tallix keeps it aside and begins it "
+      "anew\n";
+  struct Case {
+    const char* name;
+    const std::string& history;
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"garbage, its days", garbage, {"--days"}, damaged},
+      {"garbage, its events", garbage, {"--events", "--json"}, damaged},
+      {"zeroed pages, its days", zeroed, {"--months", "--csv"}, damaged},
+      {"zeroed pages, its events", zeroed, {"--events"}, damaged},
+      {"zeroed pages, its chart", zeroed, {"--png", "days.png", "--days"}, damaged},
+      {"a history named on the command line",
+       garbage,
+       {"--days", "OLD.DB"},
+       "tallix-stats: OLD.DB is damaged: file is not a database\n"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    BbsFolder folder;
+    folder.writeConfig("History BBS", "", "STATS.BBS", "2", "", "");
+    folder.write("TALLIX.DB", each.history);
+    folder.write("OLD.DB", each.history);
+    const RunResult result = runStats(folder, each.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, each.errors);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(folder.read("TALLIX.DB"), each.history);
+    EXPECT_FALSE(folder.exists("days.png"));
   }
 }
 

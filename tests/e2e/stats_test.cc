@@ -339,4 +339,57 @@ TEST(StatsCommandLine, WorksInTheFolderNamedByC) {
   EXPECT_EQ(result.output, fixture("stats/demo.csv"));
 }
 
+// The report over the widest range costs what the history's own days cost:
+// the range is brought within them before anything is drawn or summed, so
+// its page and pictures are those of the history's own range.
+TEST(StatsHtml, TheWidestRangeIsTheHistorysOwn) {
+  DemoFolder folder;
+  const RunResult days = runStats(folder, {"--days", "--json"});
+  ASSERT_EQ(days.status, 0) << days.errors;
+  const Json rows = Json::parse(days.output)["rows"];
+  ASSERT_FALSE(rows.empty());
+  const std::string first = rows.front()["date"];
+  const std::string last = rows.back()["date"];
+  const std::vector<std::string> widest = {"--begin", "0001-01-01", "--end", "9999-12-31"};
+  const std::vector<std::string> own = {"--begin", first, "--end", last};
+
+  std::vector<std::string> arguments = {"--html"};
+  arguments.insert(arguments.end(), widest.begin(), widest.end());
+  const RunResult wide = runStats(folder, arguments);
+  ASSERT_EQ(wide.status, 0) << wide.errors;
+  arguments = {"--html"};
+  arguments.insert(arguments.end(), own.begin(), own.end());
+  EXPECT_EQ(wide.output, runStats(folder, arguments).output);
+  EXPECT_NE(wide.output.find("Calls per day, " + first + " to " + last), std::string::npos);
+
+  for (const auto& range : {widest, own}) {
+    arguments = {"--png", range == widest ? "widest.png" : "own.png", "--days"};
+    arguments.insert(arguments.end(), range.begin(), range.end());
+    const RunResult picture = runStats(folder, arguments);
+    ASSERT_EQ(picture.status, 0) << picture.errors;
+  }
+  EXPECT_EQ(folder.read("widest.png"), folder.read("own.png"));
+}
+
+// Counts near the largest integer (a damaged or crafted history) saturate
+// in the page's sums and charts, and a note says so, instead of failing.
+TEST(StatsHtml, SumsPastTheLargestCountSaturateAndSaySo) {
+  DemoFolder folder;
+  const RunResult changed =
+      runCommand(folder, {"sqlite3", "TALLIX.DB",
+                          "UPDATE days SET calls_28800 = 9223372036854775807, hour_09 = "
+                          "9223372036854775807, minutes_logged = 9223372036854775807"});
+  ASSERT_EQ(changed.status, 0) << changed.errors;
+  const std::string note = "tallix-stats: a sum passed 9223372036854775807 and is shown as that\n";
+  const RunResult page = runStats(folder, {"--html"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.errors, note);
+  EXPECT_NE(page.output.find("<td>9223372036854775807</td>"), std::string::npos);
+  for (const char* chart : {"--days", "--months", "--hours"}) {
+    const RunResult picture = runStats(folder, {"--png", "chart.png", chart});
+    EXPECT_EQ(picture.status, 0) << chart;
+    EXPECT_EQ(picture.errors, note) << chart;
+  }
+}
+
 }  // namespace
