@@ -62,11 +62,11 @@ RunResult runStats(const BbsFolder& folder, const std::vector<std::string>& argu
   return runProgram(TALLIX_STATS_BINARY, folder, kClock, arguments);
 }
 
-/// Runs `statement` on the folder's TALLIX.DB with the sqlite3 shell, as
-/// someone who changed the history by hand would.
+/// Runs `statement` on the folder's TALLIX.DB as a run of tallix writes it,
+/// every page's checksum whole: a history crafted to be read, not damage.
 void changeHistory(const BbsFolder& folder, const std::string& statement) {
-  const RunResult run = runCommand(folder, {"sqlite3", "TALLIX.DB", statement});
-  ASSERT_EQ(run.status, 0) << run.errors;
+  PosixFileSystem files;
+  Database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0).exec(statement);
 }
 
 /// The lines of `text`, each without its "\n".

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "display/speed_labels.h"
+#include "platform/database.h"
 #include "platform/file_lock.h"
 #include "support/demo_folder.h"
 #include "support/e2e.h"
@@ -375,11 +376,12 @@ TEST(StatsHtml, TheWidestRangeIsTheHistorysOwn) {
 // in the page's sums and charts, and a note says so, instead of failing.
 TEST(StatsHtml, SumsPastTheLargestCountSaturateAndSaySo) {
   DemoFolder folder;
-  const RunResult changed =
-      runCommand(folder, {"sqlite3", "TALLIX.DB",
-                          "UPDATE days SET calls_28800 = 9223372036854775807, hour_09 = "
-                          "9223372036854775807, minutes_logged = 9223372036854775807"});
-  ASSERT_EQ(changed.status, 0) << changed.errors;
+  // Written as a run of tallix writes, every page's checksum whole.
+  PosixFileSystem files;
+  Database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0)
+      .exec(
+          "UPDATE days SET calls_28800 = 9223372036854775807, hour_09 = "
+          "9223372036854775807, minutes_logged = 9223372036854775807");
   const std::string note = "tallix-stats: a sum passed 9223372036854775807 and is shown as that\n";
   const RunResult page = runStats(folder, {"--html"});
   EXPECT_EQ(page.status, 0);
