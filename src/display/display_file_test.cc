@@ -175,10 +175,10 @@ TEST_F(DisplayFileTest, TheUsagePercentageIsShownAsComputed) {
   } cases[] = {
       {0, 0, " 0", "@0D@ @0F@ \xB4"},
       {1000, 43200, " 2.314815", "@0D@ @0F@ \xB4"},
-      {100, 100, " 100", "@0D@%100%@0F@\xB4"},
+      {100, 100, " 100", "@0D@100@0F@\xB4"},
       // No elapsed time counts as one minute: several nodes online at once
       // can log more minutes than have passed, and they are kept.
-      {5, 0, " 500", "@0D@%500%@0F@\xB4"},
+      {5, 0, " 500", "@0D@500@0F@\xB4"},
       {10, -100, "-10", "@0D@ @0F@ \xB4"},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/line_template.h"
@@ -19,7 +21,52 @@ constexpr std::string_view kLabelRow =
 
 constexpr double kPercentPerRow = 10;
 
+/// The same rows with the label as three bytes of text, for a label of 1000
+/// or more, and with a percentage of three digits in the place of "##%".
+std::string withTextLabel(std::string_view row) {
+  std::string text(row);
+  text.replace(text.find("###"), 3, "\\ \\");
+  return text;
+}
+std::string withWidePercentage(std::string_view row) {
+  std::string wide(row);
+  wide.replace(wide.find("##_%"), 4, "###");
+  return wide;
+}
+
+/// The largest percentage the busy column's three digits show.
+constexpr float kLargestPercentShown = 999;
+/// From here on the percentage rounds to three digits.
+constexpr float kThreeDigitPercent = 99.5f;
+
+/// The whole number of `unit`s nearest to `value`, halves away from zero.
+long long unitsOf(double value, double unit) { return std::llround(value / unit); }
+
 }  // namespace
+
+std::string compactRowLabel(float label) {
+  const double value = label;
+  if (value < 1000) return {};
+  // Two significant digits, the unit's letter where the decimal point stands
+  // ("1K5") or after them ("12K"); a tenth of the next unit before it (".3M").
+  constexpr const char* kUnits = "KMGT";
+  double unit = 1000;
+  for (int letter = 0; letter < 4; ++letter, unit *= 1000) {
+    const char name = kUnits[letter];
+    if (const long long tenths = unitsOf(value, unit / 10); tenths < 100) {
+      return std::to_string(tenths / 10) + name + std::to_string(tenths % 10);
+    }
+    if (const long long whole = unitsOf(value, unit); whole < 100) {
+      return std::to_string(whole) + name;
+    }
+    if (letter < 3) {
+      if (const long long tenthsOfNext = unitsOf(value, unit * 100); tenthsOfNext < 10) {
+        return "." + std::to_string(tenthsOfNext) + kUnits[letter + 1];
+      }
+    }
+  }
+  return "%%%";
+}
 
 float graphScale(std::span<const float> counts) {
   float largest = 0;
@@ -57,7 +104,15 @@ void writeUsageGraphs(std::string& out, const RunTotals& totals, float percentag
   for (int row = kGraphRows; row >= 1; --row) {
     std::vector<TemplateItem> items;
     items.reserve(1 + totals.hour.size() + totals.weekday.size() + 1);
-    items.emplace_back(static_cast<float>(row) * hourScale);
+    // A label of four digits or more would widen its row: it is written in
+    // three characters instead.
+    const float label = static_cast<float>(row) * hourScale;
+    const std::string compact = compactRowLabel(label);
+    if (compact.empty()) {
+      items.emplace_back(label);
+    } else {
+      items.emplace_back(compact);
+    }
     for (float count : totals.hour) {
       items.emplace_back(std::string(1, graphCell(count, hourScale, row)));
     }
@@ -67,13 +122,17 @@ void writeUsageGraphs(std::string& out, const RunTotals& totals, float percentag
     // The row above the top of the busy bar carries the percentage in place of
     // its own busy cell; row 1 has no row below it and never does.
     bool carriesLabel = !labelWritten && row > 1 && busyCell(percentage, row - 1) != kBlankCell;
+    // A percentage of three digits takes the place of its "%" too.
+    const bool wide = percentage >= kThreeDigitPercent;
     if (carriesLabel) {
-      items.emplace_back(percentage);
-      applyTemplate(out, kLabelRow, items, true);
+      items.emplace_back(std::min(percentage, kLargestPercentShown));
+      std::string labelRow = wide ? withWidePercentage(kLabelRow) : std::string(kLabelRow);
+      applyTemplate(out, compact.empty() ? labelRow : withTextLabel(labelRow), items, true);
       labelWritten = true;
     } else {
       items.emplace_back(std::string(1, busyCell(percentage, row)));
-      applyTemplate(out, kPlainRow, items, true);
+      applyTemplate(out, compact.empty() ? std::string(kPlainRow) : withTextLabel(kPlainRow), items,
+                    true);
     }
   }
 }

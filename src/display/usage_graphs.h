@@ -27,6 +27,13 @@ char graphCell(float count, float scale, int row);
 /// The busy column's cell in `row`: each row stands for 10 percent.
 char busyCell(float percentage, int row);
 
+/// A row label of 1000 or more in three characters: two significant digits
+/// and the unit's letter, K, M, G or T ("1K0", "1K5", "12K", ".3M", "8M4");
+/// empty for a label below 1000, which is written as a number.
+std::string compactRowLabel(float label);
+
 /// Appends the ten graph rows, top row first, each ended by CR LF. The
-/// percentage is written once, just above the top of the busy bar.
+/// percentage is written once, just above the top of the busy bar: from 99.5
+/// on in three digits in the place of "##%" ("100", at most "999"), so that
+/// every row keeps the box's width.
 void writeUsageGraphs(std::string& out, const RunTotals& totals, float percentage);

@@ -105,8 +105,12 @@ TEST(UsageGraphs, ThePercentageStandsJustAboveTheBusyBar) {
       {45.3f, {" ", " ", " ", " ", "45%", "\xDC", "\xDB", "\xDB", "\xDB", "\xDB"}},
       // From 90 up the percentage takes the place of row 10's cell.
       {95, {"95%", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB"}},
-      {100, {"%100%", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB"}},
-      {250, {"%250%", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB"}},
+      {99.4f, {"99%", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB"}},
+      // From 99.5 on, three digits in the place of "##%": the row keeps its width.
+      {99.5f, {"100", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB"}},
+      {100, {"100", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB"}},
+      {250, {"250", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB"}},
+      {1200, {"999", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB", "\xDB"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.percentage);
@@ -119,7 +123,7 @@ TEST(UsageGraphs, ThePercentageStandsJustAboveTheBusyBar) {
       std::string expected = "@0D@" + tail + (isLabel ? "@0F@\xB4" : "@0F@ \xB4");
       ASSERT_GE(rows[i].size(), expected.size());
       EXPECT_EQ(rows[i].substr(rows[i].size() - expected.size()), expected);
-      EXPECT_EQ(screenWidth(rows[i]), tail == "%100%" || tail == "%250%" ? 78u : 76u);
+      EXPECT_EQ(screenWidth(rows[i]), 76u);
     }
   }
 }
@@ -145,15 +149,16 @@ TEST(UsageGraphs, EachCellStandsInItsColumn) {
                          "@0F@\xC5@0C@ \xDB           \xDB  @0D@ @0F@ \xB4");
 }
 
-TEST(UsageGraphs, RowLabelsCountInTheHourScaleAndWidenWhenTooLong) {
+TEST(UsageGraphs, RowLabelsCountInTheHourScaleInThreeCharacters) {
   const struct {
     float largestHour;
     std::vector<std::string> labels;  // rows 10 to 1
   } cases[] = {
       {0, {" 10", "  9", "  8", "  7", "  6", "  5", "  4", "  3", "  2", "  1"}},
       {25, {" 30", " 27", " 24", " 21", " 18", " 15", " 12", "  9", "  6", "  3"}},
-      {10000,
-       {"%10000", "%9000", "%8000", "%7000", "%6000", "%5000", "%4000", "%3000", "%2000", "%1000"}},
+      {10000, {"10K", "9K0", "8K0", "7K0", "6K0", "5K0", "4K0", "3K0", "2K0", "1K0"}},
+      {15000, {"15K", "14K", "12K", "11K", "9K0", "7K5", "6K0", "4K5", "3K0", "1K5"}},
+      {2500000, {"2M5", "2M3", "2M0", "1M8", "1M5", "1M3", "1M0", ".8M", ".5M", ".3M"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.largestHour);
@@ -165,8 +170,23 @@ TEST(UsageGraphs, RowLabelsCountInTheHourScaleAndWidenWhenTooLong) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::string head = "@0F@\xC3@07@" + c.labels[i] + "@0B@";
       EXPECT_EQ(rows[i].substr(0, head.size()), head) << "row " << 10 - i;
-      EXPECT_EQ(screenWidth(rows[i]), 76 + (c.labels[i].size() - 3));
+      EXPECT_EQ(screenWidth(rows[i]), 76u);
     }
+  }
+}
+
+TEST(CompactRowLabel, TwoSignificantDigitsAndTheUnitsLetter) {
+  const struct {
+    float label;
+    const char* text;
+  } cases[] = {
+      {999, ""},         {1000, "1K0"},   {1500, "1K5"},   {1549, "1K5"},    {1550, "1K6"},
+      {9949, "9K9"},     {9950, "10K"},   {12000, "12K"},  {99499, "99K"},   {99500, ".1M"},
+      {300000, ".3M"},   {949999, ".9M"}, {950000, "1M0"}, {8400000, "8M4"}, {12000000, "12M"},
+      {16777216, "17M"}, {4.2e9f, "4G2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compactRowLabel(c.label), c.text) << c.label;
   }
 }
 

@@ -1,6 +1,7 @@
 // The display file as a scan run writes it, and a display file that cannot be
 // written.
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -137,3 +138,75 @@ TEST(Display, ControlBytesAndAtSignsOfACallersNameAreBlanksInTheDateRange) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The columns a display file line takes on the caller's screen: the host's
+/// colour codes take none.
+std::size_t screenColumns(const std::string& line) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const bool code = line[i] == '@' && i + 3 < line.size() && line[i + 3] == '@' &&
+                      std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
+                      std::isxdigit(static_cast<unsigned char>(line[i + 2]));
+    if (code) {
+      i += 3;
+    } else {
+      ++columns;
+    }
+  }
+  return columns;
+}
+
+/// `calls` calls of `minutes` minutes each at 09:00 on 12-21-26.
+std::string busyMorning(int calls, int minutes) {
+  std::string log;
+  for (int call = 0; call < calls; ++call) {
+    log += "09:00:00 Caller connected at 28800 bps on Mon, 12-21-26\r\n";
+    log += "09:00:30 Caller Signed off. Time Logged: " + std::to_string(minutes) +
+           " with 1 calls today\r\n";
+  }
+  return log;
+}
+
+}  // namespace
+
+// A busy board keeps the callers' screen in its box: graph labels of 1000 and
+// more in three characters, a usage of 99.5 percent or more in three digits.
+TEST(Display, ABusyBoardsGraphKeepsEveryBoxLineAtSeventySixColumns) {
+  const struct {
+    const char* name;
+    int calls;
+    int minutes;
+    const char* topLabel;
+    const char* percentage;
+  } cases[] = {
+      // Each call counts twice in its hour: its connect and its sign-off line.
+      {"a thousand in one hour", 500, 1, "@07@1K0@0B@", "@0D@12%@0F@"},
+      {"fifteen thousand, usage past 100", 7500, 2, "@07@15K@0B@", "@0D@347@0F@"},
+      {"usage just past 99.5", 2150, 2, "@07@4K3@0B@", "@0D@100@0F@"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BbsFolder folder;
+    folder.writeConfig("Busy BBS", "", "STATS.BBS", "1", "", "");
+    runTallix(folder, "2026-12-21 00:00:00");
+    folder.write("ACTIVITY.1", busyMorning(c.calls, c.minutes));
+    const RunResult run = runTallix(folder, "2026-12-24 00:00:00");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string display = folder.read("STATS.BBS");
+    EXPECT_NE(display.find(c.topLabel), std::string::npos) << display;
+    EXPECT_NE(display.find(c.percentage), std::string::npos) << display;
+    // Every line of the box, the graph rows among them, is as wide as the box.
+    std::size_t boxLines = 0;
+    for (std::size_t start = 0, end; (end = display.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      const std::string line = display.substr(start, end - start);
+      if (line.find('\xC3') == std::string::npos && line.find('\xB3') == std::string::npos)
+        continue;
+      ++boxLines;
+      EXPECT_EQ(screenColumns(line), 76u) << line;
+    }
+    EXPECT_GE(boxLines, 10u);
+  }
+}
