@@ -41,6 +41,17 @@ traced() {
 }
 days_of() { sqlite3 -readonly "$1/TALLIX.DB" 'select * from days order by node, day' 2>&1 | sha256sum; }
 calls_of() { sqlite3 -readonly "$1/TALLIX.DB" 'select coalesce(sum(calls), 0) from days' 2>/dev/null || echo 0; }
+# The calls TALLIX.DAT holds: each node's calls by weekday (seven 16-bit
+# counts, 32 bytes into its record of 132), added up.
+dat_calls_of() {
+  local node sum=0 count
+  for node in $(seq 1 "$nodes"); do
+    for count in $(od -An -v -t d2 --endian=little -j $((132 * node + 32)) -N 14 "$1/TALLIX.DAT"); do
+      sum=$((sum + count))
+    done
+  done
+  echo "$sum"
+}
 backups_of() {
   (cd "$1/OLD" && for f in *; do if [ -e "$f" ]; then printf '%s ' "$f" && sha256sum <"$f"; fi; done) |
     sha256sum
@@ -83,7 +94,7 @@ host_after() {  # folder, standing nodes
 # The references, one for each set of logs standing after the kill: the line
 # appended to a log the reset has still to take is read for the history
 # before it goes, as if the host had written it before the reset began.
-declare -A reference_dat reference_days reference_calls reference_backups
+declare -A reference_dat reference_days reference_calls reference_dat_calls reference_backups
 reference() {  # switch, began, standing nodes
   local key="$1 $2 $3"
   [ -n "${reference_dat[$key]:-}" ] && return
@@ -107,6 +118,7 @@ reference() {  # switch, began, standing nodes
   reference_dat[$key]=$(sha256sum <"$folder/TALLIX.DAT")
   reference_days[$key]=$(days_of "$folder")
   reference_calls[$key]=$(calls_of "$folder")
+  reference_dat_calls[$key]=$(dat_calls_of "$folder")
   reference_backups[$key]=$(backups_of "$folder")
 }
 
@@ -148,21 +160,27 @@ for switch in /RD /RB; do
       done
       standing=${standing# }
       host_after "$folder" "$standing"
-      run "$folder"
+      (cd "$folder" && LD_PRELOAD=$libfaketime "$tallix" >"$work/next.out" 2>&1) || true
       key="$switch $began $standing"
       reference "$switch" "$began" "$standing"
       calls=$(calls_of "$folder")
-      if [ "$calls" -gt "${reference_calls[$key]}" ]; then
+      dat_calls=$(dat_calls_of "$folder")
+      verdict="the history holds $calls calls (not ${reference_calls[$key]}), TALLIX.DAT $dat_calls (not ${reference_dat_calls[$key]})"
+      if [ "$calls" -gt "${reference_calls[$key]}" ] || [ "$dat_calls" -gt "${reference_dat_calls[$key]}" ]; then
         doubled=$((doubled + 1))
-        echo "$switch killed at $name #$n: the history holds $calls calls, not ${reference_calls[$key]}" >&2
-      elif [ "$calls" -lt "${reference_calls[$key]}" ]; then
+        echo "$switch killed at $name #$n: $verdict" >&2
+      fi
+      if [ "$calls" -lt "${reference_calls[$key]}" ] || [ "$dat_calls" -lt "${reference_dat_calls[$key]}" ]; then
         lost=$((lost + 1))
-        echo "$switch killed at $name #$n: the history holds $calls calls, not ${reference_calls[$key]}" >&2
-      elif [ "$(sha256sum <"$folder/TALLIX.DAT")" != "${reference_dat[$key]}" ] ||
-           [ "$(days_of "$folder")" != "${reference_days[$key]}" ] ||
-           [ "$(backups_of "$folder")" != "${reference_backups[$key]}" ]; then
+        echo "$switch killed at $name #$n: $verdict" >&2
+      fi
+      if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "${reference_dat[$key]}" ] ||
+         [ "$(days_of "$folder")" != "${reference_days[$key]}" ] ||
+         [ "$(backups_of "$folder")" != "${reference_backups[$key]}" ]; then
         differ=$((differ + 1))
-        echo "$switch killed at $name #$n: TALLIX.DAT, the days or the backups differ" >&2
+        echo "$switch killed at $name #$n: TALLIX.DAT, the days or the backups differ;" \
+          "the next run's last lines:" >&2
+        tail -n 4 "$work/next.out" >&2
       elif [ -e "$record" ] || [ -n "$(find "$folder" -name '*.tallix-new')" ]; then
         differ=$((differ + 1))
         echo "$switch killed at $name #$n: the reset's files outlived the next run" >&2
@@ -171,5 +189,5 @@ for switch in /RD /RB; do
   done
 done
 
-echo "reset kill enumeration: $kills kills, $lost lost, $doubled doubled, $differ otherwise different"
+echo "reset kill enumeration: $kills kills, $lost lost, $doubled doubled, $differ differ from the reference"
 [ "$lost" = 0 ] && [ "$doubled" = 0 ] && [ "$differ" = 0 ]
