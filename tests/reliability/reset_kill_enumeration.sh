@@ -14,8 +14,10 @@
 #
 #   tests/reliability/reset_kill_enumeration.sh TALLIX_BINARY [STRIDE]
 #
-# STRIDE 1 kills at every call (the long form, a few minutes); CI takes every
-# STRIDE-th call of each system call, the file calls of the reset all.
+# STRIDE 1 kills at every call (the long form, a minute or two); a larger
+# STRIDE (CI's) leaves out the calls before the run opens TALLIX.CFG and
+# takes every call that changes a file after it, every STRIDE-th of the
+# others.
 set -euo pipefail
 tallix=$(realpath "$1")
 stride=${2:-1}
@@ -122,8 +124,11 @@ reference() {  # switch, began, standing nodes
   reference_backups[$key]=$(backups_of "$folder")
 }
 
-# The system calls an undisturbed reset makes, and how often each.
-declare -A counts
+# The system calls an undisturbed reset makes, and how often each; and how
+# many of each come before the run opens TALLIX.CFG (the loader's, the
+# sanitizers' and the fake clock's), which a short run leaves out.
+declare -A counts before_the_run
+names_of() { sed -nE 's/^[0-9]+ +([a-z0-9_]+)\(.*/\1/p' | sort | uniq -c | awk '{ print $2, $1 }'; }
 for switch in /RD /RB; do
   folder=$work/count
   rm -rf "$folder"
@@ -131,19 +136,24 @@ for switch in /RD /RB; do
   trace=$work/trace traced "$folder" "$switch"
   while read -r name count; do
     [ "${counts[$name]:-0}" -ge "$count" ] || counts[$name]=$count
-  done < <(sed -nE 's/^[0-9]+ +([a-z0-9_]+)\(.*/\1/p' "$work/trace" | sort | uniq -c |
-           awk '{ print $2, $1 }')
+  done < <(names_of <"$work/trace")
+  while read -r name count; do
+    [ "${before_the_run[$name]:-$count}" -lt "$count" ] || before_the_run[$name]=$count
+  done < <(sed '/TALLIX\.CFG/,$d' "$work/trace" | names_of)
 done
-# The calls of the files: every one of them, whatever the stride.
-file_calls=" openat open creat read pread64 write pwrite64 fsync fdatasync rename renameat renameat2
-  unlink unlinkat link linkat close fstat newfstatat statx lseek ftruncate fcntl flock "
+# The calls that change what the files hold: a kill leaves the files as the
+# calls before it made them, so a kill before any other call leaves what a
+# kill before the next of these leaves. Every one of them, whatever the stride.
+changing_calls=" open openat creat write pwrite64 writev pwritev fsync fdatasync rename renameat
+  renameat2 unlink unlinkat link linkat ftruncate fallocate mkdir mkdirat fchmod fchown "
 
 kills=0 lost=0 doubled=0 differ=0
 for switch in /RD /RB; do
   for name in $(printf '%s\n' "${!counts[@]}" | sort); do
-    step=$stride
-    [[ $file_calls == *" $name "* ]] && step=1
-    for n in $(seq 1 "$step" "${counts[$name]}"); do
+    step=$stride first=1
+    [[ $changing_calls == *" $name "* ]] && step=1
+    [ "$stride" = 1 ] || first=$((${before_the_run[$name]:-0} + 1))
+    for n in $(seq "$first" "$step" "${counts[$name]}"); do
       folder=$work/kill
       rm -rf "$folder"
       cp -r "$template" "$folder"
