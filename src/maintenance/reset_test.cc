@@ -79,8 +79,10 @@ TEST(FinishCutOffReset, TakesTheNotedLogStillThereAndLeavesOneTheHostBegan) {
       {"deletion, none noted, one begun",    {Kind::kDeletion, Noted::kNoLog, kNewLog},         false},
       {"backup, the log grown since",        {Kind::kBackup, Noted::kLog, kLog2 + kAppended},   true},
       {"backup, a log the host began",       {Kind::kBackup, Noted::kLog, kNewLog},             false},
-      // A record of the earlier form: a deletion passes over the node, as it did.
+      // A record of the earlier form is finished as it was: a deletion passes
+      // over the node, a backup finds the backup name taken.
       {"deletion of the earlier form",       {Kind::kDeletion, Noted::kNothing, kLog2},         false},
+      {"backup of the earlier form",         {Kind::kBackup, Noted::kNothing, kNewLog},         false},
   };
   // clang-format on
   for (const Case& c : cases) {
