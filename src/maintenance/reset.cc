@@ -1,5 +1,8 @@
 #include "maintenance/reset.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -57,6 +60,75 @@ bool meansBackedUpBefore(const Error& error) {
   return error.code == error_code::kFileNotFound || error.code == error_code::kFileExists;
 }
 
+/// `length` bytes of `file` from `offset`, fewer at its end.
+std::string bytesAt(InputFile& file, std::int64_t offset, std::size_t length) {
+  std::string bytes(length, '\0');
+  file.seek(offset);
+  std::size_t got = 0;
+  while (got < length) {
+    const std::size_t read = file.read(bytes.data() + got, length - got);
+    if (read == 0) break;
+    got += read;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+/// Notes in `pending` the log that stands at `log` now, just before the
+/// reset takes it. A log that cannot be looked at is noted as nothing: the
+/// run that finishes the reset then goes by the kind of reset alone.
+void noteTheLog(PendingReset& pending, FileSystem& files, const std::string& log) {
+  using Noted = PendingReset::Noted;
+  pending.nextLog = {};
+  try {
+    const std::unique_ptr<InputFile> file = files.openLog(log);
+    NotedLog& noted = pending.nextLog;
+    noted.identity = file->identity();
+    noted.length = file->length();
+    const auto tailLength =
+        static_cast<std::size_t>(std::min<std::int64_t>(noted.length, NotedLog::kTailBytes));
+    noted.tail = bytesAt(*file, noted.length - static_cast<std::int64_t>(tailLength), tailLength);
+    pending.noted = noted.tail.size() == tailLength ? Noted::kLog : Noted::kNothing;
+  } catch (const Error& error) {
+    pending.noted = error.code == error_code::kFileNotFound ? Noted::kNoLog : Noted::kNothing;
+  }
+}
+
+/// Whether the log at `log` is the one `noted`, or one the host began since
+/// the reset took that one (or none stands there).
+bool theNotedLogStands(const NotedLog& noted, FileSystem& files, const std::string& log) {
+  std::unique_ptr<InputFile> file;
+  try {
+    file = files.openLog(log);
+  } catch (const Error& error) {
+    if (error.code == error_code::kFileNotFound) return false;
+    throw;
+  }
+  StandingLog standing{
+      .identity = file->identity(), .length = file->length(), .bytesAtTheTail = {}};
+  if (standing.length >= noted.length) {
+    const std::int64_t tailStart = noted.length - static_cast<std::int64_t>(noted.tail.size());
+    standing.bytesAtTheTail = bytesAt(*file, tailStart, noted.tail.size());
+  }
+  return isTheNotedLog(noted, standing);
+}
+
+/// A cut-off reset's record made exact where it noted the log it was about
+/// to take: that log still standing is yet to be taken, and a log standing
+/// in its place is one the host began since, which belongs to the new
+/// statistics, as does a log begun where the reset found none. Either way
+/// the node that follows stands as it was.
+void settleTheNotedLog(const Config& config, PendingReset& pending, FileSystem& files) {
+  using Noted = PendingReset::Noted;
+  if (pending.nextUntouched || pending.nextNode > pending.logCount) return;
+  if (pending.noted == Noted::kNothing) return;
+  const bool stands =
+      pending.noted == Noted::kLog &&
+      theNotedLogStands(pending.nextLog, files, logFileName(config, pending.nextNode));
+  if (!stands) ++pending.nextNode;
+  pending.nextUntouched = true;
+}
+
 /// Renames or deletes the logs from `pending.nextNode` on and then puts the
 /// prepared state file in place. Before each log's operation the record
 /// beside TALLIX.DAT is brought up to it, so that a run cut off at any
@@ -69,14 +141,17 @@ bool meansBackedUpBefore(const Error& error) {
 /// just after the operation on `pending.nextNode`: a backup then finds the
 /// log gone or its backup name taken and goes on; a deletion passes over that
 /// node, since a log standing there may be one the host began since.
+///
+/// A record that notes the log it was about to take is settled first
+/// (`settleTheNotedLog`), so that `mayBeInPlace` is whether the record said
+/// every log was done with before it was.
 void workThroughLogs(const Config& config, RunState& state, Platform& platform,
-                     PendingReset& pending, bool resuming, const ResetHooks& hooks,
-                     StepScope& inProgress) {
+                     PendingReset& pending, bool resuming, bool mayBeInPlace,
+                     const ResetHooks& hooks, StepScope& inProgress) {
   Console& console = platform.console;
   FileSystem& files = platform.files;
   const ResetSteps& steps = stepsOf(pending.kind);
   const std::string record = pendingResetPath(config);
-  const bool mayBeInPlace = resuming && pending.nextNode > pending.logCount;
   const bool mayBeDone = resuming && !pending.nextUntouched && !mayBeInPlace;
   if (mayBeDone && pending.kind == Kind::kDeletion) ++pending.nextNode;
   const int firstNode = pending.nextNode;
@@ -93,6 +168,7 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
       inProgress.enter(steps.noted);
       pending.nextNode = node;
       pending.nextUntouched = false;
+      noteTheLog(pending, files, log);
       files.overwrite(record, encodePendingReset(pending));
       state.errorPhase = ErrorPhase::kRenamingOrDeleting;
       inProgress.enter(steps.operation);
@@ -150,7 +226,7 @@ void resetLogs(const Config& config, RunState& state, Platform& platform, Kind k
   pending.logCount = state.logCount;
   platform.files.createNew(pendingResetPath(config), encodePendingReset(pending));
   if (hooks.beforeTheLogs) hooks.beforeTheLogs(pending);
-  workThroughLogs(config, state, platform, pending, false, hooks, steps);
+  workThroughLogs(config, state, platform, pending, false, false, hooks, steps);
 }
 
 /// The bytes of the record of an unfinished reset; nothing when there is none.
@@ -194,7 +270,9 @@ std::optional<PendingReset> finishCutOffReset(const Config& config, RunState& st
                                                              : "*** Finishing the log deletion");
   printText(platform.console, " begun on " + pending->date + " at " + pending->time);
   endLine(platform.console);
+  const bool mayBeInPlace = pending->nextNode > pending->logCount;
+  settleTheNotedLog(config, *pending, files);
   if (hooks.beforeTheLogs) hooks.beforeTheLogs(*pending);
-  workThroughLogs(config, state, platform, *pending, true, hooks, steps);
+  workThroughLogs(config, state, platform, *pending, true, mayBeInPlace, hooks, steps);
   return pending;
 }

@@ -18,10 +18,20 @@
 /// the running user or the folder's owner made it (others are refused with
 /// 75), and no open waits on a FIFO or a device.
 
+/// What tells one file from another while both exist: its device and inode.
+/// A number is used again once its file is gone.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 /// A file opened for reading only: the configuration file or an activity log.
 class InputFile {
  public:
   virtual ~InputFile() = default;
+  /// Which file this is; nothing where the file system cannot tell.
+  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
   /// The current length in bytes.
   virtual std::int64_t length() = 0;
   /// Moves the read position to the 0-based byte offset.

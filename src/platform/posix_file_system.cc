@@ -27,6 +27,13 @@ class PosixInputFile final : public InputFile {
     return info.st_size;
   }
 
+  std::optional<FileIdentity> identity() override {
+    struct stat info;
+    if (::fstat(fd_.get(), &info) != 0) throwSystemError(errno, FileOperation::kLength, path_);
+    return FileIdentity{.device = static_cast<std::uint64_t>(info.st_dev),
+                        .inode = static_cast<std::uint64_t>(info.st_ino)};
+  }
+
   void seek(std::int64_t offset) override {
     if (::lseek(fd_.get(), offset, SEEK_SET) < 0) {
       throwSystemError(errno, FileOperation::kRead, path_);

@@ -181,7 +181,7 @@ for trial in $(seq 1 "$reset_trials"); do
   # then begins a new log on every node whose log is gone.
   began=0
   [ "$(head -c 21 "$folder/TALLIX.DAT.reset" 2>/dev/null)" = "TALLIX pending reset " ] &&
-    [ "$(wc -c <"$folder/TALLIX.DAT.reset")" = 53 ] && began=1
+    [ "$(tail -c 1 "$folder/TALLIX.DAT.reset" | od -An -c | tr -d ' ')" = '\n' ] && began=1
   reference=$work/reset-reference-$trial
   cp -r "$reset_done" "$reference"
   for node in $(seq 1 255); do
