@@ -379,6 +379,9 @@ class ModelOfNewFiles : public ::testing::Test {
   void createTheDataFolderFiles() {
     files.createNew(folder.pathOf("TALLIX.DB.behind"), "");
     files.createNew(folder.pathOf("TALLIX.DAT.reset"), "record");
+    auto display = files.replace(folder.pathOf("STATS.BBS"));
+    display->write("display");
+    display->commit();
     lock = files.lock(folder.pathOf("TALLIX.LCK"), LockKind::kExclusive, 0);
     database = files.openDatabaseFile(folder.pathOf("TALLIX.DB"), DatabaseFileAccess::kCreate);
     journal = files.openDatabaseFile(folder.pathOf("TALLIX.DB-journal"),
@@ -392,8 +395,9 @@ class ModelOfNewFiles : public ::testing::Test {
   std::unique_ptr<DatabaseFile> database, journal;
 };
 
-const char* const kDataFolderFiles[] = {"TALLIX.DB.behind", "TALLIX.DAT.reset", "TALLIX.LCK",
-                                        "TALLIX.DB", "TALLIX.DB-journal"};
+const char* const kDataFolderFiles[] = {"TALLIX.DB.behind", "TALLIX.DAT.reset",
+                                        "STATS.BBS",        "TALLIX.LCK",
+                                        "TALLIX.DB",        "TALLIX.DB-journal"};
 
 TEST_F(ModelOfNewFiles, FilesMadeBesideTheModelTakeItsOwnerGroupAndModeLessExecution) {
   createTheDataFolderFiles();
