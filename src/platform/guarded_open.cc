@@ -77,6 +77,10 @@ Descriptor walkFolders(int base, const std::string& folderPath, int& linksLeft,
     Descriptor link(::openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (link.get() < 0) throwSystemError(errno, operation, path);
     const struct stat linkInfo = statusOf(link.get(), operation, path);
+    if (S_ISDIR(linkInfo.st_mode)) {  // a folder put there meanwhile, not followed
+      current = std::move(link);
+      continue;
+    }
     if (!S_ISLNK(linkInfo.st_mode)) throwSystemError(ENOTDIR, operation, path);
     if (--linksLeft < 0) throwSystemError(ELOOP, operation, path);
     if (isProcessFileSystem(current.get())) {

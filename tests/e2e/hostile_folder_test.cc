@@ -251,7 +251,7 @@ TEST(HostileFolder, AHistorySwappedWithALinkInALoopNeverWritesTheLinksTarget) {
     bbs.append("ACTIVITY.1", kLog1);
     RunResult run = runTallix(bbs, kNow);
     EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
     kept += run.output.find("*** History not kept") == std::string::npos;
   }
   done = true;
