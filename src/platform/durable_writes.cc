@@ -24,12 +24,6 @@ void flushToDisk(int fd, const std::string& path) {
   }
 }
 
-void flushFolder(const std::string& folder) {
-  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) throwSystemError(errno, FileOperation::kFlush, folder);
-  flushToDisk(fd.get(), folder);
-}
-
 void flushFolder(int folder, const std::string& path) {
   Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) throwSystemError(errno, FileOperation::kFlush, path);

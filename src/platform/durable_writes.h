@@ -14,9 +14,7 @@ void writeAll(int fd, std::string_view bytes, const std::string& path);
 /// (a pipe, a read-only file system) there is nothing to flush.
 void flushToDisk(int fd, const std::string& path);
 
-/// Makes a rename or a new name in `folder` survive a power loss.
-void flushFolder(const std::string& folder);
-
-/// The same for the folder held by `folder` (an O_PATH descriptor, which
-/// cannot be flushed itself); `path` names it in a report.
+/// Makes a rename or a new name in the folder held by `folder` (an O_PATH
+/// descriptor, which cannot be flushed itself) survive a power loss; `path`
+/// names it in a report.
 void flushFolder(int folder, const std::string& path);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +27,10 @@ FileLock::FileLock(const std::string& path, Mode mode, std::chrono::milliseconds
   // where there is no lock file to share the file read is whole anyway.
   const WhenMissing whenMissing =
       mode == Mode::kExclusive ? WhenMissing::kCreate : WhenMissing::kFail;
-  fd_ = openRegularForReading(path, whenMissing, FileOperation::kOpen).release();
+  GuardedFile opened = openGuarded(path, O_RDONLY, whenMissing, FileOperation::kOpen);
+  if (!S_ISREG(opened.info.st_mode)) throwRefusal(FileOperation::kOpen, path, "not a regular file");
+  created_ = opened.created;
+  fd_ = opened.file.release();
   const int operation = (mode == Mode::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // Polling rather than an alarm: no signal reaches the rest of the program.
   const auto deadline = std::chrono::steady_clock::now() + wait;

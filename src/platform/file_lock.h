@@ -24,8 +24,13 @@ class FileLock {
 
   /// Whether the lock was had before the time ran out.
   bool held() const { return held_; }
+  /// Whether the lock file was made empty by this lock.
+  bool created() const { return created_; }
+  /// The lock file's open descriptor, owned by this lock.
+  int descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;
   bool held_ = false;
+  bool created_ = false;
 };

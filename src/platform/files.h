@@ -14,9 +14,10 @@
 /// nothing is checked beforehand. The BBS host may read and write the logs and
 /// the display file while they are open; runs of TALLIX keep out of each other's
 /// way through the lock on the data directory's TALLIX.LCK. The folders are
-/// taken to be shared: a symbolic link in a file's place is followed only when
-/// the running user or the folder's owner made it (others are refused with
-/// 75), and no open waits on a FIFO or a device.
+/// taken to be shared: a symbolic link in a file's place, or in the place of a
+/// folder on its way, is followed only when the running user, the owner of the
+/// folder that holds it or root made it (others are refused with 75), and no
+/// open waits on a FIFO or a device.
 
 /// What tells one file from another while both exist: its device and inode.
 /// A number is used again once its file is gone.
@@ -169,6 +170,11 @@ class FileSystem {
   /// Gives the file `from` the second name `to`, flushed to stable storage;
   /// 58 when `to` exists.
   virtual void link(const std::string& from, const std::string& to) = 0;
+  /// From now on a file this file system creates in the folder of `model`
+  /// (TALLIX.DAT) takes `model`'s owner, group and mode, less the execute
+  /// bits, where the system lets it: a run as root leaves files that the
+  /// BBS's user can go on writing. While `model` is missing nothing changes.
+  virtual void newFilesLike(const std::string& model) { (void)model; }
 };
 
 /// The rename of a file system that cannot refuse to replace in one call: a
@@ -197,4 +203,12 @@ class PosixFileSystem final : public FileSystem {
   void renameWithoutReplacing(const std::string& from, const std::string& to) override;
   void remove(const std::string& path) override;
   void link(const std::string& from, const std::string& to) override;
+  void newFilesLike(const std::string& model) override { model_ = model; }
+
+ private:
+  /// Gives `fd`, a file just created in the folder `folder` (a descriptor),
+  /// the access of the model of new files when it stands in that folder.
+  void giveModelsAccess(int folder, int fd) const;
+
+  std::string model_;
 };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -356,6 +357,90 @@ TEST(PosixFileSystem, AnOverwriteChangesTheBytesInPlaceAndNeedsTheFile) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_TRUE(
       failsWith([&] { files.overwrite(folder.pathOf("MISSING"), "x"); }, code::kFileNotFound, 0));
+}
+
+/// A data folder whose TALLIX.DAT belongs to the BBS's user (when the test
+/// runs as root, who alone can give it away), named as the model of new files.
+class ModelOfNewFiles : public ::testing::Test {
+ protected:
+  static constexpr uid_t kBbsUser = 4242;
+  static constexpr gid_t kBbsGroup = 4343;
+
+  void SetUp() override {
+    folder.write("TALLIX.DAT", "state");
+    if (root) {
+      ASSERT_EQ(::chown(folder.pathOf("TALLIX.DAT").c_str(), kBbsUser, kBbsGroup), 0);
+    }
+    ASSERT_EQ(::chmod(folder.pathOf("TALLIX.DAT").c_str(), 02770), 0);
+    files.newFilesLike(folder.pathOf("TALLIX.DAT"));
+  }
+
+  /// Makes each file a run makes in the data folder, as the run makes it.
+  void createTheDataFolderFiles() {
+    files.createNew(folder.pathOf("TALLIX.DB.behind"), "");
+    files.createNew(folder.pathOf("TALLIX.DAT.reset"), "record");
+    auto display = files.replace(folder.pathOf("STATS.BBS"));
+    display->write("display");
+    display->commit();
+    lock = files.lock(folder.pathOf("TALLIX.LCK"), LockKind::kExclusive, 0);
+    database = files.openDatabaseFile(folder.pathOf("TALLIX.DB"), DatabaseFileAccess::kCreate);
+    journal = files.openDatabaseFile(folder.pathOf("TALLIX.DB-journal"),
+                                     DatabaseFileAccess::kCreate, folder.pathOf("TALLIX.DB"));
+  }
+
+  const bool root = ::geteuid() == 0;
+  TempFolder folder;
+  PosixFileSystem files;
+  std::unique_ptr<HeldLock> lock;
+  std::unique_ptr<DatabaseFile> database, journal;
+};
+
+const char* const kDataFolderFiles[] = {"TALLIX.DB.behind", "TALLIX.DAT.reset",
+                                        "STATS.BBS",        "TALLIX.LCK",
+                                        "TALLIX.DB",        "TALLIX.DB-journal"};
+
+TEST_F(ModelOfNewFiles, FilesMadeBesideTheModelTakeItsOwnerGroupAndModeLessExecution) {
+  createTheDataFolderFiles();
+  for (const char* name : kDataFolderFiles) {
+    SCOPED_TRACE(name);
+    const struct stat made = statusOf(folder.pathOf(name));
+    EXPECT_EQ(made.st_mode & 07777, 0660u);
+    if (root) {
+      EXPECT_EQ(made.st_uid, kBbsUser);
+      EXPECT_EQ(made.st_gid, kBbsGroup);
+    }
+  }
+  // The model itself, and files that were there before, are as they were.
+  EXPECT_EQ(statusOf(folder.pathOf("TALLIX.DAT")).st_mode & 07777, 02770u);
+  EXPECT_EQ(folder.read("TALLIX.DAT.reset"), "record");
+}
+
+TEST_F(ModelOfNewFiles, FilesElsewhereAndFilesWithoutAModelAreMadeAsBefore) {
+  folder.makeDirectory("www");
+  const mode_t umaskBefore = ::umask(0);
+  files.createNew(folder.pathOf("www/NEW"), "new");
+  std::filesystem::remove(folder.pathOf("TALLIX.DAT"));
+  createTheDataFolderFiles();
+  ::umask(umaskBefore);
+  EXPECT_EQ(statusOf(folder.pathOf("www/NEW")).st_mode & 07777, 0644u);
+  EXPECT_EQ(statusOf(folder.pathOf("www/NEW")).st_uid, ::geteuid());
+  for (const char* name : kDataFolderFiles) {
+    SCOPED_TRACE(name);
+    const struct stat made = statusOf(folder.pathOf(name));
+    EXPECT_EQ(made.st_uid, ::geteuid());
+    // The journal is for the database's eyes: the database's mode.
+    EXPECT_EQ(made.st_mode & 07777, 0644u);
+  }
+}
+
+TEST_F(ModelOfNewFiles, AModelReachedThroughAnAllowedLinkCountsForTheLinksFolder) {
+  // TALLIX.DAT on another disk: what matters is the folder of its name.
+  folder.makeDirectory("data");
+  std::filesystem::rename(folder.pathOf("TALLIX.DAT"), folder.pathOf("real.dat"));
+  std::filesystem::create_symlink("../real.dat", folder.pathOf("data/TALLIX.DAT"));
+  files.newFilesLike(folder.pathOf("data/TALLIX.DAT"));
+  files.createNew(folder.pathOf("data/TALLIX.DB.behind"), "");
+  EXPECT_EQ(statusOf(folder.pathOf("data/TALLIX.DB.behind")).st_mode & 07777, 0660u);
 }
 
 }  // namespace

@@ -18,16 +18,6 @@ constexpr int kMaxLinks = 40;
 /// never followed by the kernel unseen.
 constexpr int kAlwaysFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
 
-/// The folder `folderPath` names, seen from the folder `base` (or from the
-/// current folder). The folders on the way are the sysop's configuration and
-/// followed as named.
-Descriptor openFolder(int base, const std::string& folderPath, FileOperation operation,
-                      const std::string& path) {
-  Descriptor folder(::openat(base, folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) throwSystemError(errno, operation, path);
-  return folder;
-}
-
 struct stat statusOf(int fd, FileOperation operation, const std::string& path) {
   struct stat info;
   if (::fstat(fd, &info) != 0) throwSystemError(errno, operation, path);
@@ -41,24 +31,83 @@ bool isProcessFileSystem(int folder) {
   return ::fstatfs(folder, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
-/// Moves `found` on to where the link `link` (open as O_PATH, in
-/// `found.folder`) leads, or refuses it. The link's owner and text are read
-/// from its own descriptor, so the link checked is the link followed.
-void followLink(GuardedFile& found, const Descriptor& link, const struct stat& linkInfo,
-                FileOperation operation, const std::string& path) {
-  const struct stat folderInfo = statusOf(found.folder.get(), operation, path);
-  if (linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != folderInfo.st_uid) {
-    throwRefusal(operation, path, "a symbolic link of another user");
-  }
+/// The rule for every link met: followed when the running user made it, or
+/// the owner of the folder that holds it, or root (who can reach anything
+/// anyway, and owns the system's own links, /bin to usr/bin and the like).
+bool linkAllowed(const struct stat& link, const struct stat& folder) {
+  return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid || link.st_uid == 0;
+}
+
+/// The text of the link held by `link` (O_PATH).
+std::string textOfLink(const Descriptor& link, FileOperation operation, const std::string& path) {
   char text[PATH_MAX];
   const ssize_t length = ::readlinkat(link.get(), "", text, sizeof text);
   if (length < 0) throwSystemError(errno, operation, path);
   if (static_cast<std::size_t>(length) == sizeof text) {
     throwSystemError(ENAMETOOLONG, operation, path);
   }
-  const std::string target(text, static_cast<std::size_t>(length));
-  const int base = target.starts_with('/') ? AT_FDCWD : found.folder.get();
-  found.folder = openFolder(base, parentOf(target), operation, path);
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+/// The folder `folderPath` names, seen from the folder `base` (from the root
+/// for an absolute path), walked one part at a time: a link on the way is
+/// judged by the rule for links on its own descriptor before its text is
+/// walked in turn, so another user's link at BACKUP/ leads nowhere.
+/// `linksLeft` counts down the links followed.
+Descriptor walkFolders(int base, const std::string& folderPath, int& linksLeft,
+                       FileOperation operation, const std::string& path) {
+  const bool absolute = folderPath.starts_with('/');
+  Descriptor current(
+      ::openat(absolute ? AT_FDCWD : base, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (current.get() < 0) throwSystemError(errno, operation, path);
+  std::size_t begin = 0;
+  while (begin < folderPath.size()) {
+    std::size_t end = folderPath.find('/', begin);
+    if (end == std::string::npos) end = folderPath.size();
+    const std::string part = folderPath.substr(begin, end - begin);
+    begin = end + 1;
+    if (part.empty() || part == ".") continue;
+    Descriptor next(
+        ::openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+    if (next.get() >= 0) {
+      current = std::move(next);
+      continue;
+    }
+    if (errno != ENOTDIR && errno != ELOOP) throwSystemError(errno, operation, path);
+    Descriptor link(::openat(current.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (link.get() < 0) throwSystemError(errno, operation, path);
+    const struct stat linkInfo = statusOf(link.get(), operation, path);
+    if (S_ISDIR(linkInfo.st_mode)) {  // a folder put there meanwhile, not followed
+      current = std::move(link);
+      continue;
+    }
+    if (!S_ISLNK(linkInfo.st_mode)) throwSystemError(ENOTDIR, operation, path);
+    if (--linksLeft < 0) throwSystemError(ELOOP, operation, path);
+    if (isProcessFileSystem(current.get())) {
+      next.reset(::openat(current.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (next.get() < 0) throwSystemError(errno, operation, path);
+      current = std::move(next);
+      continue;
+    }
+    if (!linkAllowed(linkInfo, statusOf(current.get(), operation, path))) {
+      throwRefusal(operation, path, "a symbolic link of another user");
+    }
+    current =
+        walkFolders(current.get(), textOfLink(link, operation, path), linksLeft, operation, path);
+  }
+  return current;
+}
+
+/// Moves `found` on to where the link `link` (open as O_PATH, in
+/// `found.folder`) leads, or refuses it. The link's owner and text are read
+/// from its own descriptor, so the link checked is the link followed.
+void followLink(GuardedFile& found, const Descriptor& link, const struct stat& linkInfo,
+                int& linksLeft, FileOperation operation, const std::string& path) {
+  if (!linkAllowed(linkInfo, statusOf(found.folder.get(), operation, path))) {
+    throwRefusal(operation, path, "a symbolic link of another user");
+  }
+  const std::string target = textOfLink(link, operation, path);
+  found.folder = walkFolders(found.folder.get(), parentOf(target), linksLeft, operation, path);
   found.name = nameOf(target);
 }
 
@@ -76,6 +125,18 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+GuardedPlace locateGuarded(const std::string& path, FileOperation operation, int& linksLeft) {
+  GuardedPlace place;
+  place.folder = walkFolders(AT_FDCWD, parentOf(path), linksLeft, operation, path);
+  place.name = nameOf(path);
+  return place;
+}
+
+GuardedPlace locateGuarded(const std::string& path, FileOperation operation) {
+  int linksLeft = kMaxLinks;
+  return locateGuarded(path, operation, linksLeft);
+}
+
 void Descriptor::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
@@ -83,9 +144,11 @@ void Descriptor::reset(int fd) {
 
 GuardedFile openGuarded(const std::string& path, int flags, WhenMissing whenMissing,
                         FileOperation operation, mode_t createMode) {
+  int linksLeft = kMaxLinks;
+  GuardedPlace place = locateGuarded(path, operation, linksLeft);
   GuardedFile found;
-  found.folder = openFolder(AT_FDCWD, parentOf(path), operation, path);
-  found.name = nameOf(path);
+  found.folder = std::move(place.folder);
+  found.name = std::move(place.name);
   // Each turn either ends or moves one link on; a name that changes under the
   // look (a file or a link put there meanwhile) is looked at again.
   for (int turn = 0; turn <= kMaxLinks; ++turn) {
@@ -130,7 +193,7 @@ GuardedFile openGuarded(const std::string& path, int flags, WhenMissing whenMiss
       found.info = statusOf(found.file.get(), operation, path);
       return found;
     }
-    followLink(found, opened, info, operation, path);
+    followLink(found, opened, info, linksLeft, operation, path);
   }
   throwSystemError(ELOOP, operation, path);
 }
@@ -145,8 +208,11 @@ Descriptor openRegularForReading(const std::string& path, WhenMissing whenMissin
 }
 
 void takeAccessOf(int fd, const struct stat& old) {
-  // A change of owner only root may make; without it the file stays ours.
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away */
+  // A change of owner only root may make; without it the file stays ours,
+  // in the old group where we belong to it.
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    /* not ours to give away */
   }
   struct stat now;
   mode_t mode = old.st_mode & 07777;

@@ -8,9 +8,12 @@
 
 /// Opening the files of a BBS folder that others may write to (a folder shared
 /// by a group, where anyone of it can put a link or a FIFO in a file's place).
-/// A symbolic link is followed only when it belongs to the user running TALLIX
-/// or to the owner of the folder that holds it; any other link is refused, as
-/// the kernel's protected_symlinks refuses them in sticky folders. No open
+/// A symbolic link is followed only when it belongs to the user running TALLIX,
+/// to the owner of the folder that holds it or to root; any other link is
+/// refused, as the kernel's protected_symlinks refuses them in sticky folders.
+/// The rule holds for every folder on a file's way as for its own name: a path
+/// is walked one part at a time from the current folder (from the root for an
+/// absolute path), so a link planted as a folder (BACKUP/) is refused too. No open
 /// waits: a FIFO or a device is opened without blocking and told apart by the
 /// type of what was opened. Every decision is made on descriptors already open
 /// (the link's own, then the folder its text names), so a name swapped in
@@ -41,6 +44,19 @@ class Descriptor {
 /// The folder part of `path` ("." for a bare name), and its last part.
 std::string parentOf(const std::string& path);
 std::string nameOf(const std::string& path);
+
+/// Where the folders of a path led, the rule for links kept on the way: the
+/// folder that holds its last part, and that part. Nothing is said of the last
+/// part itself, which may be missing or a link.
+struct GuardedPlace {
+  Descriptor folder;  ///< O_PATH
+  std::string name;
+};
+
+/// The place of `path`; throws `Error` as `openGuarded` does, naming `path`.
+GuardedPlace locateGuarded(const std::string& path, FileOperation operation);
+/// The same, counting the links followed down from `linksLeft`.
+GuardedPlace locateGuarded(const std::string& path, FileOperation operation, int& linksLeft);
 
 /// What is done when the name leads to no file.
 enum class WhenMissing {
@@ -78,7 +94,8 @@ Descriptor openRegularForReading(const std::string& path, WhenMissing whenMissin
 /// Gives `fd`, a file just made to stand for `old` (its copy or its
 /// replacement), `old`'s owner and mode where the system lets it, and never
 /// more access than `old` gave: the group's bits only when the group is the
-/// old one.
+/// old one. Where the owner cannot be given (a run that is not root's), the
+/// group still is when the running user belongs to it.
 void takeAccessOf(int fd, const struct stat& old);
 
 /// A new file `name` in `folder` that stands for `old`: created empty with

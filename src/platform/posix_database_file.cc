@@ -169,6 +169,8 @@ std::unique_ptr<DatabaseFile> PosixFileSystem::openDatabaseFile(const std::strin
     const GuardedFile like =
         openGuarded(accessOf, O_PATH, WhenMissing::kReport, FileOperation::kOpen);
     if (like.file.get() >= 0) takeAccessOf(opened.file.get(), like.info);
+  } else if (created) {
+    giveModelsAccess(opened.folder.get(), opened.file.get());
   }
   const int fd = opened.file.get();
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

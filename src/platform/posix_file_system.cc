@@ -59,17 +59,51 @@ class PosixLock final : public HeldLock {
       : lock_(path,
               kind == LockKind::kShared ? FileLock::Mode::kShared : FileLock::Mode::kExclusive,
               std::chrono::seconds(waitSeconds)) {}
-  bool held() const { return lock_.held(); }
+  const FileLock& lock() const { return lock_; }
 
  private:
   FileLock lock_;
 };
 
+/// Whether the descriptors `a` and `b` hold the same file.
+bool sameFile(int a, int b) {
+  struct stat first, second;
+  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 bool PosixFileSystem::entryExists(const std::string& path) const {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+  try {
+    const GuardedPlace place = locateGuarded(path, FileOperation::kOpen);
+    struct stat status {};
+    return ::fstatat(place.folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  } catch (const Error&) {
+    // A folder on the way missing, or a link there refused: nothing there
+    // for this run, and what uses the name will say why.
+    return false;
+  }
+}
+
+void PosixFileSystem::giveModelsAccess(int folder, int fd) const {
+  if (model_.empty()) return;
+  try {
+    // The model's name in the new file's folder, wherever an allowed link at
+    // it leads (TALLIX.DAT on another disk).
+    const GuardedPlace place = locateGuarded(model_, FileOperation::kOpen);
+    if (!sameFile(place.folder.get(), folder)) return;
+    const GuardedFile model =
+        openGuarded(model_, O_PATH, WhenMissing::kReport, FileOperation::kOpen);
+    if (model.file.get() < 0 || !S_ISREG(model.info.st_mode)) return;
+    if (sameFile(model.file.get(), fd)) return;
+    struct stat access = model.info;
+    access.st_mode &=
+        ~static_cast<mode_t>(S_IXUSR | S_IXGRP | S_IXOTH | S_ISUID | S_ISGID | S_ISVTX);
+    takeAccessOf(fd, access);
+  } catch (const Error&) {
+    // A model out of reach leaves the new file as it was made.
+  }
 }
 
 std::optional<std::string> PosixFileSystem::changeStampOf(const std::string& path) const {
@@ -120,18 +154,21 @@ void PosixFileSystem::overwrite(const std::string& path, std::string_view bytes)
 }
 
 void PosixFileSystem::createNew(const std::string& path, std::string_view bytes) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+  const GuardedPlace place = locateGuarded(path, FileOperation::kOpen);
+  Descriptor fd(::openat(place.folder.get(), place.name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
   if (fd.get() < 0) throwSystemError(errno, FileOperation::kOpen, path);
+  giveModelsAccess(place.folder.get(), fd.get());
   try {
     writeAll(fd.get(), bytes, path);
     flushToDisk(fd.get(), path);
   } catch (const Error&) {
     // Half a copy is no copy.
     fd.reset();
-    ::unlink(path.c_str());
+    ::unlinkat(place.folder.get(), place.name.c_str(), 0);
     throw;
   }
-  flushFolder(parentOf(path));
+  flushFolder(place.folder.get(), path);
 }
 
 void PosixFileSystem::copyToNew(const std::string& from, const std::string& to) {
@@ -140,30 +177,36 @@ void PosixFileSystem::copyToNew(const std::string& from, const std::string& to) 
   if (::fstat(source.get(), &old) != 0) throwSystemError(errno, FileOperation::kOpen, from);
   PosixInputFile input(source.release(), from);
   const std::string bytes = readRemaining(input);
-  Descriptor folder(::open(parentOf(to).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) throwSystemError(errno, FileOperation::kOpen, to);
-  Descriptor fd = createStandIn(folder.get(), nameOf(to), old, to);
+  const GuardedPlace place = locateGuarded(to, FileOperation::kOpen);
+  Descriptor fd = createStandIn(place.folder.get(), place.name, old, to);
   try {
     writeAll(fd.get(), bytes, to);
     flushToDisk(fd.get(), to);
   } catch (const Error&) {
     fd.reset();
-    ::unlinkat(folder.get(), nameOf(to).c_str(), 0);
+    ::unlinkat(place.folder.get(), place.name.c_str(), 0);
     throw;
   }
-  flushFolder(folder.get(), to);
+  flushFolder(place.folder.get(), to);
 }
 
 std::unique_ptr<HeldLock> PosixFileSystem::lock(const std::string& path, LockKind kind,
                                                 int waitSeconds) {
   auto lock = std::make_unique<PosixLock>(path, kind, waitSeconds);
-  if (!lock->held()) return nullptr;
+  if (lock->lock().created()) {
+    giveModelsAccess(locateGuarded(path, FileOperation::kOpen).folder.get(),
+                     lock->lock().descriptor());
+  }
+  if (!lock->lock().held()) return nullptr;
   return lock;
 }
 
 void PosixFileSystem::remove(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) throwSystemError(errno, FileOperation::kRemove, path);
+  const GuardedPlace place = locateGuarded(path, FileOperation::kRemove);
+  if (::unlinkat(place.folder.get(), place.name.c_str(), 0) != 0) {
+    throwSystemError(errno, FileOperation::kRemove, path);
+  }
   // A log a reset deleted, or a journal a commit deleted, that came back
   // after a power loss would be counted, or rolled back, again.
-  flushFolder(parentOf(path));
+  flushFolder(place.folder.get(), path);
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "errors/error.h"
 #include "platform/durable_writes.h"
 #include "platform/error_codes.h"
@@ -42,7 +44,9 @@ Descriptor openInPlace(const GuardedFile& found, const std::string& path) {
 
 class PosixReplacement final : public Replacement {
  public:
-  explicit PosixReplacement(const std::string& path)
+  /// `takeAccess` gives a file made where none stood the access new files
+  /// take in its folder.
+  PosixReplacement(const std::string& path, const std::function<void(int, int)>& takeAccess)
       : path_(path),
         target_(openGuarded(path, O_PATH, WhenMissing::kReport, FileOperation::kOpen)) {
     const bool exists = target_.file.get() >= 0;
@@ -64,6 +68,7 @@ class PosixReplacement final : public Replacement {
       fd_.reset(::openat(target_.folder.get(), temporary_.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
       if (fd_.get() < 0) throwSystemError(errno, FileOperation::kOpen, path_);
+      takeAccess(target_.folder.get(), fd_.get());
     }
   }
 
@@ -115,7 +120,8 @@ class PosixReplacement final : public Replacement {
 }  // namespace
 
 std::unique_ptr<Replacement> PosixFileSystem::replace(const std::string& path) {
-  return std::make_unique<PosixReplacement>(path);
+  return std::make_unique<PosixReplacement>(
+      path, [this](int folder, int fd) { giveModelsAccess(folder, fd); });
 }
 
 void PosixFileSystem::discardLeftoverReplacement(const std::string& path) {

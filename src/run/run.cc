@@ -188,6 +188,9 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   if (commandLine.usageRequested) return printUsageScreen(console);
 
   Config config = readConfig(platform.files);
+  // What the run creates beside TALLIX.DAT is for TALLIX.DAT's user: a run
+  // as root must not leave the BBS's user a history it cannot write.
+  platform.files.newFilesLike(stateFilePath(config));
   console.moveTo(5, 1);
   endLine(console);
   showStartLine(console, platform.clock);

@@ -251,7 +251,7 @@ TEST(HostileFolder, AHistorySwappedWithALinkInALoopNeverWritesTheLinksTarget) {
     bbs.append("ACTIVITY.1", kLog1);
     RunResult run = runTallix(bbs, kNow);
     EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
     kept += run.output.find("*** History not kept") == std::string::npos;
   }
   done = true;
@@ -327,6 +327,192 @@ TEST(HostileFolder, ADamagedStateFileIsKeptWithItsOwnModeAndOwner) {
     EXPECT_EQ(kept.st_gid, kGroupMember);
   }
   EXPECT_EQ(modeOf(bbs.pathOf("TALLIX.DAT")), 0600u);
+}
+
+// ---- Links at the folders on the way: the backup prefix
+
+/// The shared folder with the logs backed up to BACKUP/, a link to a folder
+/// of root's elsewhere, owned by `owner`.
+void plantBackupLink(SharedBbs& bbs, uid_t owner) {
+  bbs.writeConfig("Night Owl BBS", "", "STATS.BBS", "2", "CN1", "BACKUP/");
+  bbs.elsewhere.makeDirectory("backup");
+  ASSERT_EQ(::chmod(bbs.elsewhere.pathOf("backup").c_str(), 0700), 0);
+  fs::create_symlink(bbs.elsewhere.pathOf("backup"), bbs.pathOf("BACKUP"));
+  ASSERT_EQ(::lchown(bbs.pathOf("BACKUP").c_str(), owner, owner), 0);
+}
+
+TEST(HostileFolder, AnotherUsersLinkAsTheBackupFolderIsRefusedAtTheRenameAndNothingMoves) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+  SharedBbs bbs;
+  plantBackupLink(bbs, kGroupMember);
+  const std::map<std::string, std::string> before = entriesOf(bbs.path());
+  RunResult run = runTallix(bbs, kNow, {"/RB"});
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("Renaming ACTIVITY.1 to BACKUP/ABAK1222.1"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(reportOf(75, 2004)), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors, "tallix: cannot rename BACKUP/ABAK1222.1 in " + bbs.path() +
+                            ": a symbolic link of another user (error 75, step 2004)\n");
+  // The logs where they were, the statistics as they were, and nothing in
+  // root's folder. (The history keeps the lines the reset read before.)
+  const std::map<std::string, std::string> after = entriesOf(bbs.path());
+  for (const auto& [name, bytes] : before) {
+    if (name == "TALLIX.DB") continue;
+    EXPECT_TRUE(after.contains(name) && after.at(name) == bytes) << name << " changed";
+  }
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_TRUE(entriesOf(bbs.elsewhere.pathOf("backup")).empty());
+  EXPECT_EQ(bbs.elsewhere.read("secret"), kSecret);
+}
+
+TEST(HostileFolder, ABackupFolderLinkOfRootOrOfTheFoldersOwnerIsFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+  constexpr uid_t kFolderOwner = 4343;
+  for (uid_t owner : {uid_t{0}, kFolderOwner}) {
+    SCOPED_TRACE(owner);
+    SharedBbs bbs;
+    ASSERT_EQ(::chown(bbs.path().c_str(), kFolderOwner, kFolderOwner), 0);
+    ASSERT_EQ(::chmod(bbs.path().c_str(), 02775), 0);
+    plantBackupLink(bbs, owner);
+    const std::string log1 = bbs.read("ACTIVITY.1");
+    const std::string log2 = bbs.read("ACTIVITY.2");
+    RunResult run = runTallix(bbs, kNow, {"/RB"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_NE(run.output.find("Renaming ACTIVITY.2 to BACKUP/ABAK1222.2"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(entriesOf(bbs.elsewhere.pathOf("backup")),
+              (std::map<std::string, std::string>{{"ABAK1222.1", log1}, {"ABAK1222.2", log2}}));
+    EXPECT_FALSE(bbs.exists("ACTIVITY.1"));
+    EXPECT_FALSE(bbs.exists("ACTIVITY.2"));
+  }
+}
+
+// ---- A root run in a folder of the BBS's user
+
+/// The BBS's user and group, not root.
+constexpr uid_t kBbsUser = 4545;
+
+/// A copy of one of the project's programs that any user may run, wherever
+/// the build folder is.
+class RunnableCopy {
+ public:
+  explicit RunnableCopy(const std::string& binary) {
+    ::chmod(folder_.path().c_str(), 0755);
+    path_ = folder_.pathOf(fs::path(binary).filename());
+    fs::copy_file(binary, path_);
+    ::chmod(path_.c_str(), 0755);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  TempFolder folder_;
+  std::string path_;
+};
+
+/// Runs `binary` in `folder` as the BBS's user, as `runProgram` runs it.
+RunResult runAsBbsUser(const RunnableCopy& binary, const BbsFolder& folder, const std::string& when,
+                       const std::vector<std::string>& arguments = {}) {
+  const std::string id = std::to_string(kBbsUser);
+  std::vector<std::string> words = {
+      "setpriv",          "--reuid=" + id, "--regid=" + id,
+      "--clear-groups",   "env",           "LD_PRELOAD=" + fakeClockLibrary(),
+      "FAKETIME=" + when, binary.path()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return runCommand(folder, words);
+}
+
+struct Access {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  bool operator==(const Access&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Access& access) {
+  return out << access.owner << ":" << access.group << " " << std::oct << access.mode << std::dec;
+}
+
+Access accessOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return {info.st_uid, info.st_gid, info.st_mode & 07777};
+}
+
+/// The folder as the BBS's user keeps it: TALLIX.CFG, the logs and TALLIX.DAT
+/// its own (TALLIX.DAT for the group too), its history not begun yet.
+class BbsUsersFolder : public BbsFolder {
+ public:
+  BbsUsersFolder() {
+    writeConfig("Night Owl BBS", "", "STATS.BBS", "2", "CN1", "");
+    write("ACTIVITY.1", kLog1);
+    write("ACTIVITY.2", kLog2);
+    ::chmod(path().c_str(), 0755);
+    for (const auto& entry : fs::directory_iterator(path())) {
+      ::chown(entry.path().c_str(), kBbsUser, kBbsUser);
+    }
+    ::chown(path().c_str(), kBbsUser, kBbsUser);
+  }
+};
+
+/// A root run reads new lines into the history the BBS's user keeps. The
+/// first root run cannot keep it (a FIFO stands in its place) and marks it
+/// behind; the second begins it anew; then the BBS's user's own run goes on
+/// with it. What the root runs made is the BBS's user's, with TALLIX.DAT's
+/// mode, and the history ends as one kept by the BBS's user alone.
+TEST(HostileFolder, ARootRunLeavesTheBbsUserAFolderItCanGoOnUsing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const RunnableCopy tallix(TALLIX_BINARY);
+  const RunnableCopy stats(TALLIX_STATS_BINARY);
+  BbsUsersFolder bbs;
+  BbsUsersFolder alone;
+  for (BbsUsersFolder* folder : {&bbs, &alone}) {
+    RunResult prepared = runAsBbsUser(tallix, *folder, kPrepared);
+    ASSERT_EQ(prepared.errors, "");
+    ASSERT_EQ(::chmod(folder->pathOf("TALLIX.DAT").c_str(), 0660), 0);
+  }
+  // As an earlier TALLIX, without a history, left it.
+  for (const char* name : {"TALLIX.DB", "TALLIX.LCK"}) fs::remove(bbs.pathOf(name));
+  const Access theBbsUsers{kBbsUser, kBbsUser, 0660};
+  ASSERT_EQ(accessOf(bbs.pathOf("TALLIX.DAT")), theBbsUsers);
+
+  bbs.append("ACTIVITY.1", kLog1);
+  alone.append("ACTIVITY.1", kLog1);
+  ASSERT_EQ(::mkfifo(bbs.pathOf("TALLIX.DB").c_str(), 0600), 0);
+  RunResult notKept = runTallix(bbs, kNow);
+  EXPECT_NE(notKept.output.find("*** History not kept"), std::string::npos) << notKept.output;
+  ASSERT_TRUE(bbs.exists("TALLIX.DB.behind"));
+  for (const char* name : {"TALLIX.LCK", "TALLIX.DB.behind"}) {
+    EXPECT_EQ(accessOf(bbs.pathOf(name)), theBbsUsers) << name;
+  }
+  fs::remove(bbs.pathOf("TALLIX.DB"));
+
+  RunResult caughtUp = runTallix(bbs, kNow);
+  EXPECT_EQ(caughtUp.output.find("*** History not kept"), std::string::npos) << caughtUp.output;
+  EXPECT_FALSE(bbs.exists("TALLIX.DB.behind"));
+  for (const char* name : {"TALLIX.LCK", "TALLIX.DB", "TALLIX.DB-journal", "TALLIX.DAT"}) {
+    if (name == std::string("TALLIX.DB-journal") && !bbs.exists(name)) continue;
+    EXPECT_EQ(accessOf(bbs.pathOf(name)), theBbsUsers) << name;
+  }
+  RunResult aloneAgain = runAsBbsUser(tallix, alone, kNow);
+  EXPECT_EQ(aloneAgain.errors, "");
+
+  const std::string later = "2026-12-23 09:00:00";
+  bbs.append("ACTIVITY.2", kLog2);
+  alone.append("ACTIVITY.2", kLog2);
+  RunResult usersRun = runAsBbsUser(tallix, bbs, later);
+  RunResult usersRunAlone = runAsBbsUser(tallix, alone, later);
+  EXPECT_EQ(usersRun.errors, "");
+  EXPECT_EQ(usersRun.output.find("*** History not kept"), std::string::npos) << usersRun.output;
+  EXPECT_EQ(usersRun.output, usersRunAlone.output);
+  EXPECT_EQ(bbs.read("TALLIX.DAT"), alone.read("TALLIX.DAT"));
+  RunResult days = runAsBbsUser(stats, bbs, later, {"--days"});
+  RunResult daysAlone = runAsBbsUser(stats, alone, later, {"--days"});
+  EXPECT_EQ(days.status, 0) << days.errors;
+  EXPECT_EQ(days.output, daysAlone.output);
+  // Both nodes' two calls of each log, none lost or counted twice.
+  EXPECT_NE(days.output.find("2026-12-21     4 "), std::string::npos) << days.output;
 }
 
 }  // namespace
