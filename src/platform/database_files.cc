@@ -116,26 +116,35 @@ void noteHeader(OpenFile::Held& held, std::span<const char> bytes, sqlite3_int64
   }
 }
 
+/// Damage found in a page of the database: SQLite is told it is the disk's.
+int damaged(const OpenFile::Held& held, std::string reason) {
+  lastFailure = DatabaseFileFailure{
+      .name = nameOf(held.path),
+      .reason = std::move(reason),
+      .refused = true,
+  };
+  return SQLITE_IOERR_DATA;
+}
+
 int fileRead(sqlite3_file* file, void* buffer, int size, sqlite3_int64 offset) {
   return guarded(pathOf(file), SQLITE_IOERR_READ, [&] {
     char* bytes = static_cast<char*>(buffer);
     const auto wanted = static_cast<std::size_t>(size);
     const std::size_t got = fileOf(file).readAt(bytes, wanted, offset);
+    OpenFile::Held& held = heldOf(file);
     if (got != wanted) {
-      // SQLite reads past the end of a file as zeros, and wants to be told.
+      // SQLite reads past the end of a file as zeros, and wants to be told;
+      // but a page of the database that is there only in part was cut short.
       std::memset(bytes + got, 0, wanted - got);
+      if (got > 0 && held.checksums && isWholePage(offset, wanted)) {
+        return damaged(held, "page " + std::to_string(offset / size + 1) + " is cut short");
+      }
       return SQLITE_IOERR_SHORT_READ;
     }
-    OpenFile::Held& held = heldOf(file);
     const std::span<const char> page(bytes, wanted);
     noteHeader(held, page, offset);
     if (held.checksums && isWholePage(offset, wanted) && !pageIsSealed(page, offset)) {
-      lastFailure = DatabaseFileFailure{
-          .name = nameOf(held.path),
-          .reason = "page " + std::to_string(offset / size + 1) + " fails its checksum",
-          .refused = true,
-      };
-      return SQLITE_IOERR_DATA;
+      return damaged(held, "page " + std::to_string(offset / size + 1) + " fails its checksum");
     }
     return SQLITE_OK;
   });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -219,14 +220,28 @@ TEST(Database, PagesCarryChecksumsOnceTheDatabaseReservesTheirBytes) {
                   "'), ('" + std::string(3000, 'b') + "')");
     EXPECT_EQ(database.reservedBytesPerPage(), kPageChecksumBytes);
   }
-  std::string bytes = folder.read("TALLIX.DB");
-  ASSERT_GE(bytes.size(), 3u * 4096);
-  bytes[2 * 4096 + 100] ^= 0x10;
-  folder.write("TALLIX.DB", bytes);
-  Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0);
-  const DatabaseError error = databaseErrorOf([&] { database.exec("SELECT * FROM t"); });
-  EXPECT_EQ(error.kind, Kind::kNotValid);
-  EXPECT_EQ(error.reason, "TALLIX.DB: page 3 fails its checksum");
+  const std::string whole = folder.read("TALLIX.DB");
+  ASSERT_GE(whole.size(), 3u * 4096);
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    const char* reason;
+  } cases[] = {
+      {"a bit flipped", [](std::string& b) { b[2 * 4096 + 100] ^= 0x10; },
+       "TALLIX.DB: page 3 fails its checksum"},
+      {"the last page cut short", [](std::string& b) { b.resize(b.size() - 1000); },
+       "TALLIX.DB: page 4 is cut short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = whole;
+    c.damage(bytes);
+    folder.write("TALLIX.DB", bytes);
+    Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0);
+    const DatabaseError error = databaseErrorOf([&] { database.exec("SELECT * FROM t"); });
+    EXPECT_EQ(error.kind, Kind::kNotValid);
+    EXPECT_EQ(error.reason, c.reason);
+  }
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ expected_stats=$(sha256sum <"$reference.stats")
 size=$(stat -c %s "$template/TALLIX.DB")
 pages=$((size / 4096))
 
+damaged_at=
 crashes=0 hangs=0 wrong_dat=0 detected=0 silent=0 harmless=0 not_refilled=0 stats_failed=0 stats_damaged=0
 total=0
 
@@ -85,6 +86,7 @@ total=0
 damage() {
   local folder=$1 kind=$2 db=$1/TALLIX.DB
   local offset=$(( (RANDOM * 32768 + RANDOM) % size ))
+  damaged_at=$offset
   case $kind in
     flip)
       local byte
@@ -110,7 +112,10 @@ trial() {
   if [ "$status" -ge 124 ]; then
     crashes=$((crashes + 1)); echo "tallix-stats crashed or hung ($status) after $kind" >&2
   elif [ "$status" = 0 ]; then
-    [ "$(sha256sum <"$folder.stats")" = "$expected_stats" ] || stats_failed=$((stats_failed + 1))
+    if [ "$(sha256sum <"$folder.stats")" != "$expected_stats" ]; then
+      stats_failed=$((stats_failed + 1)); echo "tallix-stats read other days after $kind ($damaged_at)" >&2
+      cp "$folder/TALLIX.DB" "$work/../stats-failed-$total.db" 2>/dev/null || true
+    fi
   elif grep -q "TALLIX.DB is damaged; the next run of tallix keeps it aside and begins it anew" "$folder.stats-err"; then
     stats_damaged=$((stats_damaged + 1))
   else
