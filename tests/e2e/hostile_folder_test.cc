@@ -355,10 +355,11 @@ TEST(HostileFolder, AnotherUsersLinkAsTheBackupFolderIsRefusedAtTheRenameAndNoth
   EXPECT_EQ(run.errors, "tallix: cannot rename BACKUP/ABAK1222.1 in " + bbs.path() +
                             ": a symbolic link of another user (error 75, step 2004)\n");
   // The logs where they were, the statistics as they were, and nothing in
-  // root's folder. (The history keeps the lines the reset read before.)
+  // root's folder. (The history keeps the lines the reset read before, and
+  // its note of how the run left it.)
   const std::map<std::string, std::string> after = entriesOf(bbs.path());
   for (const auto& [name, bytes] : before) {
-    if (name == "TALLIX.DB") continue;
+    if (name == "TALLIX.DB" || name == "TALLIX.DB.checked") continue;
     EXPECT_TRUE(after.contains(name) && after.at(name) == bytes) << name << " changed";
   }
   EXPECT_EQ(after.size(), before.size());
