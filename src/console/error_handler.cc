@@ -94,7 +94,7 @@ Outcome handleError(Console& console, RunState& state, const Error& error, Missi
   return handle(console, state, error, &missing);
 }
 
-void reportMissingLogs(Console& console, const MissingLogs& missing) {
-  if (missing.someLogThere) return;
+void reportMissingLogs(Console& console, const MissingLogs& missing, bool logFolderThere) {
+  if (missing.someLogThere || logFolderThere) return;
   for (const std::string& line : missing.diagnostics) console.diagnose(line);
 }

@@ -32,9 +32,11 @@ struct MissingLogs {
 Outcome handleError(Console& console, RunState& state, const Error& error, MissingLogs& missing);
 
 /// Says the held lines on standard error when none of the loop's logs was
-/// there: most likely the data directory is wrong. A node that has no log yet
-/// (an idle node) stays off standard error, which cron mails at every run.
-void reportMissingLogs(Console& console, const MissingLogs& missing);
+/// there and their folder is not there either (`logFolderThere`): the data
+/// directory is wrong. A node that has no log yet, and a board whose logs are
+/// all still to come (a new board, one just reset), stay off standard error,
+/// which cron mails at every run.
+void reportMissingLogs(Console& console, const MissingLogs& missing, bool logFolderThere);
 
 /// Thrown once the handler has reported an error that ends the run, from the
 /// places that catch errors for one node or one log; the run then ends quietly.

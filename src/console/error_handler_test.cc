@@ -83,7 +83,7 @@ TEST(ErrorHandler, AFileEndingTooSoonNamesTheConfigurationLineOnlyAtTheStepsOfTh
   }
 }
 
-TEST(ErrorHandler, AMissingLogOfALoopIsSaidOnStandardErrorOnlyWhenNoLogWasThere) {
+TEST(ErrorHandler, AMissingLogOfALoopIsSaidOnlyWhenNoLogNorTheirFolderWasThere) {
   const Error missingLog{53, 55, "cannot open ACTIVITY.2: No such file or directory"};
   const std::string said =
       "tallix: cannot open ACTIVITY.2: No such file or directory (error 53, step 55)";
@@ -91,16 +91,21 @@ TEST(ErrorHandler, AMissingLogOfALoopIsSaidOnStandardErrorOnlyWhenNoLogWasThere)
     std::string name;
     ErrorPhase phase;
     bool anotherLogThere;
+    bool folderThere;
     std::vector<std::string> atOnce, atTheEnd;
   } cases[] = {
-      {"an idle node among others", ErrorPhase::kOpeningLog, true, {}, {}},
-      {"no log at all", ErrorPhase::kOpeningLog, false, {}, {said}},
-      {"a reset among others", ErrorPhase::kRenamingOrDeleting, true, {}, {}},
-      {"a reset of no log at all", ErrorPhase::kRenamingOrDeleting, false, {}, {said}},
+      {"an idle node among others", ErrorPhase::kOpeningLog, true, true, {}, {}},
+      // A new board, or one just reset: the host has yet to write a log.
+      {"no log yet", ErrorPhase::kOpeningLog, false, true, {}, {}},
+      // Most likely the data directory is wrong.
+      {"no log and no folder", ErrorPhase::kOpeningLog, false, false, {}, {said}},
+      {"a reset among others", ErrorPhase::kRenamingOrDeleting, true, false, {}, {}},
+      {"a reset of no log yet", ErrorPhase::kRenamingOrDeleting, false, true, {}, {}},
+      {"a reset with no folder", ErrorPhase::kRenamingOrDeleting, false, false, {}, {said}},
       // A file missing while the log is read was there when it was opened.
-      {"gone while read", ErrorPhase::kReadingLog, false, {said}, {said}},
+      {"gone while read", ErrorPhase::kReadingLog, false, true, {said}, {said}},
       // A missing file outside the loop's logs ends the run: said at once.
-      {"no other phase", ErrorPhase::kNone, false, {said}, {said}},
+      {"no other phase", ErrorPhase::kNone, false, true, {said}, {said}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +118,7 @@ TEST(ErrorHandler, AMissingLogOfALoopIsSaidOnStandardErrorOnlyWhenNoLogWasThere)
     handleError(console, state, missingLog, missing);
     EXPECT_EQ(console.trimmedRow(1), "         ### Activity Log for Node # 2 NOT FOUND!");
     EXPECT_EQ(console.diagnostics(), c.atOnce);
-    reportMissingLogs(console, missing);
+    reportMissingLogs(console, missing, c.folderThere);
     EXPECT_EQ(console.diagnostics(), c.atTheEnd);
   }
 }
@@ -130,6 +135,6 @@ TEST(ErrorHandler, AnErrorReportInALoopIsSaidAtOnceAndMakesTheMissingLogsQuiet) 
   handleError(console, state, Error{70, 55, "cannot open ACTIVITY.2"}, missing);
   EXPECT_EQ(console.diagnostics(),
             std::vector<std::string>{"tallix: cannot open ACTIVITY.2 (error 70, step 55)"});
-  reportMissingLogs(console, missing);
+  reportMissingLogs(console, missing, false);
   EXPECT_EQ(console.diagnostics().size(), 1u);
 }

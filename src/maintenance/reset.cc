@@ -199,7 +199,9 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
     }
     state.errorPhase = ErrorPhase::kNone;
   }
-  reportMissingLogs(console, missing);
+  if (!missing.diagnostics.empty()) {
+    reportMissingLogs(console, missing, platform.files.entryExists(logFolderOf(config)));
+  }
   inProgress.enter(steps.commit);
   if (!mayBeInPlace) {
     pending.nextNode = pending.logCount + 1;

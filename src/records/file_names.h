@@ -31,6 +31,14 @@ inline std::string pendingResetPath(const Config& config) {
 inline std::string lockFilePath(const Config& config) { return config.dataDir + "TALLIX.LCK"; }
 
 /// `dataDir` followed by "ACTIVITY." and the node number in decimal digits.
+/// The folder the logs stand in: the data directory's prefix up to its last
+/// "/" ("/" itself for the root), or the current folder.
+inline std::string logFolderOf(const Config& config) {
+  const std::size_t slash = config.dataDir.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : config.dataDir.substr(0, slash);
+}
+
 inline std::string logFileName(const Config& config, int node) {
   return config.dataDir + "ACTIVITY." + std::to_string(node);
 }

@@ -383,3 +383,43 @@ TEST(Scan, EveryLineTheHostWritesDuringTheRunsIsCountedOnce) {
 }
 
 }  // namespace
+
+// Cron mails whatever a run writes to standard error: a board whose logs are
+// still to come says nothing there; a data folder that is not there does, at
+// the lock it keeps there.
+TEST(Scan, MissingLogsReachStandardErrorOnlyWhenTheirFolderIsMissing) {
+  const struct {
+    const char* name;
+    const char* dataDir;
+    bool folderMade;
+    std::vector<std::string> beforeTheRun;
+    bool said;
+  } cases[] = {
+      {"a new board", "", true, {}, false},
+      {"a new board with a data folder", "data/", true, {}, false},
+      {"a board just reset", "", true, {"/RD"}, false},
+      {"a wrong data folder", "nowhere/", false, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BbsFolder folder;
+    folder.writeConfig("Scan BBS", c.dataDir, "STATS.BBS", "2", "", "");
+    if (c.folderMade && std::string(c.dataDir) == "data/") folder.makeDirectory("data");
+    runTallix(folder, kPrepared);
+    if (!c.beforeTheRun.empty()) {
+      folder.write(std::string(c.dataDir) + "ACTIVITY.1",
+                   "09:00 Ann connected at 2400 bps on Mon, 12-21-26\r\n");
+      runTallix(folder, kPrepared);
+      runTallix(folder, kPrepared, c.beforeTheRun);
+    }
+    const RunResult run = runTallix(folder, kFirstScan);
+    EXPECT_EQ(run.status, 0);
+    if (c.said) {
+      EXPECT_EQ(run.errors, "tallix: cannot open nowhere/TALLIX.LCK in " + folder.path() +
+                                ": No such file or directory (error 76, step 23)\n");
+    } else {
+      EXPECT_NE(run.output.find("NOT FOUND!"), std::string::npos) << run.output;
+      EXPECT_EQ(run.errors, "");
+    }
+  }
+}
