@@ -75,7 +75,7 @@ void printNotes(std::string& notes) {
 int main(int argc, char** argv) {
   try {
     const StatsCommandLine commandLine =
-        parseStatsCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        parseStatsCommandLine(std::vector<std::string>(argv + 1, argv + argc), systemToday());
     if (commandLine.help) {
       print(stdout, kHelp);
       return 0;
