@@ -178,7 +178,7 @@ std::string chartSvg(const ChartSeries& series) {
     const Surface surface(cairo_svg_surface_create_for_stream(appendTo, &svg, kPageChartFrame.width,
                                                               kPageChartFrame.height));
     cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-    drawOn(surface.get(), series, {kPageChartFrame, 12, nullptr});
+    drawOn(surface.get(), series, {kPageChartFrame, kPageChartTextSize, nullptr});
     cairo_surface_finish(surface.get());
     check(cairo_surface_status(surface.get()));
   }

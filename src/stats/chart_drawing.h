@@ -13,10 +13,12 @@
 /// made and the unit of its axis above the plot.
 inline constexpr ChartFrame kChartFrame{720, 300, 64, 16, 60, 52};
 
-/// The frame of a chart on the web page, whose heading is the page's: about
-/// as wide as a phone, so that its text (12 pixels of the frame) stays at
-/// least 12 CSS pixels high when the picture is scaled to the phone's width.
-inline constexpr ChartFrame kPageChartFrame{360, 240, 52, 8, 24, 48};
+/// The frame of a chart on the web page, whose heading is the page's, and
+/// the size of its text: the frame about as wide as a phone, so that its
+/// text stays at least 12 CSS pixels high when the picture is scaled down to
+/// the width of a phone of 360 pixels, or of 390 with a scroll bar.
+inline constexpr ChartFrame kPageChartFrame{360, 240, 52, 8, 24, 50};
+inline constexpr double kPageChartTextSize = 13;
 
 /// What a picture shows of where it comes from: the board's name (UTF-8)
 /// before the chart's title, and when it was made ("2026-12-23 10:00:00").

@@ -92,7 +92,7 @@ std::string otherEventLines(const std::vector<HistoryEvent>& events) {
     switch (event.kind) {
       case EventKind::kReset: value = "statistics reset"; break;
       case EventKind::kReplacedLog: value = "log found replaced"; break;
-      case EventKind::kBegunAnew: value = "history begun anew"; break;
+      case EventKind::kBegunAnew: value = "history begun"; break;
       case EventKind::kRun: break;
     }
     if (event.node) value += ", node " + std::to_string(*event.node);
