@@ -354,6 +354,90 @@ TEST(Report, EachPictureIsItsChartInThePngsPixels) {
   }
 }
 
+/// The rows of pixels in which two pictures of the same size differ.
+std::vector<int> rowsThatDiffer(const PngImage& a, const PngImage& b) {
+  std::vector<int> rows;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.at(x, y) != b.at(x, y)) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// The picture says where and when it comes from: another board's name
+// changes its title line alone, another moment its "Made" line alone.
+TEST(Report, APictureCarriesTheBoardsNameAndTheTimeItWasMade) {
+  DemoFolder folder;
+  ASSERT_EQ(runStats(folder, {"--png", "first.png", "--hours"}).status, 0);
+  ASSERT_EQ(runProgram(TALLIX_STATS_BINARY, folder, "2026-12-23 11:30:00",
+                       {"--png", "later.png", "--hours"})
+                .status,
+            0);
+  std::string config = folder.read("TALLIX.CFG");
+  config.replace(0, config.find('\r'), "Another Board");
+  folder.write("TALLIX.CFG", config);
+  ASSERT_EQ(runStats(folder, {"--png", "renamed.png", "--hours"}).status, 0);
+  const PngImage first = readPng(folder.pathOf("first.png"));
+  const std::vector<int> later = rowsThatDiffer(first, readPng(folder.pathOf("later.png")));
+  const std::vector<int> renamed = rowsThatDiffer(first, readPng(folder.pathOf("renamed.png")));
+  ASSERT_FALSE(later.empty());
+  ASSERT_FALSE(renamed.empty());
+  // The title's line ends above the "Made" line, which ends above the plot.
+  EXPECT_GE(later.front(), 24);
+  EXPECT_LT(later.back(), 40);
+  EXPECT_LT(renamed.back(), 24);
+}
+
+// Light or dark as the reader's system prefers: the page's ground and text,
+// and the pictures turned for the dark.
+TEST(Report, TheColoursFollowTheReadersSetting) {
+  if (!std::filesystem::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+  DemoFolder folder;
+  const RunResult made = runStats(folder, {"--html"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const std::size_t bodyEnd = made.output.rfind("</body>");
+  ASSERT_NE(bodyEnd, std::string::npos);
+  folder.write("colours.html", made.output.substr(0, bodyEnd) + R"(<script>
+const out = document.createElement('output');
+out.id = 'probe';
+out.textContent = JSON.stringify({
+  ground: getComputedStyle(document.body).backgroundColor,
+  text: getComputedStyle(document.body).color,
+  picture: getComputedStyle(document.querySelector('figure svg')).filter});
+document.body.appendChild(out);
+</script>
+)" + made.output.substr(bodyEnd));
+  struct Case {
+    const char* scheme;  ///< Blink's preferred colour scheme: 0 dark, 1 light
+    const char* ground;
+    const char* text;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"0", "rgb(18, 18, 18)", "rgb(230, 230, 230)", "invert(1) hue-rotate(180deg)"},
+      {"1", "rgb(255, 255, 255)", "rgb(26, 26, 26)", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheme);
+    const RunResult dom = runChromium(
+        folder, "colours.html",
+        {std::string("--blink-settings=preferredColorScheme=") + c.scheme, "--dump-dom"});
+    ASSERT_EQ(dom.status, 0) << dom.errors;
+    const std::string open = "<output id=\"probe\">";
+    const std::size_t at = dom.output.find(open);
+    ASSERT_NE(at, std::string::npos);
+    const Json probe = Json::parse(
+        dom.output.substr(at + open.size(), dom.output.find("</output>", at) - at - open.size()));
+    EXPECT_EQ(probe["ground"], c.ground);
+    EXPECT_EQ(probe["text"], c.text);
+    EXPECT_EQ(probe["picture"], c.picture);
+  }
+}
+
 TEST(Report, AReportThatCannotBeWrittenLeavesBothStoresAndTheOldReport) {
   DemoFolder folder;
   const std::string stateFile = folder.read("TALLIX.DAT");
