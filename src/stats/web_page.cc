@@ -32,7 +32,7 @@ constexpr std::string_view kStyle =
     "table{border-collapse:collapse;font-size:14px}\n"
     "th,td{padding:1px 10px;text-align:right;border-bottom:1px solid #E6E6E6}\n"
     "th{background:#F2F2F2}\n"
-    "th:first-child,td:first-child{text-align:left}\n"
+    "th:first-child,td:first-child,.events td,.events th{text-align:left}\n"
     "@media (prefers-color-scheme:dark){\n"
     "body{color:#E6E6E6;background:#121212}\n"
     ".made,.change,.note{color:#B3B3B3}\n"
@@ -131,19 +131,24 @@ std::string busiestDaysSection(const WebPage& page, const std::vector<PeriodRow>
   return html + "</tbody>\n</table>\n</section>\n";
 }
 
+/// " (scan)" after what an event was: its detail, if it has one.
+std::string detailText(const HistoryEvent& event) {
+  return event.detail.empty() ? "" : " (" + event.detail + ")";
+}
+
 /// What an event was, as the list of the latest says it.
 std::string eventText(const HistoryEvent& event) {
   switch (event.kind) {
     case EventKind::kRun: {
       std::int64_t lines = 0;
       for (const NodeRead& read : event.reads) lines = saturatingSum(lines, read.linesRead);
-      return "run (" + event.detail + "), " + std::to_string(lines) +
+      return "run" + detailText(event) + ", " + std::to_string(lines) +
              (lines == 1 ? " log line read" : " log lines read");
     }
-    case EventKind::kReset: return "statistics reset (" + event.detail + ")";
+    case EventKind::kReset: return "statistics reset" + detailText(event);
     case EventKind::kReplacedLog:
       return "log of node " + std::to_string(event.node.value_or(0)) + " found replaced";
-    case EventKind::kBegunAnew: return "history begun anew (" + event.detail + ")";
+    case EventKind::kBegunAnew: return "history begun" + detailText(event);
   }
   return event.detail;
 }

@@ -77,7 +77,9 @@ PageHistory history() {
   made.busiestDays = {dayRow("2026-12-21", 4, 1), dayRow("2026-12-22", 2, 0)};
   made.latestEvents = {
       {EventKind::kRun, "2026-12-23 09:00:00", "2026-12-23 09:00:01", "scan", {}, {{1, 100, 7}}},
-      {EventKind::kReset, "2026-12-22 09:00:00", "", "/RB", {}, {}}};
+      {EventKind::kReset, "2026-12-22 09:00:00", "", "/RB", {}, {}},
+      {EventKind::kReplacedLog, "2026-12-22 08:00:00", "", "", 2, {}},
+      {EventKind::kBegunAnew, "2026-12-21 08:00:00", "", "", {}, {}}};
   return made;
 }
 
@@ -108,7 +110,9 @@ TEST(WebPage, ThePageHoldsEachPartInItsOrder) {
       "<tr><td>2026-12-22</td><td>2</td><td>0</td><td>6</td></tr>",
       "<h2>The latest events</h2>",
       "<tr><td>2026-12-23 09:00:00</td><td>run (scan), 7 log lines read</td></tr>\n"
-      "<tr><td>2026-12-22 09:00:00</td><td>statistics reset (/RB)</td></tr>",
+      "<tr><td>2026-12-22 09:00:00</td><td>statistics reset (/RB)</td></tr>\n"
+      "<tr><td>2026-12-22 08:00:00</td><td>log of node 2 found replaced</td></tr>\n"
+      "<tr><td>2026-12-21 08:00:00</td><td>history begun</td></tr>",
       "<h2>Totals since 2026-12-01 09:00:00</h2>",
       "<tr><th scope=\"row\">Calls</th><td>5</td></tr>",
       "<tr><th scope=\"row\">Minutes</th><td>11</td></tr>",
