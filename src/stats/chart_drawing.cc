@@ -14,8 +14,14 @@ namespace {
 
 constexpr const char* kFontFamily = "DejaVu Sans";
 constexpr double kTitleSize = 14;
-constexpr double kLabelSize = 10;
-constexpr double kValueSize = 10;
+
+/// How a chart is drawn: its frame, the size of its labels and figures, and
+/// the caption a picture carries (none on the page, whose heading it has).
+struct ChartLook {
+  ChartFrame frame;
+  double textSize = 10;
+  const PictureCaption* caption = nullptr;
+};
 
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -57,16 +63,28 @@ void showText(cairo_t* cr, const std::string& text, double x, double y, Align al
   cairo_show_text(cr, text.c_str());
 }
 
-void drawChart(cairo_t* cr, const ChartSeries& series, const ChartFrame& frame) {
-  setColour(cr, kBackgroundColour);
-  cairo_paint(cr);
-
+/// The picture's title (the board's name and the chart's) and the moment it
+/// was made, above the plot.
+void drawCaption(cairo_t* cr, const ChartSeries& series, const PictureCaption& caption) {
   setColour(cr, kTextColour);
   setFont(cr, kTitleSize, true);
-  cairo_move_to(cr, 12, 24);
-  cairo_show_text(cr, series.title.c_str());
+  cairo_move_to(cr, 12, 20);
+  const std::string title =
+      caption.bbsName.empty() ? series.title : caption.bbsName + ": " + series.title;
+  cairo_show_text(cr, title.c_str());
+  setFont(cr, 10);
+  cairo_move_to(cr, 12, 36);
+  cairo_show_text(cr, ("Made " + caption.madeAt + " by tallix-stats").c_str());
+}
 
-  setFont(cr, kLabelSize);
+void drawChart(cairo_t* cr, const ChartSeries& series, const ChartLook& look) {
+  const ChartFrame& frame = look.frame;
+  const double textSize = look.textSize;
+  setColour(cr, kBackgroundColour);
+  cairo_paint(cr);
+  if (look.caption) drawCaption(cr, series, *look.caption);
+
+  setFont(cr, textSize);
   std::vector<std::int64_t> values;
   double widestLabel = 0;
   for (const ChartBar& bar : series.bars) {
@@ -75,6 +93,11 @@ void drawChart(cairo_t* cr, const ChartSeries& series, const ChartFrame& frame) 
   }
   const ChartGeometry geometry = chartGeometry(values, frame, widestLabel);
   const double bottom = geometry.plotTop + geometry.plotHeight;
+
+  // The unit of the scale, over its figures.
+  setColour(cr, kTextColour);
+  cairo_move_to(cr, 8, geometry.plotTop - 10);
+  cairo_show_text(cr, series.valueTitle.c_str());
 
   // The scale: a grid line and its figure at each step; lines on the half
   // pixel, so that they stay one pixel wide and sharp.
@@ -100,32 +123,32 @@ void drawChart(cairo_t* cr, const ChartSeries& series, const ChartFrame& frame) 
       cairo_fill(cr);
       // The figure over its bar, where it fits the bar's slot.
       setColour(cr, kTextColour);
-      setFont(cr, kValueSize);
+      setFont(cr, textSize);
       if (textWidth(cr, bar.valueText) <= slot) {
         showText(cr, bar.valueText, centre, box.y - 4, Align::kCentre);
       }
     }
     if (static_cast<int>(i) % geometry.labelEvery == 0) {
       setColour(cr, kTextColour);
-      setFont(cr, kLabelSize);
-      showText(cr, bar.label, centre, bottom + 16, Align::kCentre);
+      setFont(cr, textSize);
+      showText(cr, bar.label, centre, bottom + 4 + textSize * 1.2, Align::kCentre);
     }
     // The month or the year that begins here, from the bar's left edge, with
     // a mark up to the axis so that it is plain where it begins.
     if (!bar.group.empty()) {
       setColour(cr, kTextColour);
-      setFont(cr, kLabelSize, true);
-      cairo_move_to(cr, box.x + 4, bottom + 34);
+      setFont(cr, textSize, true);
+      cairo_move_to(cr, box.x + 4, bottom + 18 + textSize * 1.5);
       cairo_show_text(cr, bar.group.c_str());
       cairo_move_to(cr, std::round(box.x) + 0.5, bottom + 22);
-      cairo_line_to(cr, std::round(box.x) + 0.5, bottom + 36);
+      cairo_line_to(cr, std::round(box.x) + 0.5, bottom + 20 + textSize * 1.5);
       cairo_stroke(cr);
     }
   }
   // A chart of nothing says so, rather than look like one that failed.
   if (std::ranges::all_of(values, [](std::int64_t value) { return value == 0; })) {
     setColour(cr, kTextColour);
-    setFont(cr, kTitleSize);
+    setFont(cr, textSize * 1.2);
     showText(cr, "Nothing recorded in these days", geometry.plotLeft + geometry.plotWidth / 2,
              geometry.plotTop + geometry.plotHeight / 2, Align::kCentre);
   }
@@ -135,10 +158,10 @@ void drawChart(cairo_t* cr, const ChartSeries& series, const ChartFrame& frame) 
   cairo_stroke(cr);
 }
 
-void drawOn(cairo_surface_t* surface, const ChartSeries& series) {
+void drawOn(cairo_surface_t* surface, const ChartSeries& series, const ChartLook& look) {
   check(cairo_surface_status(surface));
   const Context context(cairo_create(surface));
-  drawChart(context.get(), series, kChartFrame);
+  drawChart(context.get(), series, look);
   check(cairo_status(context.get()));
 }
 
@@ -152,21 +175,21 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
 std::string chartSvg(const ChartSeries& series) {
   std::string svg;
   {
-    const Surface surface(
-        cairo_svg_surface_create_for_stream(appendTo, &svg, kChartFrame.width, kChartFrame.height));
+    const Surface surface(cairo_svg_surface_create_for_stream(appendTo, &svg, kPageChartFrame.width,
+                                                              kPageChartFrame.height));
     cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-    drawOn(surface.get(), series);
+    drawOn(surface.get(), series, {kPageChartFrame, kPageChartTextSize, nullptr});
     cairo_surface_finish(surface.get());
     check(cairo_surface_status(surface.get()));
   }
   return svg;
 }
 
-std::string chartPng(const ChartSeries& series) {
+std::string chartPng(const ChartSeries& series, const PictureCaption& caption) {
   const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
                                                    static_cast<int>(kChartFrame.width),
                                                    static_cast<int>(kChartFrame.height)));
-  drawOn(surface.get(), series);
+  drawOn(surface.get(), series, {kChartFrame, 10, &caption});
   std::string png;
   check(cairo_surface_write_to_png_stream(surface.get(), appendTo, &png));
   return png;

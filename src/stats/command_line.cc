@@ -10,8 +10,9 @@ using Query = StatsCommandLine::Query;
 
 /// The history's queries, by their option names.
 constexpr std::pair<std::string_view, Query> kQueries[] = {
-    {"days", Query::kDays}, {"months", Query::kMonths}, {"years", Query::kYears},
-    {"top", Query::kTop},   {"events", Query::kEvents}, {"hours", Query::kHours}};
+    {"days", Query::kDays},      {"months", Query::kMonths}, {"years", Query::kYears},
+    {"top", Query::kTop},        {"events", Query::kEvents}, {"hours", Query::kHours},
+    {"summary", Query::kSummary}};
 
 using Form = StatsCommandLine::Form;
 
@@ -32,14 +33,31 @@ int wholeNumber(const ParsedCommandLine& parsed, std::string_view option, int lo
   return value;
 }
 
-std::optional<Day> dayOption(const ParsedCommandLine& parsed, std::string_view option) {
+std::optional<Day> dayOption(const ParsedCommandLine& parsed, std::string_view option, Day today) {
   const std::optional<std::string> text = parsed.value(option);
   if (!text) return std::nullopt;
+  if (*text == "today") return today;
+  if (*text == "yesterday") return Day{std::chrono::sys_days(today) - std::chrono::days(1)};
   const std::optional<Day> day = dayOfIsoText(*text);
   if (!day) {
-    throw UsageError{"--" + std::string(option) + " takes a day as YYYY-MM-DD, not " + *text};
+    throw UsageError{"--" + std::string(option) +
+                     " takes a day as YYYY-MM-DD, today or yesterday, not " + *text};
   }
   return day;
+}
+
+/// What the summary takes of the other options: no form, a node, one day.
+void checkSummary(const StatsCommandLine& commandLine, const ParsedCommandLine& parsed) {
+  if (commandLine.query != Query::kSummary) {
+    if (parsed.has("day")) throw UsageError{"--day is the day of --summary"};
+    return;
+  }
+  if (commandLine.form != Form::kTable) {
+    throw UsageError{"--summary is plain text: it takes no --json, --csv, --html or --png"};
+  }
+  if (parsed.has("begin") || parsed.has("end")) {
+    throw UsageError{"--summary sums up one day: give it --day, not --begin or --end"};
+  }
 }
 
 /// The one of `choices` that the command line gives, or `none`.
@@ -85,13 +103,13 @@ void checkPictureForms(const StatsCommandLine& commandLine, const ParsedCommandL
 
 }  // namespace
 
-StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments) {
+StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments, Day today) {
   static constexpr OptionSpec kSpecs[] = {
-      kDirectoryOption,     kHelpOption,          kVersionOption,       {"json", 0, false},
-      {"csv", 0, false},    {"days", 0, false},   {"months", 0, false}, {"years", 0, false},
-      {"top", 0, true},     {"events", 0, false}, {"begin", 0, true},   {"end", 0, true},
-      {"node", 0, true},    {"html", 0, false},   {"png", 0, true},     {"hours", 0, false},
-      {"output", 'o', true}};
+      kDirectoryOption,      kHelpOption,           kVersionOption,       {"json", 0, false},
+      {"csv", 0, false},     {"days", 0, false},    {"months", 0, false}, {"years", 0, false},
+      {"top", 0, true},      {"events", 0, false},  {"begin", 0, true},   {"end", 0, true},
+      {"node", 0, true},     {"html", 0, false},    {"png", 0, true},     {"hours", 0, false},
+      {"output", 'o', true}, {"summary", 0, false}, {"day", 0, true}};
   const ParsedCommandLine parsed = parseCommandLine(kSpecs, arguments);
   StatsCommandLine commandLine;
   commandLine.help = parsed.has("help");
@@ -102,12 +120,17 @@ StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments
   commandLine.outputFile = parsed.value("output");
 
   commandLine.query = oneOf(parsed, kQueries, Query::kStateFile);
+  checkSummary(commandLine, parsed);
   checkPictureForms(commandLine, parsed);
   // Far more days than any board's history holds, and no overflow.
   if (parsed.has("top")) commandLine.top = wholeNumber(parsed, "top", 1, 1000000);
   if (parsed.has("node")) commandLine.filter.node = wholeNumber(parsed, "node", 1, 255);
-  commandLine.filter.begin = dayOption(parsed, "begin");
-  commandLine.filter.end = dayOption(parsed, "end");
+  commandLine.filter.begin = dayOption(parsed, "begin", today);
+  commandLine.filter.end = dayOption(parsed, "end", today);
+  commandLine.day = dayOption(parsed, "day", today);
+  if (commandLine.query == Query::kSummary && !commandLine.day) {
+    commandLine.day = Day{std::chrono::sys_days(today) - std::chrono::days(1)};
+  }
   const HistoryFilter& filter = commandLine.filter;
   if (filter.begin && filter.end && *filter.end < *filter.begin) {
     throw UsageError{"--end is before --begin"};

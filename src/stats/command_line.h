@@ -12,8 +12,8 @@ struct StatsCommandLine {
   /// charts; kPng: one chart of the history as a picture.
   enum class Form { kTable, kJson, kCsv, kHtml, kPng };
   /// What is shown: the state file, or a query of the history (kHours only
-  /// as a picture).
-  enum class Query { kStateFile, kDays, kMonths, kYears, kTop, kEvents, kHours };
+  /// as a picture, kSummary only as its plain lines).
+  enum class Query { kStateFile, kDays, kMonths, kYears, kTop, kEvents, kHours, kSummary };
   Form form = Form::kTable;
   Query query = Query::kStateFile;
   bool help = false;
@@ -29,16 +29,20 @@ struct StatsCommandLine {
   int top = 0;
   /// --node, --begin and --end of a query of the history.
   HistoryFilter filter;
+  /// --day of --summary: the day summed up (yesterday when not given).
+  std::optional<Day> day;
   /// -o FILE: the file the output replaces, in place of standard output.
   std::optional<std::string> outputFile;
   /// --png FILE: the picture's file.
   std::string pictureFile;
 };
 
-/// Reads the arguments after the program's name. Throws `UsageError` for an
+/// Reads the arguments after the program's name; a day is YYYY-MM-DD, or
+/// "today" or "yesterday" as `today` makes them. Throws `UsageError` for an
 /// unknown option, a missing folder after -C, two forms, two queries, two
 /// files, a value that is no node, count or day, a range that ends before it
 /// begins, a filter without a query of the history, a query with --html, a
-/// --png without --days, --months or --hours (or with -o), and --hours
-/// without --png.
-StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments);
+/// --png without --days, --months or --hours (or with -o), --hours without
+/// --png, --summary with a form or --begin or --end, and --day without
+/// --summary.
+StatsCommandLine parseStatsCommandLine(const std::vector<std::string>& arguments, Day today);

@@ -8,6 +8,9 @@ namespace {
 
 using Form = StatsCommandLine::Form;
 
+/// The day the command line reads "today" as.
+const Day kToday = *dayOfIsoText("2027-01-01");
+
 TEST(StatsCommandLine, ReadsFormFolderAndFile) {
   struct Case {
     std::vector<std::string> words;
@@ -28,13 +31,13 @@ TEST(StatsCommandLine, ReadsFormFolderAndFile) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
-    StatsCommandLine line = parseStatsCommandLine(c.words);
+    StatsCommandLine line = parseStatsCommandLine(c.words, kToday);
     EXPECT_EQ(line.form, c.form);
     EXPECT_EQ(line.folder, c.folder);
     EXPECT_EQ(line.stateFile, c.file);
   }
-  EXPECT_TRUE(parseStatsCommandLine({"--version"}).version);
-  EXPECT_TRUE(parseStatsCommandLine({"-h"}).help);
+  EXPECT_TRUE(parseStatsCommandLine({"--version"}, kToday).version);
+  EXPECT_TRUE(parseStatsCommandLine({"-h"}, kToday).help);
 }
 
 TEST(StatsCommandLine, ReadsAQueryOfTheHistoryWithItsFilter) {
@@ -59,7 +62,7 @@ TEST(StatsCommandLine, ReadsAQueryOfTheHistoryWithItsFilter) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
-    StatsCommandLine line = parseStatsCommandLine(c.words);
+    StatsCommandLine line = parseStatsCommandLine(c.words, kToday);
     EXPECT_EQ(line.query, c.query);
     EXPECT_EQ(line.top, c.top);
     EXPECT_EQ(line.filter.node, c.node);
@@ -94,12 +97,42 @@ TEST(StatsCommandLine, ReadsTheWebPageAndThePictureWithTheirFiles) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
-    const StatsCommandLine line = parseStatsCommandLine(c.words);
+    const StatsCommandLine line = parseStatsCommandLine(c.words, kToday);
     EXPECT_EQ(line.form, c.form);
     EXPECT_EQ(line.query, c.query);
     EXPECT_EQ(line.outputFile, c.outputFile);
     EXPECT_EQ(line.pictureFile, c.pictureFile);
     EXPECT_EQ(line.filter.end, c.end ? dayOfIsoText(*c.end) : std::nullopt);
+  }
+}
+
+TEST(StatsCommandLine, TodayAndYesterdayAreDaysWhereverADayIsTaken) {
+  using Query = StatsCommandLine::Query;
+  struct Case {
+    std::vector<std::string> words;
+    Query query;
+    std::optional<std::string> begin, end, day;
+    std::optional<int> node;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"--days", "--begin", "yesterday", "--end", "today"}, Query::kDays, "2026-12-31",
+       "2027-01-01", {}, {}},
+      {{"--html", "--end=yesterday"}, Query::kStateFile, {}, "2026-12-31", {}, {}},
+      // The summary is of yesterday unless --day names a day.
+      {{"--summary"}, Query::kSummary, {}, {}, "2026-12-31", {}},
+      {{"--summary", "--day", "today", "--node", "2"}, Query::kSummary, {}, {}, "2027-01-01", 2},
+      {{"--summary", "--day=2026-06-30"}, Query::kSummary, {}, {}, "2026-06-30", {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    const StatsCommandLine line = parseStatsCommandLine(c.words, kToday);
+    EXPECT_EQ(line.query, c.query);
+    EXPECT_EQ(line.filter.begin, c.begin ? dayOfIsoText(*c.begin) : std::nullopt);
+    EXPECT_EQ(line.filter.end, c.end ? dayOfIsoText(*c.end) : std::nullopt);
+    EXPECT_EQ(line.day, c.day ? dayOfIsoText(*c.day) : std::nullopt);
+    EXPECT_EQ(line.filter.node, c.node);
   }
 }
 
@@ -130,10 +163,21 @@ TEST(StatsCommandLine, RefusesWhatItCannotMeanOneWay) {
       {"--hours"},
       {"--html", "--events"},
       {"--html", "TALLIX.DAT"},
-      {"--html", "--csv"}};
+      {"--html", "--csv"},
+      {"--days", "--begin", "tomorrow"},
+      {"--days", "--end", "Today"},
+      {"--day", "2026-12-01"},
+      {"--days", "--day", "today"},
+      {"--summary", "--json"},
+      {"--summary", "--html"},
+      {"--summary", "--png", "a.png"},
+      {"--summary", "--begin", "today"},
+      {"--summary", "--end", "2026-12-01"},
+      {"--summary", "--day", "2026-02-30"},
+      {"--summary", "--days"}};
   for (const auto& words : refused) {
     SCOPED_TRACE(testing::PrintToString(words));
-    EXPECT_THROW(parseStatsCommandLine(words), UsageError);
+    EXPECT_THROW(parseStatsCommandLine(words, kToday), UsageError);
   }
 }
 

@@ -150,7 +150,13 @@ std::vector<ChartSeries> historyCharts(Database& database, const HistoryFilter& 
   months.end = range.last;
   DayCounts total;
   for (const PeriodRow& row : dayRows) addCounts(total, row.counts);
-  return {dailyCalls(dayRows, range),
-          monthlyCalls(periodRows(database, Period::kMonth, months), range.last),
-          hourlyActivity(total, range), weekdayCalls(total, range), speedShares(total, range)};
+  std::vector<ChartSeries> charts = {
+      dailyCalls(dayRows, range),
+      monthlyCalls(periodRows(database, Period::kMonth, months), range.last),
+      hourlyActivity(total, range), weekdayCalls(total, range), speedShares(total, range)};
+  // A chart of one node says so wherever it is shown, on the page or alone.
+  if (filter.node) {
+    for (ChartSeries& series : charts) series.title += ", Node " + std::to_string(*filter.node);
+  }
+  return charts;
 }

@@ -55,7 +55,7 @@ ChartSeries weekdayCalls(const DayCounts& counts, ReportRange range);
 ChartSeries speedShares(const DayCounts& counts, ReportRange range);
 
 /// The five charts of the report, in the order the page shows them, read
-/// from the history for the filter's node.
+/// from the history for the filter's node (", Node 2" after their titles).
 std::vector<ChartSeries> historyCharts(Database& database, const HistoryFilter& filter,
                                        ReportRange range);
 

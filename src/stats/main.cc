@@ -22,6 +22,7 @@ constexpr std::string_view kHelp =
     "                    [--end DAY]\n"
     "       tallix-stats [-C DIR] --png FILE --days | --months | --hours [--node N]\n"
     "                    [--begin DAY] [--end DAY] [HISTORY]\n"
+    "       tallix-stats [-C DIR] --summary [--day DAY] [--node N] [HISTORY]\n"
     "Shows what the TALLIX state file holds: the start of the statistics, the\n"
     "last run, the totals of the display file and each node's log position,\n"
     "calls by speed and weekday, and activity by hour. With a QUERY, shows the\n"
@@ -34,10 +35,11 @@ constexpr std::string_view kHelp =
     "  --json                   one JSON document\n"
     "  --csv                    CSV: one row per node and one for the totals, or\n"
     "                           one per period or event\n"
-    "  --html                   one self-contained web page: the display file, the\n"
-    "                           totals and charts of the history (the last 31 days\n"
-    "                           up to today or --end, 24 months, hours, weekdays,\n"
-    "                           speeds)\n"
+    "  --html                   one self-contained web page: the headline figures,\n"
+    "                           charts of the history (the last 31 days up to today\n"
+    "                           or --end, 24 months, hours, weekdays, speeds), the\n"
+    "                           busiest days, the latest events, the totals and the\n"
+    "                           display file\n"
     "  --png FILE               the chart of --days, --months or --hours as a PNG\n"
     "  -o FILE, --output FILE   write FILE (any form but --png), replaced at once:\n"
     "                           the old one stays until the new one is complete\n"
@@ -49,9 +51,11 @@ constexpr std::string_view kHelp =
     "  --top N                  the N busiest days by calls\n"
     "  --events                 the runs, resets, replaced logs and new beginnings\n"
     "  --hours                  with --png: activity by hour\n"
+    "  --summary                one day in a dozen plain lines, for a daily mail\n"
+    "  --day DAY                the day of --summary (default: yesterday)\n"
     "  --node N                 only node N (1 to 255)\n"
-    "  --begin DAY, --end DAY   only the days from or up to DAY (YYYY-MM-DD),\n"
-    "                           both inclusive\n"
+    "  --begin DAY, --end DAY   only the days from or up to DAY (YYYY-MM-DD, today\n"
+    "                           or yesterday), both inclusive\n"
     "\n"
     "Exit status: 0 when the report was printed or written, 1 on any error, 2 for\n"
     "a command line it refuses.\n";
@@ -75,7 +79,7 @@ void printNotes(std::string& notes) {
 int main(int argc, char** argv) {
   try {
     const StatsCommandLine commandLine =
-        parseStatsCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        parseStatsCommandLine(std::vector<std::string>(argv + 1, argv + argc), systemToday());
     if (commandLine.help) {
       print(stdout, kHelp);
       return 0;

@@ -1,6 +1,7 @@
 #include "stats/stats_run.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -12,10 +13,14 @@
 #include "records/file_names.h"
 #include "records/records.h"
 #include "screen/screen.h"
+#include "stats/board_name.h"
 #include "stats/chart_drawing.h"
+#include "stats/dashboard_figures.h"
 #include "stats/error_text.h"
 #include "stats/event_forms.h"
+#include "stats/form_numbers.h"
 #include "stats/history_charts.h"
+#include "stats/iso_dates.h"
 #include "stats/period_forms.h"
 #include "stats/state_csv_form.h"
 #include "stats/state_figures.h"
@@ -23,6 +28,8 @@
 #include "stats/state_json_form.h"
 #include "stats/state_table_form.h"
 #include "stats/stats_error.h"
+#include "stats/summary_form.h"
+#include "stats/text_grid.h"
 #include "stats/web_page.h"
 
 namespace {
@@ -171,12 +178,20 @@ std::vector<ChartSeries> chartsOf(const std::string& path, bool configurationsHi
   }
 }
 
-/// Today, by the system's clock: the end of the charts when --end is not given.
-Day today() {
+/// The system clock's moment: today, the end of the charts when --end is
+/// not given, and the time the page or picture was made.
+struct Now {
+  Day day;
+  std::string text;  ///< "2026-12-23 10:00:00"
+};
+
+Now now() {
   SystemClock clock;
-  const std::optional<Day> day = dayOfDateText(clock.dateText());
-  if (!day) throw StatsError{"the system clock's date is no day: " + clock.dateText()};
-  return *day;
+  const std::string date = clock.dateText();
+  const std::string time = clock.timeText();
+  const std::optional<Day> day = dayOfDateText(date);
+  if (!day) throw StatsError{"the system clock's date is no day: " + date};
+  return {*day, isoText(*day) + " " + time};
 }
 
 /// The configuration's files, or the ones the command line names: the state
@@ -206,36 +221,139 @@ StateFigures stateFileFigures(const StateFilePaths& paths, std::optional<int> no
   }
 }
 
-/// The web page of the configuration's display file, state file and history.
+/// The totals of the state file as the page shows them, whole.
+PageTotals pageTotals(const StateFigures& figures) {
+  const RunTotals& totals = figures.totals;
+  std::optional<std::string> since = isoDateTime(figures.startDate, figures.startTime);
+  if (since) (*since)[10] = ' ';
+  return {since.value_or(printable(figures.startDate + " " + figures.startTime)),
+          wholeCount(figures.totalCalls),
+          wholeCount(totals.messages),
+          wholeCount(totals.uploads),
+          wholeCount(totals.downloads),
+          wholeCount(totals.doors),
+          wholeCount(totals.newUsers),
+          wholeCount(totals.minutesLogged)};
+}
+
+/// The latest `count` events of the filter's days, the newest first.
+std::vector<HistoryEvent> latestEvents(Database& database, const HistoryFilter& filter, int count) {
+  std::deque<HistoryEvent> latest;
+  forEachHistoryEvent(database, filter, [&](const HistoryEvent& event) {
+    latest.push_back(event);
+    if (latest.size() > static_cast<std::size_t>(count)) latest.pop_front();
+  });
+  return {latest.rbegin(), latest.rend()};
+}
+
+/// The history's part of the page: the charts over the report's range, the
+/// headline of the days up to today, the busiest days and the latest events.
+PageHistory pageHistory(const std::string& path, const HistoryFilter& filter, Day today,
+                        std::string& notes, FileSystem& files) {
+  try {
+    Database database = openHistoryForReading(files, path);
+    // One read transaction: a run's commit between the queries cannot make
+    // the charts and the headline disagree.
+    database.exec("BEGIN");
+    const HistoryFilter within = withinHistory(filter, historyDays(database));
+    const ReportRange range = reportRange(within, today);
+    PageHistory history;
+    history.charts = historyCharts(database, within, range);
+    const HistoryFilter node{filter.node, std::nullopt, std::nullopt};
+    history.busiestDays = busiestDays(database, kPageBusiestDays, node);
+    const HistoryFilter recent{filter.node, headlineFirstDay(today), today};
+    history.headline = headline(
+        periodRows(database, Period::kDay, recent), today,
+        history.busiestDays.empty() ? std::nullopt : std::optional(history.busiestDays.front()));
+    history.latestEvents = latestEvents(
+        database, HistoryFilter{filter.node, range.first, range.last}, kPageLatestEvents);
+    database.exec("COMMIT");
+    bool saturated = false;
+    for (const ChartSeries& series : history.charts) {
+      for (const ChartBar& bar : series.bars) saturated = saturated || bar.value == kLargestCount;
+    }
+    for (const PeriodRow& row : history.busiestDays) {
+      saturated = saturated || reachesLargestCount(row.counts);
+    }
+    noteSaturation(saturated, notes);
+    return history;
+  } catch (const DatabaseError& error) {
+    throw historyError(path, error, true);
+  }
+}
+
+/// The web page of the configuration's display file, state file and history
+/// (a page without the history's part for a board that has none yet).
 std::string htmlOutput(const StatsCommandLine& commandLine, const Config& config,
                        std::optional<int> nodeCount, std::string& notes, FileSystem& files) {
   WebPage page;
   page.bbsName = config.bbsName;
-  const Day day = today();
-  page.madeOn = isoText(day);
+  page.node = commandLine.filter.node;
+  const Now made = now();
+  page.madeAt = made.text;
   try {
     page.displayFile = readScreen(config.displayFileName, files);
   } catch (const Error& error) {
     throw fileError(config.displayFileName, error);
   }
   page.totals =
-      stateTable(stateFileFigures(stateFilePaths(commandLine, config), nodeCount, notes, files));
-  page.charts = chartsOf(historyFilePath(config), true, commandLine.filter, day, notes, files);
+      pageTotals(stateFileFigures(stateFilePaths(commandLine, config), nodeCount, notes, files));
+  const std::string historyPath = historyFilePath(config);
+  if (files.entryExists(historyPath)) {
+    page.history = pageHistory(historyPath, commandLine.filter, made.day, notes, files);
+  }
   return webPage(page);
 }
 
 /// The picture of the chart that --days, --months or --hours names.
-std::string pictureOutput(const StatsCommandLine& commandLine, const std::string& historyPath,
-                          std::string& notes, FileSystem& files) {
+std::string pictureOutput(const StatsCommandLine& commandLine, const std::optional<Config>& config,
+                          const std::string& historyPath, std::string& notes, FileSystem& files) {
   using Query = StatsCommandLine::Query;
   const std::string key = commandLine.query == Query::kMonths  ? "months"
                           : commandLine.query == Query::kHours ? "hours"
                                                                : "days";
-  for (const ChartSeries& series :
-       chartsOf(historyPath, !commandLine.historyFile, commandLine.filter, today(), notes, files)) {
-    if (series.key == key) return chartPng(series);
+  const Now made = now();
+  const PictureCaption caption{config ? boardNameText(config->bbsName) : std::string(), made.text};
+  for (const ChartSeries& series : chartsOf(historyPath, !commandLine.historyFile,
+                                            commandLine.filter, made.day, notes, files)) {
+    if (series.key == key) return chartPng(series, caption);
   }
   return {};
+}
+
+/// The day's summary: its counts against the average of the 30 days before
+/// (as many of them as the history holds), and its events.
+std::string summaryOutput(const StatsCommandLine& commandLine, const std::optional<Config>& config,
+                          const std::string& path, std::string& notes, FileSystem& files) {
+  using namespace std::chrono;
+  try {
+    Database database = openHistoryForReading(files, path);
+    database.exec("BEGIN");
+    DaySummary summary;
+    summary.bbsName = config ? config->bbsName : std::string();
+    summary.node = commandLine.filter.node;
+    summary.day = commandLine.day.value_or(Day{sys_days(now().day) - days(1)});
+    const HistoryFilter day{summary.node, summary.day, summary.day};
+    for (const PeriodRow& row : periodRows(database, Period::kDay, day)) {
+      addCounts(summary.counts, row.counts);
+    }
+    const std::optional<HistoryDays> held = historyDays(database);
+    if (held && sys_days(held->first) < sys_days(summary.day)) {
+      const Day last{sys_days(summary.day) - days(1)};
+      const sys_days monthBefore = sys_days(summary.day) - days(30);
+      const Day first{std::max(monthBefore, sys_days(held->first))};
+      summary.averageDays = (sys_days(last) - sys_days(first)).count() + 1;
+      summary.averageCalls =
+          averageCalls(periodRows(database, Period::kDay, HistoryFilter{summary.node, first, last}),
+                       first, last);
+    }
+    summary.events = historyEvents(database, day);
+    database.exec("COMMIT");
+    noteSaturation(reachesLargestCount(summary.counts), notes);
+    return summaryText(summary);
+  } catch (const DatabaseError& error) {
+    throw historyError(path, error, !commandLine.historyFile);
+  }
 }
 
 /// The whole output, written to `output`: the events as they are read,
@@ -259,7 +377,11 @@ void writeOutput(const StatsCommandLine& commandLine, std::string& notes, FileSy
                                       ? *commandLine.historyFile
                                       : (config ? historyFilePath(*config) : std::string());
   if (commandLine.form == StatsCommandLine::Form::kPng) {
-    output.write(pictureOutput(commandLine, historyPath, notes, files));
+    output.write(pictureOutput(commandLine, config, historyPath, notes, files));
+    return;
+  }
+  if (commandLine.query == StatsCommandLine::Query::kSummary) {
+    output.write(summaryOutput(commandLine, config, historyPath, notes, files));
     return;
   }
   if (commandLine.query != StatsCommandLine::Query::kStateFile) {
@@ -328,3 +450,5 @@ void writeStatsOutput(const StatsCommandLine& commandLine, std::string& notes, F
   output.flush();
   replaced.commit();
 }
+
+Day systemToday() { return now().day; }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "days/day.h"
 #include "stats/command_line.h"
 #include "stats/text_output.h"
 
@@ -21,3 +22,7 @@
 /// command line.
 void writeStatsOutput(const StatsCommandLine& commandLine, std::string& notes, FileSystem& files,
                       const TextSink& print);
+
+/// Today's day by the system clock. Throws `StatsError` when the clock's
+/// date is no day.
+Day systemToday();

@@ -250,8 +250,8 @@ TEST(HistoryStats, FaultsAreOneLineAndAnExitStatus) {
        "tallix-stats: --node, --begin and --end need --days, --months, --years, --top, --events "
        "or --html; see tallix-stats --help\n"},
       {"no such day", "", {"--days", "--begin", "2026-02-30"}, 2,
-       "tallix-stats: --begin takes a day as YYYY-MM-DD, not 2026-02-30; see tallix-stats "
-       "--help\n"},
+       "tallix-stats: --begin takes a day as YYYY-MM-DD, today or yesterday, not 2026-02-30; see "
+       "tallix-stats --help\n"},
       {"an end before the begin", "", {"--days", "--begin", "2026-12-02", "--end", "2026-12-01"},
        2, "tallix-stats: --end is before --begin; see tallix-stats --help\n"},
       {"no such node", "", {"--days", "--node", "256"}, 2,

@@ -79,9 +79,14 @@ const box = (element) => {
 const probe = {};
 probe.totalCalls = window.find('TOTAL CALLS');
 window.getSelection().removeAllRanges();
-probe.day = window.find('2026-12-21');
-const cell = window.getSelection().anchorNode.parentElement;
-probe.dayFigure = cell.closest('tr').cells[1].textContent;
+probe.day = false;
+while (window.find('2026-12-21')) {
+  const cell = window.getSelection().anchorNode.parentElement;
+  if (!cell.closest('figure')) continue;
+  probe.day = true;
+  probe.dayFigure = cell.closest('tr').cells[1].textContent;
+  break;
+}
 probe.screen = box(document.querySelector('pre.screen'));
 probe.charts = {};
 for (const figure of document.querySelectorAll('figure')) {
@@ -101,8 +106,8 @@ document.body.appendChild(out);
 )";
 
 /// The window both of Chromium's runs draw the page in: as wide as a desktop
-/// browser's, as tall as the whole page.
-const std::string kWindow = "--window-size=1200,3400";
+/// browser's, as tall as the whole page (the callers' screen is at its end).
+const std::string kWindow = "--window-size=1200,7000";
 
 Json probeOf(const TempFolder& folder, const std::string& page) {
   const std::size_t bodyEnd = page.rfind("</body>");
@@ -163,7 +168,7 @@ TEST(Report, TheDemosPageInABrowserShowsTheScreenAndEachChartWithTheHistorysFigu
     SCOPED_TRACE(key);
     ASSERT_TRUE(probe["charts"].contains(key));
     const Json& svg = probe["charts"][key]["svg"];
-    EXPECT_GT(svg["width"].get<double>(), 400);
+    EXPECT_GE(svg["width"].get<double>(), kPageChartFrame.width);
     // The chart's white ground and its bars on the screenshot.
     const int left = svg["x"], top = svg["y"], width = svg["width"], height = svg["height"];
     EXPECT_GT(pixelsOf(image, left, top, width, height, 0xFFFFFF), width * height / 2);
@@ -176,8 +181,8 @@ TEST(Report, TheDemosPageInABrowserShowsTheScreenAndEachChartWithTheHistorysFigu
   for (const auto& [key, values] : expectedBars(folder)) {
     SCOPED_TRACE(key);
     const Json& chart = probe["charts"][key];
-    const double scale = chart["svg"]["width"].get<double>() / kChartFrame.width;
-    const ChartGeometry geometry = chartGeometry(values, kChartFrame, 0);
+    const double scale = chart["svg"]["width"].get<double>() / kPageChartFrame.width;
+    const ChartGeometry geometry = chartGeometry(values, kPageChartFrame, 0);
     std::vector<std::size_t> drawn;
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (values[i] > 0) drawn.push_back(i);
@@ -192,7 +197,7 @@ TEST(Report, TheDemosPageInABrowserShowsTheScreenAndEachChartWithTheHistorysFigu
       EXPECT_NEAR(bar["x"].get<double>(), svgX + expected.x * scale, 1) << "bar " << drawn[n];
       const int column = static_cast<int>(svgX + (expected.x + expected.width / 2) * scale);
       const int coloured = pixelsOf(image, column, static_cast<int>(svgY), 1,
-                                    static_cast<int>(kChartFrame.height * scale), kBarColour);
+                                    static_cast<int>(kPageChartFrame.height * scale), kBarColour);
       EXPECT_NEAR(coloured, expected.height * scale, 2) << "bar " << drawn[n];
     }
   }
@@ -212,6 +217,79 @@ TEST(Report, ThePageNeedsNothingFromElsewhereAndReadsOnAPhone) {
   EXPECT_NE(page.find("<tr><td>2026-12-21</td><td>4</td></tr>"), std::string::npos);
   EXPECT_NE(page.find("<tr><td>2026-12</td><td>6</td></tr>"), std::string::npos);
   EXPECT_NE(page.find("<tr><td>28800</td><td>1</td><td>16.7%</td></tr>"), std::string::npos);
+}
+
+/// What the page's script finds on a phone's screen: every text of the page
+/// smaller than 12 CSS pixels, how much each chart is scaled from its
+/// viewBox, how wide the page is, and whether the browser's find finds the
+/// best day's figure of the headline. Headless Chromium's window is at
+/// least 500 pixels wide: the page is drawn in a frame of a phone's width,
+/// and hands what it finds to the page around it.
+constexpr const char* kPhoneProbe = R"(<script>
+const probe = {small: [], scales: []};
+for (const element of document.querySelectorAll('body *')) {
+  if (element.closest('svg')) continue;
+  const text = [...element.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+  if (!text) continue;
+  const size = parseFloat(getComputedStyle(element).fontSize);
+  if (size < 12) probe.small.push(element.tagName + ' ' + size + ' ' + element.textContent);
+}
+for (const svg of document.querySelectorAll('figure svg')) {
+  probe.scales.push(svg.getBoundingClientRect().width / svg.viewBox.baseVal.width);
+}
+probe.viewport = window.innerWidth;
+probe.width = document.documentElement.scrollWidth;
+probe.found = window.find('4 calls');
+probe.foundIn = probe.found ? window.getSelection().anchorNode.parentElement.className : '';
+parent.postMessage(JSON.stringify(probe), '*');
+</script>
+)";
+
+/// The page around the phone's frame.
+constexpr const char* kPhone = R"(<!DOCTYPE html>
+<html><body style="margin:0">
+<script>
+addEventListener('message', (event) => {
+  const out = document.createElement('output');
+  out.id = 'probe';
+  out.textContent = event.data;
+  document.body.appendChild(out);
+});
+</script>
+<iframe src="phone.html" width="390" height="844" style="border:0"></iframe>
+</body></html>
+)";
+
+TEST(Report, OnAPhoneEveryTextIsAtLeastTwelvePixelsAndTheHeadlineIsFound) {
+  if (!std::filesystem::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+  DemoFolder folder;
+  const RunResult made = runStats(folder, {"--html"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const std::size_t bodyEnd = made.output.rfind("</body>");
+  ASSERT_NE(bodyEnd, std::string::npos);
+  folder.write("phone.html",
+               made.output.substr(0, bodyEnd) + kPhoneProbe + made.output.substr(bodyEnd));
+  folder.write("frame.html", kPhone);
+  const RunResult dom = runChromium(
+      folder, "frame.html", {"--window-size=800,900", "--virtual-time-budget=5000", "--dump-dom"});
+  ASSERT_EQ(dom.status, 0) << dom.errors;
+  const std::string open = "<output id=\"probe\">";
+  const std::size_t at = dom.output.find(open);
+  ASSERT_NE(at, std::string::npos) << dom.output;
+  const Json probe = Json::parse(
+      dom.output.substr(at + open.size(), dom.output.find("</output>", at) - at - open.size()));
+  EXPECT_EQ(probe["small"], Json::array());
+  // The charts' text, scaled with its picture, is no smaller.
+  ASSERT_EQ(probe["scales"].size(), 5u);
+  for (const Json& scale : probe["scales"]) {
+    EXPECT_GE(scale.get<double>() * kPageChartTextSize, 12.0);
+  }
+  // Nothing wider than the phone but the callers' screen, in its own box.
+  EXPECT_EQ(probe["viewport"], 390);
+  EXPECT_LE(probe["width"].get<int>(), 390);
+  // The demo's best day, 2026-12-21, had 4 calls: the headline says so.
+  EXPECT_TRUE(probe["found"].get<bool>());
+  EXPECT_EQ(probe["foundIn"], "figure");
 }
 
 // The page's size does not grow with the history: two years of history
@@ -273,6 +351,90 @@ TEST(Report, EachPictureIsItsChartInThePngsPixels) {
       // The bar's top edge, between two rows of pixels, is smoothed.
       EXPECT_NEAR(pixelsOf(image, x, 0, 1, image.height, kBarColour), bar.height, 1) << i;
     }
+  }
+}
+
+/// The rows of pixels in which two pictures of the same size differ.
+std::vector<int> rowsThatDiffer(const PngImage& a, const PngImage& b) {
+  std::vector<int> rows;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.at(x, y) != b.at(x, y)) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// The picture says where and when it comes from: another board's name
+// changes its title line alone, another moment its "Made" line alone.
+TEST(Report, APictureCarriesTheBoardsNameAndTheTimeItWasMade) {
+  DemoFolder folder;
+  ASSERT_EQ(runStats(folder, {"--png", "first.png", "--hours"}).status, 0);
+  ASSERT_EQ(runProgram(TALLIX_STATS_BINARY, folder, "2026-12-23 11:30:00",
+                       {"--png", "later.png", "--hours"})
+                .status,
+            0);
+  std::string config = folder.read("TALLIX.CFG");
+  config.replace(0, config.find('\r'), "Another Board");
+  folder.write("TALLIX.CFG", config);
+  ASSERT_EQ(runStats(folder, {"--png", "renamed.png", "--hours"}).status, 0);
+  const PngImage first = readPng(folder.pathOf("first.png"));
+  const std::vector<int> later = rowsThatDiffer(first, readPng(folder.pathOf("later.png")));
+  const std::vector<int> renamed = rowsThatDiffer(first, readPng(folder.pathOf("renamed.png")));
+  ASSERT_FALSE(later.empty());
+  ASSERT_FALSE(renamed.empty());
+  // The title's line ends above the "Made" line, which ends above the plot.
+  EXPECT_GE(later.front(), 24);
+  EXPECT_LT(later.back(), 40);
+  EXPECT_LT(renamed.back(), 24);
+}
+
+// Light or dark as the reader's system prefers: the page's ground and text,
+// and the pictures turned for the dark.
+TEST(Report, TheColoursFollowTheReadersSetting) {
+  if (!std::filesystem::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+  DemoFolder folder;
+  const RunResult made = runStats(folder, {"--html"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  const std::size_t bodyEnd = made.output.rfind("</body>");
+  ASSERT_NE(bodyEnd, std::string::npos);
+  folder.write("colours.html", made.output.substr(0, bodyEnd) + R"(<script>
+const out = document.createElement('output');
+out.id = 'probe';
+out.textContent = JSON.stringify({
+  ground: getComputedStyle(document.body).backgroundColor,
+  text: getComputedStyle(document.body).color,
+  picture: getComputedStyle(document.querySelector('figure svg')).filter});
+document.body.appendChild(out);
+</script>
+)" + made.output.substr(bodyEnd));
+  struct Case {
+    const char* scheme;  ///< Blink's preferred colour scheme: 0 dark, 1 light
+    const char* ground;
+    const char* text;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"0", "rgb(18, 18, 18)", "rgb(230, 230, 230)", "invert(1) hue-rotate(180deg)"},
+      {"1", "rgb(255, 255, 255)", "rgb(26, 26, 26)", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheme);
+    const RunResult dom = runChromium(
+        folder, "colours.html",
+        {std::string("--blink-settings=preferredColorScheme=") + c.scheme, "--dump-dom"});
+    ASSERT_EQ(dom.status, 0) << dom.errors;
+    const std::string open = "<output id=\"probe\">";
+    const std::size_t at = dom.output.find(open);
+    ASSERT_NE(at, std::string::npos);
+    const Json probe = Json::parse(
+        dom.output.substr(at + open.size(), dom.output.find("</output>", at) - at - open.size()));
+    EXPECT_EQ(probe["ground"], c.ground);
+    EXPECT_EQ(probe["text"], c.text);
+    EXPECT_EQ(probe["picture"], c.picture);
   }
 }
 
