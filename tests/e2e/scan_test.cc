@@ -228,7 +228,10 @@ TEST(Scan, AMissingLogIsReportedAndTheOtherNodesAreScanned) {
   EXPECT_EQ(displayedTotalCalls(folder), 2);
 }
 
-TEST(Scan, NoLogFoundOnAnyNodeIsSaidOnStandardError) {
+// A data directory that is there holds no log yet: from the run alone that
+// is a new board, which cron must not hear of at every run; the screen says
+// which logs are missing.
+TEST(Scan, NoLogFoundInADataDirectoryThatIsThereIsSaidOnTheScreenAlone) {
   // The logs stand in the BBS folder, but TALLIX.CFG names another data directory.
   BbsFolder folder;
   folder.makeDirectory("data");
@@ -241,9 +244,7 @@ TEST(Scan, NoLogFoundOnAnyNodeIsSaidOnStandardError) {
 
   EXPECT_EQ(scanLines(run), (Lines{reading(1), logNotFound(1), reading(2), logNotFound(2)}));
   EXPECT_EQ(run.status, 0);
-  const std::string notThere = ": No such file or directory (error 53, step 55)\n";
-  EXPECT_EQ(run.errors, "tallix: cannot open data/ACTIVITY.1 in " + folder.path() + notThere +
-                            "tallix: cannot open data/ACTIVITY.2 in " + folder.path() + notThere);
+  EXPECT_EQ(run.errors, "");
 }
 
 TEST(Scan, ANodeOnTheCommandLineIsTheOnlyOneScanned) {
