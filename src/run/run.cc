@@ -23,6 +23,7 @@
 #include "run/scan_and_store_node.h"
 #include "scan/spinner.h"
 #include "state/state_file.h"
+#include "text/number_item.h"
 #include "version/version.h"
 
 namespace {
@@ -98,6 +99,12 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
       printText(console, "### Invalid node number");
       printNumber(console, commandLine.nodeArg);
       endLine(console);
+      // Nothing was scanned: a batch that asked for it hears of it.
+      std::string number = numberText(commandLine.nodeArg);
+      number.erase(0, number.find_first_not_of(' '));
+      console.diagnose("tallix: invalid node number " + number + " (1 to " +
+                       std::to_string(kMaxNodes) + "); nothing was scanned");
+      state.failed = true;
       return;
     }
     state.firstNode = state.lastNode = static_cast<int>(commandLine.nodeArg);
@@ -202,6 +209,9 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
   std::unique_ptr<HeldLock> lock;
   if (!takeRunLock(config, platform, lock)) {
     statusLine(console, "*** TALLIX.DAT is in use by another run; nothing was done");
+    console.diagnose("tallix: TALLIX.DAT is in use by another run past " +
+                     std::to_string(kLockWaitSeconds) + " seconds; nothing was done");
+    state.failed = true;
     return;
   }
   // The history reads what it has not read of the logs a reset takes, once

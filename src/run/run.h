@@ -8,7 +8,8 @@
 /// (the arguments joined by single blanks). Every path ends here normally:
 /// errors are reported on the console, never passed to the caller. Returns
 /// whether the run failed: it showed an error report or the too-many-logs
-/// message, or an error ended it before its work.
+/// message, an error ended it before its work, or it did nothing for a lock
+/// another run held past the wait or a node number no log can have.
 bool runTallix(std::string_view commandTail, Platform& platform);
 
 /// The usage screen: the switches and the node number, twelve lines.

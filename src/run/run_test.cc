@@ -63,10 +63,17 @@ TEST(RunTallix, ARunThatCannotHaveTheLockDoesNothing) {
   files.files["ACTIVITY.1"] = "10:05 X connected at 2400 bps on Mon, 01-02-95\r\n";
   files.files["TALLIX.DAT"] = "what the other run left";
   files.heldElsewhere.insert("TALLIX.LCK");
-  const MemoryConsole console = runOn(files);
+  FakeClock clock;
+  MemoryConsole console;
+  Platform platform{console, clock, files};
+  // A run that did nothing fails, so that --fail-on-error and cron hear of it.
+  EXPECT_TRUE(runTallix("", platform));
 
   EXPECT_EQ(console.trimmedRows().back(),
             "         *** TALLIX.DAT is in use by another run; nothing was done");
+  EXPECT_EQ(console.diagnostics(),
+            std::vector<std::string>{
+                "tallix: TALLIX.DAT is in use by another run past 60 seconds; nothing was done"});
   EXPECT_EQ(files.files["TALLIX.DAT"], "what the other run left");
   EXPECT_FALSE(files.files.contains("STATS.BBS"));
 }

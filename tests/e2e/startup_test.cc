@@ -262,8 +262,13 @@ TEST(Startup, ANodeArgumentOutsideTheTablesIsRefusedBeforeAnythingIsRead) {
     RunResult run = runTallix(folder, "2026-12-22 11:00:00", {node});
     std::string value = node == "1E9" ? "1E+09" : node;
     EXPECT_EQ(run.lines.back(), statusText("### Invalid node number " + value + " "));
+    EXPECT_EQ(run.errors,
+              "tallix: invalid node number " + value + " (1 to 255); nothing was scanned\n");
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(folder.read("TALLIX.DAT"), prepared);
     EXPECT_FALSE(folder.exists("STATS.BBS"));
+    // With --fail-on-error the batch hears of it in the exit status too.
+    EXPECT_EQ(runTallix(folder, "2026-12-22 11:00:00", {"--fail-on-error", node}).status, 1);
   }
 }
 

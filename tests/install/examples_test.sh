@@ -62,6 +62,12 @@ exec_start_post=$(sed -n 's/^ExecStartPost=-//p' "$examples/tallix.service")
 [ -n "$exec_start_post" ] || fail "tallix.service: no ExecStartPost=- for the web page"
 run_example "$exec_start_post" tallix.service
 [ -s "$scratch/www/stats.html" ] || fail "tallix.service: no web page written"
+# The unit starts while the web folder is still to be made: systemd passes
+# over a "-" path that is missing instead of failing with 226/NAMESPACE.
+grep -q '^ReadWritePaths=/bbs -/var/www/bbs$' "$examples/tallix.service" ||
+  fail "tallix.service: the web folder is not optional in ReadWritePaths"
+grep -q '^CacheDirectory=' "$examples/tallix.service" ||
+  fail "tallix.service: no CacheDirectory= for fontconfig's cache"
 if command -v systemd-analyze >/dev/null; then
   # Checked against the program under test, as systemd would find it installed.
   sed -e "s|^ExecStart=/usr/bin/tallix|ExecStart=$tallix|" \
