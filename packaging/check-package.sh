@@ -32,6 +32,9 @@ deb=$(echo "$build"/tallix_*.deb)
 echo "===== $deb"
 dpkg-deb --info "$deb"
 dpkg -c "$deb"
+# The completions it ships are read by bash-completion, which it recommends.
+[ "$(dpkg-deb --field "$deb" Recommends)" = "bash-completion" ] ||
+  { echo "check-package: the package does not recommend bash-completion" >&2; exit 1; }
 
 echo "===== lintian"
 lintian --fail-on error "$deb"
