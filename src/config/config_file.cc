@@ -9,6 +9,7 @@
 #include "errors/step_scope.h"
 #include "errors/steps.h"
 #include "platform/files.h"
+#include "platform/path_form.h"
 #include "text/numeric_value.h"
 #include "text/pieces.h"
 
@@ -42,6 +43,17 @@ class ConfigLines {
   std::size_t next_ = 0;
 };
 
+/// A folder or file named in DOS form is refused where it is read: used as it
+/// stands, it would make files of that literal name in the current folder.
+void refuseForeignForm(std::string_view path, int line, const char* what) {
+  if (!isForeignPathForm(path)) return;
+  throw Error{error_code::kBadFileName, -1,
+              "TALLIX.CFG line " + std::to_string(line) + " names " + what + " in DOS form (" +
+                  std::string(path) +
+                  "); write it as this system names it, with / between folders and no drive "
+                  "letter (such as /bbs/ or data/)"};
+}
+
 }  // namespace
 
 Config readConfig(FileSystem& files) {
@@ -56,10 +68,13 @@ Config readConfig(FileSystem& files) {
   config.bbsName = std::string(withoutTrailingBlanks(line(1)));
   line(2);
   config.dataDir = std::string(withoutTrailingBlanks(line(3)));
+  refuseForeignForm(config.dataDir, 3, "the data folder");
   config.displayFileName = std::string(line(4));
+  refuseForeignForm(config.displayFileName, 4, "the display file");
   config.logCountText = std::string(line(5));
   config.options = std::string(line(6));
   config.backupPrefix = std::string(withoutTrailingBlanks(line(7)));
+  refuseForeignForm(config.backupPrefix, 7, "the backup prefix");
   return config;
 }
 

@@ -64,6 +64,40 @@ TEST(ConfigFile, AMissingLineIsInputPastEndAtItsStep) {
   }
 }
 
+// A TALLIX.CFG copied from DOS names its folders with a drive letter or
+// backslashes: refused at the line, which the message names with what to
+// write instead, before any file of that literal name is made.
+TEST(ConfigFile, AFolderInDosFormIsRefusedAtItsLine) {
+  struct Case {
+    std::string bytes;
+    int step;
+    std::string named;
+  } cases[] = {
+      {"BBS\r\n\r\nC:\\BBS\\\r\nSTATS.BBS\r\n2\r\n\r\n\r\n", 13,
+       "TALLIX.CFG line 3 names the data folder in DOS form (C:\\BBS\\)"},
+      {"BBS\r\n\r\n\r\nD:STATS.BBS\r\n2\r\n\r\n\r\n", 14,
+       "TALLIX.CFG line 4 names the display file in DOS form (D:STATS.BBS)"},
+      {"BBS\r\n\r\n\r\nSTATS.BBS\r\n2\r\n\r\nOLD\\\r\n", 17,
+       "TALLIX.CFG line 7 names the backup prefix in DOS form (OLD\\)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    FakeFileSystem files;
+    files.files["TALLIX.CFG"] = c.bytes;
+    EXPECT_TRUE(failsWith([&] { readConfig(files); }, error_code::kBadFileName, c.step));
+    try {
+      readConfig(files);
+    } catch (const Error& error) {
+      EXPECT_EQ(error.detail.substr(0, c.named.size()), c.named);
+      EXPECT_NE(error.detail.find("with / between folders and no drive letter"), std::string::npos);
+    }
+  }
+  // The same folders in Linux form are read as they stand.
+  FakeFileSystem files;
+  files.files["TALLIX.CFG"] = "BBS\r\n\r\n/bbs/\r\nSTATS.BBS\r\n2\r\n\r\nOLD/\r\n";
+  EXPECT_EQ(readConfig(files).dataDir, "/bbs/");
+}
+
 TEST(ConfigFile, AMissingFileIsNotFoundAtTheOpeningStep) {
   FakeFileSystem files;
   EXPECT_TRUE(failsWith([&] { readConfig(files); }, error_code::kFileNotFound, 10));

@@ -122,9 +122,9 @@ void settleTheNotedLog(const Config& config, PendingReset& pending, FileSystem& 
   using Noted = PendingReset::Noted;
   if (pending.nextUntouched || pending.nextNode > pending.logCount) return;
   if (pending.noted == Noted::kNothing) return;
-  const bool stands =
-      pending.noted == Noted::kLog &&
-      theNotedLogStands(pending.nextLog, files, logFileName(config, pending.nextNode));
+  const bool stands = pending.noted == Noted::kLog &&
+                      theNotedLogStands(pending.nextLog, files,
+                                        files.nameAsWritten(logFileName(config, pending.nextNode)));
   if (!stands) ++pending.nextNode;
   pending.nextUntouched = true;
 }
@@ -160,11 +160,13 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
   for (state.currentNode = firstNode; state.currentNode <= pending.logCount; ++state.currentNode) {
     const int node = state.currentNode;
     inProgress.enter(steps.names);
-    const std::string log = logFileName(config, node);
+    std::string log = logFileName(config, node);
     const std::string backup = backupName(config, pending.date, node);
     inProgress.enter(steps.line);
     showLogLine(console, pending.kind, log, backup);
     try {
+      // A log a DOS program wrote in other letters goes as it was written.
+      log = platform.files.nameAsWritten(log);
       inProgress.enter(steps.noted);
       pending.nextNode = node;
       pending.nextUntouched = false;

@@ -115,6 +115,11 @@ class FileSystem {
   /// size, the system's change time and the file's identity, as one text;
   /// nothing when there is no file.
   virtual std::optional<std::string> changeStampOf(const std::string& path) const = 0;
+  /// The name a log was written under: `path` where something stands there;
+  /// otherwise the one entry of its folder whose name differs from it only
+  /// in case (a log a DOS program wrote as activity.1); `path` when there is
+  /// none. Two such entries are 75, naming both.
+  virtual std::string nameAsWritten(const std::string& path) = 0;
 
   /// A text file to read from its start (the configuration file); one that is
   /// not a regular file is 75.
@@ -187,6 +192,7 @@ class PosixFileSystem final : public FileSystem {
  public:
   bool entryExists(const std::string& path) const override;
   std::optional<std::string> changeStampOf(const std::string& path) const override;
+  std::string nameAsWritten(const std::string& path) override;
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   std::unique_ptr<InputFile> openStandardInput() override;
   std::unique_ptr<InputFile> openLog(const std::string& path) override;

@@ -2,11 +2,16 @@
 // copies, overwriting in place, locking and deleting. Replacements are in
 // replacement.cc, renames in renaming.cc.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "errors/error.h"
 #include "platform/durable_writes.h"
@@ -113,6 +118,37 @@ std::optional<std::string> PosixFileSystem::changeStampOf(const std::string& pat
   return std::to_string(status.st_size) + " " + std::to_string(status.st_ctim.tv_sec) + "." +
          std::to_string(status.st_ctim.tv_nsec) + " " + std::to_string(status.st_dev) + ":" +
          std::to_string(status.st_ino);
+}
+
+std::string PosixFileSystem::nameAsWritten(const std::string& path) {
+  if (entryExists(path)) return path;
+  std::optional<GuardedPlace> place;
+  try {
+    place = locateGuarded(path, FileOperation::kOpen);
+  } catch (const Error&) {
+    // A folder that is not there, or refused: the open says so.
+    return path;
+  }
+  const int listing = ::openat(place->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return path;
+  DIR* folder = ::fdopendir(listing);
+  if (folder == nullptr) {
+    ::close(listing);
+    return path;
+  }
+  std::vector<std::string> matches;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (::strcasecmp(entry->d_name, place->name.c_str()) == 0) matches.emplace_back(entry->d_name);
+  }
+  ::closedir(folder);
+  if (matches.empty()) return path;
+  std::sort(matches.begin(), matches.end());
+  if (matches.size() > 1) {
+    std::string names;
+    for (const std::string& match : matches) names += (names.empty() ? "" : " and ") + match;
+    throwRefusal(FileOperation::kOpen, path, names + " differ from it only in case");
+  }
+  return path.substr(0, path.size() - place->name.size()) + matches.front();
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openForReading(const std::string& path) {

@@ -68,7 +68,8 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
 
   steps.enter(step::kOpenLog);
   state.errorPhase = ErrorPhase::kOpeningLog;
-  const std::unique_ptr<InputFile> log = platform.files.openLog(name);
+  // A log a DOS program wrote in other letters is opened as it was written.
+  const std::unique_ptr<InputFile> log = platform.files.openLog(platform.files.nameAsWritten(name));
   state.errorPhase = ErrorPhase::kReadingLog;
 
   steps.enter(step::kLogLength);

@@ -424,3 +424,50 @@ TEST(Scan, MissingLogsReachStandardErrorOnlyWhenTheirFolderIsMissing) {
     }
   }
 }
+
+// A board moved in from DOS: a log a DOS program wrote as activity.1 is read
+// as ACTIVITY.1, and goes with a reset as it was written; two that differ only
+// in case are refused, naming both.
+TEST(Scan, ALogWrittenInOtherLettersIsFoundAndTwoAreRefused) {
+  {
+    BbsFolder folder;
+    configure(folder, "1");
+    runTallix(folder, kPrepared);
+    folder.write("activity.1", kMarkConnects);
+    const RunResult run = runTallix(folder, kFirstScan);
+    EXPECT_EQ(scanLines(run), (Lines{reading(1), trimmed(storingLog(1))}));
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(displayedTotalCalls(folder), 1);
+    // A reset takes it as it was written; the next scan finds no log.
+    runTallix(folder, kFirstScan, {"/RD"});
+    EXPECT_FALSE(folder.exists("activity.1"));
+  }
+  {
+    BbsFolder folder;
+    configure(folder, "1");
+    runTallix(folder, kPrepared);
+    folder.write("activity.1", kMarkConnects);
+    folder.write("Activity.1", kMarkConnects);
+    const RunResult run = runTallix(folder, kFirstScan);
+    EXPECT_EQ(run.errors, "tallix: cannot open ACTIVITY.1 in " + folder.path() +
+                              ": Activity.1 and activity.1 differ from it only in case (error 75, "
+                              "step 55)\n");
+    // The node is passed over, as a log that cannot be opened is.
+    EXPECT_EQ(displayedTotalCalls(folder), 0);
+  }
+}
+
+// A TALLIX.CFG copied from DOS as it stood: its data folder is refused at its
+// line, and no file of that literal name is made.
+TEST(Scan, ADataFolderInDosFormIsRefusedAtItsLine) {
+  BbsFolder folder;
+  folder.writeConfig("Scan BBS", "C:\\BBS\\", "STATS.BBS", "1", "", "");
+  const RunResult run = runTallix(folder, kPrepared);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors,
+            "tallix: TALLIX.CFG line 3 names the data folder in DOS form (C:\\BBS\\); "
+            "write it as this system names it, with / between folders and no drive "
+            "letter (such as /bbs/ or data/) (error 64, step 13)\n");
+  EXPECT_FALSE(folder.exists("C:\\BBS\\TALLIX.DAT"));
+  EXPECT_FALSE(folder.exists("TALLIX.DAT"));
+}

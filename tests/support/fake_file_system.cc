@@ -1,9 +1,12 @@
 #include "support/fake_file_system.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "errors/error.h"
+#include "platform/error_codes.h"
 
 namespace {
 
@@ -357,4 +360,23 @@ void FakeFileSystem::link(const std::string& from, const std::string& to) {
   syncPoint();
   files[to] = files[from];
   madeDurable(to);
+}
+
+std::string FakeFileSystem::nameAsWritten(const std::string& path) {
+  if (exists(path)) return path;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = path.substr(folder.size());
+  std::vector<std::string> matches;
+  for (const auto& [file, bytes] : files) {
+    if (file.size() != path.size() || !file.starts_with(folder)) continue;
+    if (::strcasecmp(file.c_str() + folder.size(), name.c_str()) == 0) matches.push_back(file);
+  }
+  if (matches.empty()) return path;
+  if (matches.size() > 1) {
+    throwRefusal(FileOperation::kOpen, path,
+                 matches[0].substr(folder.size()) + " and " + matches[1].substr(folder.size()) +
+                     " differ from it only in case");
+  }
+  return matches.front();
 }

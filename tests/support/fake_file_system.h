@@ -72,6 +72,7 @@ class FakeFileSystem final : public FileSystem {
   const std::vector<Operation>& journal() const { return journal_; }
 
   bool entryExists(const std::string& path) const override { return exists(path); }
+  std::string nameAsWritten(const std::string& path) override;
   /// The fake's files have no change time: their bytes stand for it.
   std::optional<std::string> changeStampOf(const std::string& path) const override {
     const auto file = files.find(path);
