@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "history/board_days.h"
 #include "history/history_store.h"
 #include "history/open_history.h"
 #include "support/e2e.h"
@@ -66,7 +67,10 @@ RunResult runStats(const BbsFolder& folder, const std::vector<std::string>& argu
 /// every page's checksum whole: a history crafted to be read, not damage.
 void changeHistory(const BbsFolder& folder, const std::string& statement) {
   PosixFileSystem files;
-  Database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0).exec(statement);
+  Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+  database.exec(statement);
+  // The board's days follow the days changed, as a run keeps them.
+  recountBoardDays(database);
 }
 
 /// The lines of `text`, each without its "\n".
