@@ -184,6 +184,7 @@ TEST(HistoryStore, WhatIsNotCommittedLeavesNothing) {
     store.addEvent(run);
     store.rollback();
     EXPECT_EQ(store.day(1, day("2026-12-21")), DayCounts{});
+    EXPECT_EQ(boardDaysOf(store.database()), CountsByDay{});
     EXPECT_EQ(store.logMark(1), std::nullopt);
     EXPECT_EQ(eventCount(store, "run"), 0);
 
@@ -195,6 +196,7 @@ TEST(HistoryStore, WhatIsNotCommittedLeavesNothing) {
   }
   HistoryStore store = folder.open().store;
   EXPECT_EQ(store.day(1, day("2026-12-21")), DayCounts{});
+  EXPECT_EQ(boardDaysOf(store.database()), CountsByDay{});
   EXPECT_EQ(store.logMark(1), std::nullopt);
   EXPECT_EQ(store.database().singleInteger("SELECT count(*) FROM run_logs"), 0);
 }
