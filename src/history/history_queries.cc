@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "days/day_columns.h"
+#include "history/board_days.h"
 #include "history/schema.h"
 
 namespace {
@@ -22,6 +23,10 @@ std::string countColumns() {
 constexpr std::string_view kFilterCondition =
     "(?1 IS NULL OR node = ?1) AND (?2 IS NULL OR day >= ?2) AND (?3 IS NULL OR day <= ?3)";
 
+/// The same without the node, for the board's days (?1 left unbound).
+constexpr std::string_view kDaysCondition =
+    "(?2 IS NULL OR day >= ?2) AND (?3 IS NULL OR day <= ?3)";
+
 void bindFilter(Statement& statement, const HistoryFilter& filter) {
   if (filter.node) statement.bind(1, std::int64_t{*filter.node});
   if (filter.begin) statement.bind(2, isoText(*filter.begin));
@@ -37,16 +42,19 @@ std::size_t keyLength(Period period) {
   return 10;
 }
 
-/// The filter's rows of days, node by node, in day order: a period's rows
-/// follow one another. They are summed here rather than by SQL's sum(), which
-/// fails a whole query on a sum past the largest integer: these sums
-/// saturate.
-constexpr std::string_view kDaysInOrder = "SELECT day{} FROM days WHERE {} ORDER BY day";
+/// The filter's rows of days in day order: a period's rows follow one
+/// another. With no node, the board's days, one row a day; with one, that
+/// node's days. They are summed here rather than by SQL's sum(), which fails
+/// a whole query on a sum past the largest integer: these sums saturate,
+/// as the board's days do, so that a period's sum is the same read either
+/// way.
+constexpr std::string_view kDaysInOrder = "SELECT day{} FROM {} WHERE {} ORDER BY day";
 
-std::string daysInOrderSql() {
+std::string daysInOrderSql(const HistoryFilter& filter) {
   std::string sql(kDaysInOrder);
   sql.replace(sql.find("{}"), 2, countColumns());
-  sql.replace(sql.find("{}"), 2, kFilterCondition);
+  sql.replace(sql.find("{}"), 2, filter.node ? "days" : kBoardDaysTable);
+  sql.replace(sql.find("{}"), 2, filter.node ? kFilterCondition : kDaysCondition);
   return sql;
 }
 
@@ -181,7 +189,7 @@ double usagePercent(const PeriodRow& row) {
 }
 
 std::vector<PeriodRow> periodRows(Database& database, Period period, const HistoryFilter& filter) {
-  Statement statement = database.prepare(daysInOrderSql());
+  Statement statement = database.prepare(daysInOrderSql(filter));
   bindFilter(statement, filter);
   return rowsOf(statement, period, filter);
 }
@@ -197,7 +205,9 @@ std::vector<PeriodRow> busiestDays(Database& database, int count, const HistoryF
 }
 
 std::optional<HistoryDays> historyDays(Database& database) {
-  Statement statement = database.prepare("SELECT min(day), max(day) FROM days");
+  // The board's days are the days of every node: read by their key.
+  Statement statement =
+      database.prepare("SELECT min(day), max(day) FROM " + std::string(kBoardDaysTable));
   if (!statement.step() || statement.isNull(0)) return std::nullopt;
   const std::optional<Day> first = dayOfIsoText(statement.text(0));
   const std::optional<Day> last = dayOfIsoText(statement.text(1));

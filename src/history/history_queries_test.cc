@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
+#include "days/day_columns.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -142,6 +146,99 @@ TEST(HistoryQueries, SumsSaturateAtTheLargestCountAndAreExactBelowIt) {
   EXPECT_EQ(callsOf(months[0].counts), kLargestCount);
   EXPECT_EQ(summaries(busiestDays(database, 1, {})),
             (std::vector<Summary>{{"2026-12-01", kLargestCount, 1}}));
+}
+
+/// Five nodes over three years, each day of each node with counts of its
+/// own in every column (some nodes quiet on some days), one day of counts
+/// near the largest.
+struct BusyHistory : TempFolder {
+  static constexpr int kNodes = 5;
+  std::string file = pathOf("TALLIX.DB");
+  BusyHistory() {
+    PosixFileSystem files;
+    HistoryStore store = openHistory(file, files, "2024-01-01 08:00:00").store;
+    std::uint64_t seed = 7;
+    for (int node = 1; node <= kNodes; ++node) {
+      DaysCounted days;
+      for (Day each = day("2024-11-20"); each <= day("2026-02-10");
+           each = Day{std::chrono::sys_days(each) + std::chrono::days{1}}) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        if ((seed >> 60) % 4 == static_cast<std::uint64_t>(node % 4)) continue;
+        DayCounts counts;
+        for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
+          countOf(counts, kDayColumns[i]) = static_cast<std::int64_t>((seed >> (i % 40)) % 50);
+        }
+        days[each] = counts;
+      }
+      DayCounts huge;
+      huge.speed[5] = kLargestCount - node;
+      huge.messages = kLargestCount / 3;
+      days[day("2025-06-15")] = huge;
+      store.begin();
+      store.addToDays(node, days);
+      store.commit();
+    }
+  }
+};
+
+/// The rows of every node's query merged by period, each period's counts
+/// summed as the query sums them: the whole board as read without its days.
+std::vector<PeriodRow> everyNodeSummed(Database& database, Period period, HistoryFilter filter) {
+  std::map<std::string, PeriodRow> merged;
+  for (int node = 1; node <= BusyHistory::kNodes; ++node) {
+    filter.node = node;
+    for (const PeriodRow& row : periodRows(database, period, filter)) {
+      auto [at, made] = merged.try_emplace(row.period, row);
+      if (!made) addCounts(at->second.counts, row.counts);
+    }
+  }
+  std::vector<PeriodRow> rows;
+  for (const auto& [key, row] : merged) rows.push_back(row);
+  return rows;
+}
+
+TEST(HistoryQueries, TheWholeBoardReadsAsEveryNodeSummed) {
+  BusyHistory history;
+  Database database = openHistoryForReading(realFiles, history.file);
+  const std::optional<Day> none;
+  const struct {
+    const char* name;
+    std::optional<Day> begin, end;
+  } ranges[] = {
+      {"the whole history", none, none},
+      {"from a day on", day("2025-03-07"), none},
+      {"up to a day", none, day("2025-08-31")},
+      {"a range within a month", day("2025-06-02"), day("2025-06-20")},
+      {"a range of no day", day("2030-01-01"), day("2030-12-31")},
+  };
+  for (const auto& range : ranges) {
+    const HistoryFilter board{std::nullopt, range.begin, range.end};
+    for (Period period : {Period::kDay, Period::kMonth, Period::kYear}) {
+      SCOPED_TRACE(std::string(range.name) + ", period " +
+                   std::to_string(static_cast<int>(period)));
+      const std::vector<PeriodRow> rows = periodRows(database, period, board);
+      EXPECT_EQ(rows, everyNodeSummed(database, period, board));
+      EXPECT_EQ(rows.empty(), std::string(range.name) == "a range of no day");
+    }
+    SCOPED_TRACE(range.name);
+    std::vector<PeriodRow> days = everyNodeSummed(database, Period::kDay, board);
+    std::stable_sort(days.begin(), days.end(), [](const PeriodRow& a, const PeriodRow& b) {
+      return callsOf(a.counts) > callsOf(b.counts);
+    });
+    days.resize(std::min<std::size_t>(days.size(), 10));
+    EXPECT_EQ(busiestDays(database, 10, board), days);
+  }
+  // The sums of the day near the largest count saturated, read either way.
+  const std::vector<PeriodRow> june =
+      periodRows(database, Period::kMonth, {std::nullopt, day("2025-06-01"), day("2025-06-30")});
+  ASSERT_EQ(june.size(), 1u);
+  EXPECT_EQ(june[0].counts.speed[5], kLargestCount);
+  EXPECT_EQ(june[0].counts.messages, kLargestCount);
+  // And the history's first and last days are those of every node.
+  const std::optional<HistoryDays> days = historyDays(database);
+  ASSERT_TRUE(days);
+  EXPECT_EQ(isoText(days->first), everyNodeSummed(database, Period::kDay, {}).front().period);
+  EXPECT_EQ(isoText(days->last), everyNodeSummed(database, Period::kDay, {}).back().period);
 }
 
 TEST(HistoryQueries, ARangeIsBroughtWithinTheHistorysDays) {

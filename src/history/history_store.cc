@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "days/day_columns.h"
+#include "history/board_days.h"
 #include "history/mark_check.h"
 
 namespace {
@@ -90,22 +91,32 @@ void HistoryStore::addToDay(int node, Day day, const DayCounts& counts) {
 }
 
 void HistoryStore::addToDays(int node, const DaysCounted& days) {
-  static const std::string sql = addToDaySql();
-  // Prepared once for all the days: a first fill adds years of them.
-  std::optional<Statement> statement;
+  static const std::string daySql = addToDaySql();
+  static const std::string boardSql = addToBoardDaySql();
+  // Prepared once for all the days: a first fill adds years of them. The
+  // board's day goes with the node's, in the same transaction.
+  std::optional<Statement> nodeDay;
+  std::optional<Statement> boardDay;
   for (const auto& [day, counts] : days) {
     if (counts == DayCounts{}) continue;
-    if (statement) {
-      statement->reset();
+    if (nodeDay) {
+      nodeDay->reset();
+      boardDay->reset();
     } else {
-      statement.emplace(database_->prepare(sql));
+      nodeDay.emplace(database_->prepare(daySql));
+      boardDay.emplace(database_->prepare(boardSql));
     }
-    statement->bind(1, std::int64_t{node});
-    statement->bind(2, isoText(day));
+    const std::string dayText = isoText(day);
+    nodeDay->bind(1, std::int64_t{node});
+    nodeDay->bind(2, dayText);
+    boardDay->bind(1, dayText);
     for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
-      statement->bind(static_cast<int>(i + 3), countOf(counts, kDayColumns[i]));
+      const std::int64_t count = countOf(counts, kDayColumns[i]);
+      nodeDay->bind(static_cast<int>(i + 3), count);
+      boardDay->bind(static_cast<int>(i + 2), count);
     }
-    statement->step();
+    nodeDay->step();
+    boardDay->step();
   }
 }
 

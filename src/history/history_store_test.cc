@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sys/stat.h>
 
 #include "days/day_columns.h"
+#include "history/board_days.h"
 #include "history/open_history.h"
 #include "history/schema.h"
+#include "support/board_days_sums.h"
 #include "support/database_error.h"
 #include "support/history_folder.h"
 #include "support/temp_folder.h"
@@ -51,8 +54,8 @@ TEST(HistoryStore, ANewHistoryHasTheLayoutItsManualDescribes) {
   }
   EXPECT_EQ(names, expected);
   EXPECT_EQ(database.singleInteger("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
-                                   "name IN ('days', 'logs', 'events', 'run_logs')"),
-            4);
+                                   "name IN ('days', 'board_days', 'logs', 'events', 'run_logs')"),
+            5);
   EXPECT_EQ(eventCount(opened.store, "begun anew"), 1);
 
   // Opened again it is the same history, not begun anew once more.
@@ -83,6 +86,93 @@ TEST(HistoryStore, CountsAddUpAcrossTransactionsAndRunsInSixtyFourBits) {
   EXPECT_EQ(store.database().singleInteger("SELECT calls FROM days WHERE node = 3"), 12);
 }
 
+// The board's days are kept with the days, in the same transactions: each
+// day's counts the sums over the nodes, as tallix-stats sums them, whatever
+// was added in what order, also past the largest count and for what was
+// rolled back. Made anew from the days, they are the same.
+TEST(HistoryStore, TheBoardsDaysAreTheNodesDaysSummed) {
+  struct Addition {
+    int node;
+    const char* day;
+    DayCounts counts;
+    bool kept = true;  ///< committed, not rolled back
+  };
+  DayCounts nearLargest;
+  nearLargest.speed[0] = kLargestCount - 3;
+  nearLargest.hour[7] = kLargestCount;
+  nearLargest.minutesLogged = kLargestCount / 2 + 1;
+  DayCounts negative;  // as a crafted history may hold
+  negative.doors = -7;
+  negative.speed[2] = -(kLargestCount / 2) - 2;
+  struct Case {
+    const char* name;
+    std::vector<Addition> additions;
+  };
+  const Case cases[] = {
+      {"one node, one day", {{1, "2026-12-21", someCounts(1)}}},
+      {"nodes on the same days",
+       {{1, "2026-12-21", someCounts(1)},
+        {2, "2026-12-21", someCounts(10)},
+        {255, "2026-12-22", someCounts(3)},
+        {2, "2026-12-22", someCounts(100)}}},
+      {"a node's day added to in later runs",
+       {{3, "2026-12-21", someCounts(1)},
+        {3, "2026-12-21", someCounts(2)},
+        {4, "2026-12-21", someCounts(5)}}},
+      {"a transaction rolled back",
+       {{1, "2026-12-21", someCounts(1)}, {2, "2026-12-21", someCounts(9), false}}},
+      {"sums past the largest count",
+       {{1, "2026-12-21", nearLargest},
+        {2, "2026-12-21", nearLargest},
+        {3, "2026-12-21", someCounts(4)},
+        {1, "2026-12-22", nearLargest}}},
+      {"sums below the smallest count",
+       {{1, "2026-12-21", negative}, {2, "2026-12-21", negative}, {3, "2026-12-21", negative}}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    HistoryFolder folder;
+    HistoryStore store = folder.open().store;
+    for (const Addition& addition : each.additions) {
+      store.begin();
+      store.addToDay(addition.node, day(addition.day), addition.counts);
+      if (addition.kept) {
+        store.commit();
+      } else {
+        store.rollback();
+      }
+    }
+    Database& database = store.database();
+    const CountsByDay board = boardDaysOf(database);
+    EXPECT_EQ(board, nodeDaysSummed(database));
+    EXPECT_FALSE(board.empty());
+    // Every sum stayed one of SQLite's integers, none a real number.
+    for (const DayColumn& column : kDayColumns) {
+      EXPECT_EQ(database.singleInteger("SELECT count(*) FROM board_days WHERE typeof(" +
+                                       std::string(column.name) + ") <> 'integer'"),
+                0)
+          << column.name;
+    }
+    store.begin();
+    recountBoardDays(database);
+    store.commit();
+    EXPECT_EQ(boardDaysOf(database), board);
+  }
+  // What the saturating cases came to, written out.
+  HistoryFolder folder;
+  HistoryStore store = folder.open().store;
+  store.begin();
+  for (int node : {1, 2}) store.addToDay(node, day("2026-12-21"), nearLargest);
+  for (int node : {1, 2, 3}) store.addToDay(node, day("2026-12-22"), negative);
+  store.commit();
+  const CountsByDay board = boardDaysOf(store.database());
+  EXPECT_EQ(board.at("2026-12-21").speed[0], kLargestCount);
+  EXPECT_EQ(board.at("2026-12-21").hour[7], kLargestCount);
+  EXPECT_EQ(board.at("2026-12-21").minutesLogged, kLargestCount);
+  EXPECT_EQ(board.at("2026-12-22").speed[2], std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(board.at("2026-12-22").doors, -21);
+}
+
 TEST(HistoryStore, WhatIsNotCommittedLeavesNothing) {
   HistoryFolder folder;
   const HistoryEvent run{EventKind::kRun, kNow, "2026-12-23 09:00:05", "scan", {}, {{1, 10, 1}}};
@@ -94,6 +184,7 @@ TEST(HistoryStore, WhatIsNotCommittedLeavesNothing) {
     store.addEvent(run);
     store.rollback();
     EXPECT_EQ(store.day(1, day("2026-12-21")), DayCounts{});
+    EXPECT_EQ(boardDaysOf(store.database()), CountsByDay{});
     EXPECT_EQ(store.logMark(1), std::nullopt);
     EXPECT_EQ(eventCount(store, "run"), 0);
 
@@ -105,6 +196,7 @@ TEST(HistoryStore, WhatIsNotCommittedLeavesNothing) {
   }
   HistoryStore store = folder.open().store;
   EXPECT_EQ(store.day(1, day("2026-12-21")), DayCounts{});
+  EXPECT_EQ(boardDaysOf(store.database()), CountsByDay{});
   EXPECT_EQ(store.logMark(1), std::nullopt);
   EXPECT_EQ(store.database().singleInteger("SELECT count(*) FROM run_logs"), 0);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "days/day_columns.h"
+#include "history/board_days.h"
 #include "history/mark_check.h"
 
 namespace {
@@ -51,6 +52,9 @@ ALTER TABLE logs ADD COLUMN state_record_before INTEGER;
     R"sql(
 ALTER TABLE logs ADD COLUMN mark_check INTEGER;
 )sql",
+    // 3 to 4: the board's days (`boardDaysTable`), summed from the days
+    // there are (`recountBoardDays`).
+    "",
 };
 
 static_assert(std::size(kStepTables) == kHistoryVersion, "one step for each version after 0");
@@ -65,33 +69,67 @@ std::string countColumn(const DayColumn& column) {
   return std::string(column.name) + " INTEGER NOT NULL DEFAULT 0";
 }
 
-/// The first layout's days: the columns of version 1, and the calls as the
-/// sum of the speed classes.
-std::string daysTable() {
-  std::string sql =
-      "CREATE TABLE days (\n"
-      "  node INTEGER NOT NULL CHECK (node BETWEEN 1 AND 255),\n"
-      "  day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),\n";
+/// The calls as the sum of the speed classes, which are all of the first
+/// layout.
+std::string callsColumn() {
   std::string calls;
   for (const DayColumn& column : kDayColumns) {
-    if (column.since != 1) continue;
-    sql += "  " + countColumn(column) + ",\n";
     if (column.group != CountGroup::kSpeed) continue;
     if (!calls.empty()) calls += " + ";
     calls += column.name;
   }
-  sql += "  calls INTEGER GENERATED ALWAYS AS (" + calls + ") VIRTUAL,\n";
+  return "  calls INTEGER GENERATED ALWAYS AS (" + calls + ") VIRTUAL,\n";
+}
+
+constexpr std::string_view kDayCheck =
+    "day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]')";
+
+/// The first layout's days: the columns of version 1, and the calls.
+std::string daysTable() {
+  std::string sql =
+      "CREATE TABLE days (\n"
+      "  node INTEGER NOT NULL CHECK (node BETWEEN 1 AND 255),\n"
+      "  " +
+      std::string(kDayCheck) + ",\n";
+  for (const DayColumn& column : kDayColumns) {
+    if (column.since == 1) sql += "  " + countColumn(column) + ",\n";
+  }
+  sql += callsColumn();
   sql += "  PRIMARY KEY (node, day)\n) WITHOUT ROWID;\n";
   return sql;
 }
 
-/// The columns a later version adds to days: SQLite puts them at the end,
-/// after the calls, and gives the rows there already a zero.
+/// The board's days as their version makes them: the columns days had then,
+/// in the same order (those of version 1, the calls, those added later).
+std::string boardDaysTable() {
+  std::string sql = "CREATE TABLE " + std::string(kBoardDaysTable) + " (\n  " +
+                    std::string(kDayCheck) + " PRIMARY KEY,\n";
+  for (const DayColumn& column : kDayColumns) {
+    if (column.since == 1) sql += "  " + countColumn(column) + ",\n";
+  }
+  sql += callsColumn();
+  for (const DayColumn& column : kDayColumns) {
+    if (column.since > 1 && column.since <= kBoardDaysVersion) {
+      sql += "  " + countColumn(column) + ",\n";
+    }
+  }
+  sql.resize(sql.size() - 2);
+  sql += "\n) WITHOUT ROWID;\n";
+  return sql;
+}
+
+/// The columns a later version adds to days, and to the board's days once
+/// there are any: SQLite puts them at the end, after the calls, and gives
+/// the rows there already a zero.
 std::string addedColumns(int version) {
   std::string sql;
   for (const DayColumn& column : kDayColumns) {
     if (column.since != version) continue;
     sql += "ALTER TABLE days ADD COLUMN " + countColumn(column) + ";\n";
+    if (version > kBoardDaysVersion) {
+      sql += "ALTER TABLE " + std::string(kBoardDaysTable) + " ADD COLUMN " + countColumn(column) +
+             ";\n";
+    }
   }
   return sql;
 }
@@ -99,6 +137,7 @@ std::string addedColumns(int version) {
 /// The step that takes the layout from `version` - 1 to `version`.
 std::string layoutStep(int version) {
   std::string sql = version == 1 ? daysTable() : addedColumns(version);
+  if (version == kBoardDaysVersion) sql += boardDaysTable();
   sql += kStepTables[version - 1];
   return sql;
 }
@@ -203,6 +242,7 @@ int migrateHistory(Database& database, FileSystem& files,
     Transaction transaction(database);
     database.exec(layoutStep(version + 1));
     if (version + 1 == kChecksumVersion) sealLogMarks(database);
+    if (version + 1 == kBoardDaysVersion) recountBoardDays(database);
     database.exec("PRAGMA user_version = " + std::to_string(version + 1));
     transaction.commit();
   }

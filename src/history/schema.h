@@ -10,9 +10,11 @@
 /// The version this program writes and reads. The count columns of `days`
 /// are those of kDayColumns (day_columns.h), each added by the step of its
 /// version.
-inline constexpr int kHistoryVersion = 3;
+inline constexpr int kHistoryVersion = 4;
 /// The version from which every page carries a checksum.
 inline constexpr int kChecksumVersion = 3;
+/// The version from which the board's days (history/board_days.h) are kept.
+inline constexpr int kBoardDaysVersion = 4;
 /// The size of the history's pages, SQLite's own.
 inline constexpr int kHistoryPageSize = 4096;
 

@@ -11,7 +11,9 @@
 
 #include "days/day_columns.h"
 #include "history/history_store.h"
+#include "history/mark_check.h"
 #include "history/open_history.h"
+#include "support/board_days_sums.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -113,6 +115,8 @@ CREATE TABLE run_logs (
 const ReleasedLayout kReleasedLayouts[] = {
     {1, std::string(kFirstLayout)},
     {2, std::string(kFirstLayout) + "ALTER TABLE logs ADD COLUMN state_record_before INTEGER;\n"},
+    {3, std::string(kFirstLayout) + "ALTER TABLE logs ADD COLUMN state_record_before INTEGER;\n"
+                                    "ALTER TABLE logs ADD COLUMN mark_check INTEGER;\n"},
 };
 
 Day day(const char* iso) { return *dayOfIsoText(iso); }
@@ -156,6 +160,8 @@ TEST(Schema, AHistoryOfEachReleasedLayoutIsBroughtUpWithEverythingItHeld) {
     std::map<std::string, std::int64_t> held;
     {
       Database older(files, file, DatabaseAccess::kReadWrite, 0);
+      // From version 3 every page has room for its checksum.
+      if (released.version >= kChecksumVersion) older.reserveBytesPerPage(kPageChecksumBytes);
       older.exec(std::string(released.sql));
       older.exec("PRAGMA user_version = " + std::to_string(released.version));
       const std::vector<std::string> columns = countColumnsOf(older);
@@ -174,6 +180,9 @@ TEST(Schema, AHistoryOfEachReleasedLayoutIsBroughtUpWithEverythingItHeld) {
           "INSERT INTO events (kind, started, ended, detail) "
           "VALUES ('run', '2026-12-21 23:59:00', '2026-12-21 23:59:01', 'scan');"
           "INSERT INTO run_logs VALUES (1, 2, 1200, 40)");
+      // Node 1 on the first day too: the board's day sums the two nodes.
+      older.exec("INSERT INTO days (node, day, doors, hour_05) VALUES (1, '2026-12-21', 9, 1)");
+      if (released.version >= kChecksumVersion) sealLogMarks(older);
     }
 
     OpenedHistory opened = openHistory(file, files, kNow);
@@ -200,6 +209,14 @@ TEST(Schema, AHistoryOfEachReleasedLayoutIsBroughtUpWithEverythingItHeld) {
     DayCounts doors;
     doors.doors = 4;
     EXPECT_EQ(store.day(3, day("2026-12-22")), doors);
+    // The board's days were summed from the days it held.
+    DayCounts firstDay = expected;
+    DayCounts node1;
+    node1.doors = 9;
+    node1.hour[5] = 1;
+    addCounts(firstDay, node1);
+    EXPECT_EQ(boardDaysOf(database),
+              (CountsByDay{{"2026-12-21", firstDay}, {"2026-12-22", doors}}));
     EXPECT_EQ(
         store.logMark(2),
         (LogMark{1201, std::string("\r\n\x1a"), {day("2026-12-21"), 23 * 60 + 59}, std::nullopt}));
@@ -217,6 +234,9 @@ TEST(Schema, AHistoryOfEachReleasedLayoutIsBroughtUpWithEverythingItHeld) {
     store.commit();
     addCounts(expected, more);
     EXPECT_EQ(store.day(2, day("2026-12-21")), expected);
+    addCounts(firstDay, more);
+    EXPECT_EQ(boardDaysOf(database),
+              (CountsByDay{{"2026-12-21", firstDay}, {"2026-12-22", doors}}));
   }
 }
 
@@ -255,15 +275,15 @@ std::vector<std::string> nameRange(const std::string& first, const std::string& 
   return names;
 }
 
-/// The columns that tallix.db(5) names under "days", in its order: the bold
+/// The columns that tallix.db(5) names under a table ("days"), in its order: the bold
 /// words of each tag (".B name", ".BR a ", " b", ".BR a " to " b").
-std::vector<std::string> manualsDayColumns(const std::string& page) {
+std::vector<std::string> manualsColumns(const std::string& page, const std::string& table) {
   std::istringstream lines(page);
   std::vector<std::string> names;
   bool inDays = false;
   bool tagNext = false;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(".SS", 0) == 0) inDays = line == ".SS days";
+    if (line.rfind(".SS", 0) == 0) inDays = line == ".SS " + table;
     if (!inDays) continue;
     if (line == ".TP") {
       tagNext = true;
@@ -281,7 +301,8 @@ std::vector<std::string> manualsDayColumns(const std::string& page) {
       names.insert(names.end(), arguments.begin(), arguments.end());
       continue;
     }
-    EXPECT_EQ(line.rfind(".BR ", 0), 0u) << "a tag of days that is not a column: " << line;
+    EXPECT_EQ(line.rfind(".BR ", 0), 0u)
+        << "a tag of " << table << " that is not a column: " << line;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
       if (i > 0 && arguments[i - 1] == " to ") {
         const std::vector<std::string> range = nameRange(names.back(), arguments[i]);
@@ -310,7 +331,10 @@ TEST(DayColumns, TheManualNamesEveryColumnOfDaysInTheTablesOrder) {
       expected.emplace_back("calls");
     }
   }
-  EXPECT_EQ(manualsDayColumns(page), expected);
+  EXPECT_EQ(manualsColumns(page, "days"), expected);
+  // The board's days have the same counts, by day alone.
+  expected.erase(expected.begin());
+  EXPECT_EQ(manualsColumns(page, "board_days"), expected);
   EXPECT_NE(page.find("this is version " + std::to_string(kHistoryVersion) + "."),
             std::string::npos)
       << "the manual names the layout version this program writes";

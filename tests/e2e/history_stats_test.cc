@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
+#include "history/board_days.h"
 #include "history/history_store.h"
 #include "history/open_history.h"
 #include "support/e2e.h"
@@ -66,7 +68,10 @@ RunResult runStats(const BbsFolder& folder, const std::vector<std::string>& argu
 /// every page's checksum whole: a history crafted to be read, not damage.
 void changeHistory(const BbsFolder& folder, const std::string& statement) {
   PosixFileSystem files;
-  Database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0).exec(statement);
+  Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+  database.exec(statement);
+  // The board's days follow the days changed, as a run keeps them.
+  recountBoardDays(database);
 }
 
 /// The lines of `text`, each without its "\n".
@@ -176,6 +181,67 @@ TEST(HistoryStats, JsonOfAPeriodQuery) {
   EXPECT_EQ(top["top"], 1);
   EXPECT_EQ(top["rows"].size(), 1u);
   EXPECT_EQ(top["rows"][0]["date"], "2026-12-21");
+}
+
+/// Adds each count of `row` to the same count of `sum` (a row of a period
+/// query's JSON, its counts in objects and arrays); texts stay as they are.
+void addCountsOf(Json& sum, const Json& row) {
+  if (sum.is_number_integer()) {
+    sum = sum.get<std::int64_t>() + row.get<std::int64_t>();
+    return;
+  }
+  if (!sum.is_structured()) return;
+  std::size_t index = 0;
+  for (auto count = sum.begin(); count != sum.end(); ++count, ++index) {
+    addCountsOf(*count, sum.is_object() ? row.at(count.key()) : row.at(index));
+  }
+}
+
+// What tallix-stats reads of the whole board (its board's days) is what it
+// reads of each node (their days) summed: every count of every period, and
+// the same busiest days.
+TEST(HistoryStats, TheWholeBoardIsItsNodesSummed) {
+  HistoryFolder folder;
+  const auto rowsOf = [&](std::vector<std::string> arguments) {
+    arguments.emplace_back("--json");
+    const RunResult result = runStats(folder, arguments);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    Json rows = Json::parse(result.output)["rows"];
+    // A share, not a count: the same figures give the same share.
+    for (Json& row : rows) row.erase("usage_percent");
+    return rows;
+  };
+  // Each node's rows of the query, summed period by period, in their order.
+  const auto nodesSummed = [&](const std::string& query, const std::string& key) {
+    std::map<std::string, Json> summed;
+    for (const char* node : {"1", "2"}) {
+      for (const Json& row : rowsOf({query, "--node", node})) {
+        const auto [at, first] = summed.try_emplace(row.at(key).get<std::string>(), row);
+        if (!first) addCountsOf(at->second, row);
+      }
+    }
+    Json rows = Json::array();
+    for (const auto& [period, row] : summed) rows.push_back(row);
+    return rows;
+  };
+  const struct {
+    const char* query;
+    const char* key;
+    std::size_t rows;
+  } periods[] = {{"--days", "date", 3}, {"--months", "month", 2}, {"--years", "year", 1}};
+  for (const auto& period : periods) {
+    SCOPED_TRACE(period.query);
+    const Json board = rowsOf({period.query});
+    EXPECT_EQ(board, nodesSummed(period.query, period.key));
+    EXPECT_EQ(board.size(), period.rows);
+  }
+  // The busiest days of the board: the nodes' days summed, by calls.
+  Json days = nodesSummed("--days", "date");
+  std::stable_sort(days.begin(), days.end(),
+                   [](const Json& a, const Json& b) { return a["calls"] > b["calls"]; });
+  days.erase(days.begin() + 2, days.end());
+  EXPECT_EQ(rowsOf({"--top", "2"}), days);
+  EXPECT_EQ(days[0]["date"], "2026-12-21");
 }
 
 TEST(HistoryStats, CsvOfPeriodsAndEvents) {

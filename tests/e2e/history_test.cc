@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/board_days_sums.h"
 #include "support/console_lines.h"
 #include "support/e2e.h"
 #include "support/state_file_bytes.h"
@@ -51,6 +52,15 @@ std::string callsByDay(const BbsFolder& folder) {
   return query(folder,
                "select node, day, calls_2400 + calls_14400 + calls_28800, new_users, messages, "
                "doors, uploads, minutes_logged from days order by node, day");
+}
+
+/// The board's days of the folder's history are its nodes' days summed.
+void expectBoardDaysSummed(const BbsFolder& folder) {
+  PosixFileSystem files;
+  Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadOnly, 0);
+  const CountsByDay board = boardDaysOf(database);
+  EXPECT_FALSE(board.empty());
+  EXPECT_EQ(board, nodeDaysSummed(database));
 }
 
 bool hasLine(const RunResult& run, const std::string& text) {
@@ -319,6 +329,7 @@ TEST(History, ALostOrFailingHistoryIsFilledAgain) {
       runTallix(folder, kNow);
     }
     EXPECT_EQ(daysOf(folder), daysOf(reference)) << c.name;
+    expectBoardDaysSummed(folder);
     // A history not kept is marked behind until a run has caught it up.
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "/TALLIX.DB.behind")) << c.name;
   }
@@ -343,6 +354,7 @@ TEST(History, ResetsLeaveTheHistory) {
         reset == "/re" ? kExpectedDays : kExpectedDays + "1|2026-12-23|1|0|0|0|0|0\n";
     EXPECT_EQ(callsByDay(folder), expected) << reset;
     EXPECT_EQ(query(folder, "select count(*) from events where kind = 'reset'"), "1\n") << reset;
+    expectBoardDaysSummed(folder);
   }
 }
 
@@ -360,6 +372,7 @@ TEST(History, AReplacedLongerLogIsReadFromItsStart) {
   EXPECT_EQ(callsByDay(folder),
             "2|2026-12-20|1|0|0|0|0|0\n2|2026-12-21|2|1|1|0|0|20\n2|2026-12-22|1|0|0|1|1|30\n");
   EXPECT_EQ(query(folder, "select node from events where kind = 'replaced log'"), "2\n");
+  expectBoardDaysSummed(folder);
 }
 
 }  // namespace
@@ -535,11 +548,13 @@ TEST(History, ResetsAndRunsOfOneNodeLoseNoLine) {
     }
     EXPECT_EQ(folder.exists("TALLIX.DB.behind"), c.behindAfterTheRun);
     EXPECT_EQ(callsByDay(folder), c.daysAfterTheRun);
+    expectBoardDaysSummed(folder);
 
     c.then(folder);
     const RunResult next = runTallix(folder, kLater);
     EXPECT_FALSE(hasLine(next, "was replaced")) << next.output;
     EXPECT_EQ(callsByDay(folder), c.days);
+    expectBoardDaysSummed(folder);
     EXPECT_FALSE(folder.exists("TALLIX.DB.behind"));
     EXPECT_EQ(query(folder, "select count(*) from events where kind = 'reset'"),
               std::to_string(c.resets) + "\n");

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "display/speed_labels.h"
+#include "history/board_days.h"
 #include "platform/database.h"
 #include "platform/file_lock.h"
 #include "support/demo_folder.h"
@@ -378,10 +379,12 @@ TEST(StatsHtml, SumsPastTheLargestCountSaturateAndSaySo) {
   DemoFolder folder;
   // Written as a run of tallix writes, every page's checksum whole.
   PosixFileSystem files;
-  Database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0)
-      .exec(
-          "UPDATE days SET calls_28800 = 9223372036854775807, hour_09 = "
-          "9223372036854775807, minutes_logged = 9223372036854775807");
+  Database database(files, folder.pathOf("TALLIX.DB"), DatabaseAccess::kReadWrite, 0);
+  database.exec(
+      "UPDATE days SET calls_28800 = 9223372036854775807, hour_09 = "
+      "9223372036854775807, minutes_logged = 9223372036854775807");
+  // The board's days follow, as a run keeps them.
+  recountBoardDays(database);
   const std::string note = "tallix-stats: a sum passed 9223372036854775807 and is shown as that\n";
   const RunResult page = runStats(folder, {"--html"});
   EXPECT_EQ(page.status, 0);

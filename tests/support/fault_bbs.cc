@@ -87,6 +87,7 @@ History historyIn(const FakeFileSystem& folder) {
   History history;
   // Every column of a row as one text, so that any count that differs shows.
   history.days = queryOf(folder, "SELECT * FROM days ORDER BY node, day");
+  history.boardDays = queryOf(folder, "SELECT * FROM board_days ORDER BY day");
   history.logs = queryOf(folder,
                          "SELECT node, read_position, hex(fingerprint), day, last_stamp FROM logs "
                          "ORDER BY node");

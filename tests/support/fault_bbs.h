@@ -36,6 +36,8 @@ std::string queryOf(const FakeFileSystem& folder, const std::string& sql);
 /// What the history holds of the logs: every day's counts and every log's mark.
 struct History {
   std::string days;
+  /// The board's days: the sums of `days`, kept in the same transactions.
+  std::string boardDays;
   std::string logs;
   /// The histories begun anew, with the copy each kept: each is recorded
   /// once, whatever cut a run off. (Runs, resets and replaced logs are events
@@ -44,7 +46,8 @@ struct History {
   std::int64_t calls = 0;
   bool loadable = true;
   bool operator==(const History& other) const {
-    return days == other.days && logs == other.logs && events == other.events;
+    return days == other.days && boardDays == other.boardDays && logs == other.logs &&
+           events == other.events;
   }
 };
 History historyIn(const FakeFileSystem& folder);
