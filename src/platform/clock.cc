@@ -18,3 +18,5 @@ std::string formatNow(const char* format) {
 std::string SystemClock::dateText() { return formatNow("%m-%d-%Y"); }
 
 std::string SystemClock::timeText() { return formatNow("%H:%M:%S"); }
+
+std::string SystemClock::zoneText() { return formatNow("%Z"); }

@@ -10,6 +10,9 @@ class Clock {
   virtual std::string dateText() = 0;
   /// The local time as the 8 characters hh:mm:ss on the 24-hour clock.
   virtual std::string timeText() = 0;
+  /// The local time zone's abbreviation ("UTC", "CET"), for a reader
+  /// elsewhere; empty where the system names none.
+  virtual std::string zoneText() = 0;
 };
 
 /// The operating system's clock.
@@ -17,4 +20,5 @@ class SystemClock final : public Clock {
  public:
   std::string dateText() override;
   std::string timeText() override;
+  std::string zoneText() override;
 };

@@ -182,7 +182,7 @@ std::vector<ChartSeries> chartsOf(const std::string& path, bool configurationsHi
 /// not given, and the time the page or picture was made.
 struct Now {
   Day day;
-  std::string text;  ///< "2026-12-23 10:00:00"
+  std::string text;  ///< "2026-12-23 10:00:00 UTC"
 };
 
 Now now() {
@@ -191,7 +191,8 @@ Now now() {
   const std::string time = clock.timeText();
   const std::optional<Day> day = dayOfDateText(date);
   if (!day) throw StatsError{"the system clock's date is no day: " + date};
-  return {*day, isoText(*day) + " " + time};
+  const std::string zone = clock.zoneText();
+  return {*day, isoText(*day) + " " + time + (zone.empty() ? "" : " " + zone)};
 }
 
 /// The configuration's files, or the ones the command line names: the state

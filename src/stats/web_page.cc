@@ -207,7 +207,7 @@ std::string webPage(const WebPage& page) {
       "<meta name=\"color-scheme\" content=\"light dark\">\n<title>" +
       heading + "</title>\n<style>\n" + std::string(kStyle) + htmlScreenStyle(page.displayFile) +
       "</style>\n</head>\n<body>\n<header>\n<h1>" + heading + "</h1>\n<p class=\"made\">Made on " +
-      escaped(page.madeAt) + " (the board's local time) by tallix-stats</p>\n</header>\n<main>\n";
+      escaped(page.madeAt) + " by tallix-stats</p>\n</header>\n<main>\n";
   if (page.history) {
     html += headlineRow(page.history->headline);
     for (const ChartSeries& series : page.history->charts) html += chartSection(series);

@@ -38,7 +38,7 @@ struct PageHistory {
 
 struct WebPage {
   std::string bbsName;      ///< code page 437, as TALLIX.CFG names the board
-  std::string madeAt;       ///< when the page was made: "2026-12-23 10:00:00"
+  std::string madeAt;       ///< when the page was made: "2026-12-23 10:00:00 UTC"
   std::optional<int> node;  ///< the node of a page of one node
   Screen displayFile;       ///< the display file as callers see it
   PageTotals totals;

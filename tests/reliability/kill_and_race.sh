@@ -23,9 +23,8 @@ trap 'rm -rf "$work"' EXIT
 
 # The fake clock's library itself, not the faketime command: the command
 # forks, and a kill must reach the run, not the wrapper around it.
-libfaketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime.so.1$' | head -n 1)
-[ -n "$libfaketime" ] || { echo "libfaketime not found" >&2; exit 1; }
-export FAKETIME="$when" NO_FAKE_STAT=1
+. "$(dirname "$0")/fake_clock.sh"
+export FAKETIME="$when"
 
 # Becomes TALLIX, run in a folder: started with &, $! is TALLIX itself.
 start() { cd "$1" && shift && LD_PRELOAD=$libfaketime exec "$tallix" "$@" >/dev/null 2>&1; }
@@ -87,6 +86,7 @@ for trial in $(seq 1 "$trials"); do
   sleep "$((at_ms / 1000)).$(printf '%03d' $((at_ms % 1000)))"
   kill -9 "$victim" 2>/dev/null || true
   wait "$victim" 2>/dev/null || true
+  clear_killed_fake_clocks
   want=$expected
   want_days=$expected_days
   if [ "$appending" = 1 ]; then
@@ -177,6 +177,7 @@ for trial in $(seq 1 "$reset_trials"); do
   sleep "$((at_ms / 1000)).$(printf '%03d' $((at_ms % 1000)))"
   kill -9 "$victim" 2>/dev/null || true
   wait "$victim" 2>/dev/null || true
+  clear_killed_fake_clocks
   # The reset began once its record was whole or a log was taken; the host
   # then begins a new log on every node whose log is gone.
   began=0

@@ -28,8 +28,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The fake clock's library itself, given to the traced run alone.
-libfaketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime.so.1$' | head -n 1)
-[ -n "$libfaketime" ] || { echo "libfaketime not found" >&2; exit 1; }
+. "$(dirname "$0")/fake_clock.sh"
 export FAKETIME="$when"
 
 run() { (cd "$1" && shift && LD_PRELOAD=$libfaketime "$tallix" "$@" >/dev/null 2>&1) || true; }
@@ -158,6 +157,7 @@ for switch in /RD /RB; do
       rm -rf "$folder"
       cp -r "$template" "$folder"
       traced "$folder" "$switch" "$name" "$n"
+      clear_killed_fake_clocks
       kills=$((kills + 1))
       # The reset began once its record was whole, or a log went.
       began=0

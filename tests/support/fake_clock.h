@@ -10,6 +10,7 @@ class FakeClock final : public Clock {
  public:
   std::string date = "03-15-1995";
   std::string time = "14:05:09";
+  std::string zone = "UTC";
   /// The step in progress when the clock was last read; -1 before.
   int stepOfLastReading = -1;
 
@@ -21,4 +22,5 @@ class FakeClock final : public Clock {
     stepOfLastReading = stepInProgress();
     return time;
   }
+  std::string zoneText() override { return zone; }
 };
