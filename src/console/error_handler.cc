@@ -50,7 +50,9 @@ Outcome handle(Console& console, RunState& state, const Error& error, MissingLog
     missing->diagnostics.push_back(diagnosticOf(error, step));
   } else {
     if (missing != nullptr) missing->someLogThere = true;
-    console.diagnose(diagnosticOf(error, step));
+    const std::string line = diagnosticOf(error, step);
+    console.diagnose(line);
+    state.reported += line + "\n";
   }
   if (error.code == error_code::kFileNotFound) {
     beginStatusLine(console);

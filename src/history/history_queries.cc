@@ -127,7 +127,7 @@ std::vector<std::int64_t> eventsRecordedLate(Database& database) {
 
 /// Resets and a history begun anew name no node: they concern every log.
 constexpr std::string_view kEventsOfTheFilter =
-    "SELECT id, kind, started, ended, node, detail FROM events "
+    "SELECT id, kind, started, ended, node, detail, reported FROM events "
     "WHERE (?2 IS NULL OR substr(started, 1, 10) >= ?2) "
     "AND (?3 IS NULL OR substr(started, 1, 10) <= ?3) "
     "AND (?1 IS NULL OR node = ?1 OR (node IS NULL AND kind <> 'run') "
@@ -142,6 +142,7 @@ HistoryEvent currentEvent(Statement& events, Statement& reads, const HistoryFilt
   event.ended = events.text(3);
   if (!events.isNull(4)) event.node = static_cast<int>(events.integer(4));
   event.detail = events.text(5);
+  event.reported = events.text(6);
   reads.bind(1, events.integer(0));
   if (filter.node) reads.bind(2, std::int64_t{*filter.node});
   while (reads.step()) {

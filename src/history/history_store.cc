@@ -198,7 +198,8 @@ void HistoryStore::addEvent(const HistoryEvent& event) { addEventTo(*database_, 
 
 void addEventTo(Database& database, const HistoryEvent& event) {
   Statement statement = database.prepare(
-      "INSERT INTO events (kind, started, ended, node, detail) VALUES (?1, ?2, ?3, ?4, ?5)");
+      "INSERT INTO events (kind, started, ended, node, detail, reported) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   statement.bind(1, eventKindName(event.kind));
   statement.bind(2, event.started);
   if (event.ended.empty()) {
@@ -212,6 +213,7 @@ void addEventTo(Database& database, const HistoryEvent& event) {
     statement.bindNull(4);
   }
   statement.bind(5, event.detail);
+  statement.bind(6, event.reported);
   statement.step();
   if (event.reads.empty()) return;
   const std::int64_t id = database.singleInteger("SELECT last_insert_rowid()");

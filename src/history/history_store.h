@@ -41,6 +41,9 @@ struct HistoryEvent {
   std::optional<int> node = {};
   /// What a run read, node by node.
   std::vector<NodeRead> reads = {};
+  /// A run's error reports, their lines on standard error one after another,
+  /// each ended by "\n"; empty for a run without one and the other kinds.
+  std::string reported = {};
 
   bool operator==(const HistoryEvent&) const = default;
 };

@@ -53,8 +53,10 @@ ALTER TABLE logs ADD COLUMN state_record_before INTEGER;
 ALTER TABLE logs ADD COLUMN mark_check INTEGER;
 )sql",
     // 3 to 4: the board's days (`boardDaysTable`), summed from the days
-    // there are (`recountBoardDays`).
-    "",
+    // there are (`recountBoardDays`), and the error reports of each run.
+    R"sql(
+ALTER TABLE events ADD COLUMN reported TEXT NOT NULL DEFAULT '';
+)sql",
 };
 
 static_assert(std::size(kStepTables) == kHistoryVersion, "one step for each version after 0");

@@ -67,6 +67,9 @@ struct RunState {
   /// TALLIX.CFG): tallix --fail-on-error then ends with exit status 1. A
   /// missing log that the run passes over is no failure.
   bool failed = false;
+  /// The standard-error lines of the run's error reports so far, each ended
+  /// by "\n": what the history keeps of the run's errors.
+  std::string reported;
   /// Minutes since the statistics began, the divisor of the usage percentage.
   float elapsedMinutes = 0;
 };

@@ -155,7 +155,8 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   // The history is on the disk before TALLIX.DAT: a run cut off between the
   // two leaves the history ahead, and the next run counts those lines into
   // TALLIX.DAT alone.
-  history.commitRun("scan", state.firstNode == 1 && state.lastNode == state.logCount);
+  history.commitRun("scan", state.firstNode == 1 && state.lastNode == state.logCount,
+                    state.reported);
   const std::unique_ptr<Replacement> replacement = replaceStateFile(config, platform.files);
   statusLine(console, "Updating Common Data...");
   endLine(console);

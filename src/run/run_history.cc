@@ -172,7 +172,7 @@ void RunHistory::store(int node, const HistoryGain& gain) {
   }
 }
 
-void RunHistory::commitRun(const std::string& mode, bool everyNode) {
+void RunHistory::commitRun(const std::string& mode, bool everyNode, const std::string& reported) {
   // A history marked behind is opened even when no log was there to ask
   // about: what a cut-off commit left is rolled back, for readers too.
   if (markedBehind_ && !store_) opened();
@@ -186,7 +186,8 @@ void RunHistory::commitRun(const std::string& mode, bool everyNode) {
                       .started = started_,
                       .ended = now(),
                       .detail = mode,
-                      .reads = reads_});
+                      .reads = reads_,
+                      .reported = reported});
     commit();
   } catch (const DatabaseError& error) {
     return failed(error);

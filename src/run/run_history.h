@@ -32,8 +32,8 @@ class RunHistory {
   /// Records the run and commits everything, synchronously. `everyNode`:
   /// the run covered nodes 1 to the node count, so that a history to be
   /// caught up from every log was; a run of one node leaves the others to the
-  /// next run that covers them.
-  void commitRun(const std::string& mode, bool everyNode);
+  /// next run that covers them. `reported`: the run's error reports.
+  void commitRun(const std::string& mode, bool everyNode, const std::string& reported = "");
   /// TALLIX.DAT is in place after the history's commit. Where this run read
   /// a log from its start for TALLIX.DAT on the history's word, the history
   /// stayed marked behind until now, so that a run cut off in between has the

@@ -102,6 +102,22 @@ std::string otherEventLines(const std::vector<HistoryEvent>& events) {
   return text;
 }
 
+/// Each error report a run of the day made, as its line on standard error
+/// said it.
+std::string errorLines(const std::vector<HistoryEvent>& events) {
+  std::string text;
+  for (const HistoryEvent& event : events) {
+    for (std::size_t start = 0; start < event.reported.size();) {
+      std::size_t end = event.reported.find('\n', start);
+      if (end == std::string::npos) end = event.reported.size();
+      text += line("Error", plain(timeOf(event.started)) + " " +
+                                plain(event.reported.substr(start, end - start)));
+      start = end + 1;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string summaryText(const DaySummary& summary) {
@@ -121,5 +137,6 @@ std::string summaryText(const DaySummary& summary) {
   text += busiestHourLine(counts);
   text += runsLine(summary.events);
   text += otherEventLines(summary.events);
+  text += errorLines(summary.events);
   return text;
 }

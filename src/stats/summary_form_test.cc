@@ -48,7 +48,27 @@ TEST(SummaryForm, EachLineOfTheDay) {
   short_history.averageDays = 2;
   short_history.averageCalls = 12;
   short_history.events.resize(1);
+  DaySummary withErrors = busyDay();
+  withErrors.events.resize(1);
+  withErrors.events[0].reported =
+      "tallix: cannot open ACTIVITY.2 in /bbs: Permission denied (error 70, step 55)\n"
+      "tallix: cannot read ACTIVITY.3 in /bbs: Input/output error (error 57, step 65)\n";
   const Case cases[] = {
+      {"a day whose run reported errors", withErrors,
+       "Caf\xC3\xA9 BBS: Tuesday 2026-12-22\n"
+       "Calls         9 (30-day average 4.5, +4.5)\n"
+       "New users     1\n"
+       "Messages      4\n"
+       "Uploads       2\n"
+       "Downloads     7\n"
+       "Doors         3\n"
+       "Minutes       95\n"
+       "Busiest hour  09:00 to 10:00, activity 5\n"
+       "Runs          1, 3 log lines read (at 00:15:02)\n"
+       "Error         00:15:02 tallix: cannot open ACTIVITY.2 in /bbs: Permission denied (error "
+       "70, step 55)\n"
+       "Error         00:15:02 tallix: cannot read ACTIVITY.3 in /bbs: Input/output error (error "
+       "57, step 65)\n"},
       {"a busy day", busyDay(),
        "Caf\xC3\xA9 BBS: Tuesday 2026-12-22\n"
        "Calls         9 (30-day average 4.5, +4.5)\n"

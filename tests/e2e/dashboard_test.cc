@@ -451,3 +451,26 @@ TEST(Summary, EachDayOfAGeneratedMonth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run's error reports are kept with its event, and the day's summary shows
+// each as its line on standard error said it.
+TEST(Summary, ARunsErrorReportsAreInTheDaysMail) {
+  BbsFolder board;
+  board.writeConfig("Error BBS", "", "STATS.BBS", "2", "", "");
+  runTallix(board, "2026-12-21 07:00:00");
+  board.write("ACTIVITY.1", "09:00 Ann connected at 2400 bps on Mon, 12-21-26\r\n");
+  // Something that is no log stands where node 2's should be.
+  board.makeDirectory("ACTIVITY.2");
+  const RunResult run = runTallix(board, "2026-12-21 10:00:00");
+  ASSERT_FALSE(run.errors.empty());
+  const RunResult summary = runStats(board, {"--summary", "--day", "today"}, "2026-12-21 18:00:00");
+  EXPECT_EQ(summary.status, 0) << summary.errors;
+  EXPECT_NE(
+      summary.output.find("Error         10:00:00 " + run.errors.substr(0, run.errors.size() - 1)),
+      std::string::npos)
+      << summary.output;
+}
+
+}  // namespace
