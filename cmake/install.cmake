@@ -45,6 +45,10 @@ get_property(compressed GLOBAL PROPERTY TALLIX_COMPRESSED)
 add_custom_target(tallix_compressed_docs ALL DEPENDS ${compressed})
 
 install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README links the pages and pictures of docs/: they go beside it, so its
+# links lead somewhere in the installed copy too.
+file(GLOB TALLIX_DOCS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png)
+install(FILES ${TALLIX_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${TALLIX_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # bash-completion loads a program's completion from a file of the program's name.
 foreach(program ${TALLIX_PROGRAMS})
@@ -108,6 +112,11 @@ if(TALLIX_TESTS)
   add_test(NAME install_completions
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/completion_test.sh ${CMAKE_SOURCE_DIR}/completions
       $<TARGET_FILE:tallix> $<TARGET_FILE:tallix-view> $<TARGET_FILE:tallix-stats>)
+  # The README's backup of TALLIX.DB under the lock gives a copy both programs
+  # take as the history.
+  add_test(NAME install_history_backup
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/history_backup_test.sh
+      $<TARGET_FILE:tallix> $<TARGET_FILE:tallix-stats> ${CMAKE_SOURCE_DIR}/demo/bbs)
   add_test(NAME install_package_lists
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/package_lists_test.sh
       ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/.ci/run)

@@ -1,6 +1,7 @@
 #include "stats/form_numbers.h"
 
 #include <charconv>
+#include <cstdio>
 #include <string_view>
 
 #include "text/number_item.h"
@@ -23,4 +24,10 @@ double shownValue(float value) {
   double number = 0;
   std::from_chars(text.data(), text.data() + text.size(), number);
   return number;
+}
+
+std::string percentText(double percent) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %%", percent);
+  return text;
 }

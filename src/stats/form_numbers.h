@@ -14,3 +14,7 @@ std::string shownText(float value);
 
 /// The same figure as a number, for JSON.
 double shownValue(float value);
+
+/// A share in percent as the tables show it: two decimals and the sign
+/// ("5.40 %"), where the console's figure would read "5.403348E-02".
+std::string percentText(double percent);

@@ -117,14 +117,14 @@ std::string periodTable(const PeriodQuery& query, const std::vector<PeriodRow>& 
   for (const DayColumn& column : kDayColumns) {
     if (!column.heading.empty()) header.emplace_back(column.heading);
   }
-  header.emplace_back("Usage %");
+  header.emplace_back("Usage");
   std::vector<GridRow> grid = {std::move(header)};
   for (const PeriodRow& row : rows) {
     GridRow cells = {printable(row.period), std::to_string(callsOf(row.counts))};
     for (const DayColumn& column : kDayColumns) {
       if (!column.heading.empty()) cells.push_back(std::to_string(countOf(row.counts, column)));
     }
-    cells.push_back(shownText(shownUsage(row)));
+    cells.push_back(percentText(usagePercent(row)));
     grid.push_back(std::move(cells));
   }
   grid.front().front()[0] = static_cast<char>(std::toupper(grid.front().front()[0]));

@@ -68,7 +68,7 @@ void appendSummary(std::string& out, const StateFigures& figures) {
   line("Doors opened", count(totals.doors));
   line("Minutes logged", count(totals.minutesLogged));
   line("Elapsed minutes", count(figures.elapsedMinutes));
-  line("BBS usage percentage", shownText(figures.usagePercentage));
+  line("BBS usage percentage", percentText(figures.usagePercentage));
 }
 
 }  // namespace

@@ -103,26 +103,26 @@ TEST(HistoryStats, EachQueryInTheTable) {
   const Case cases[] = {
       {{"--days"},
        "History by day, all nodes\n"
-       "      Date Calls New users Messages Uploads Downloads Doors Minutes  Usage %\n"
-       "2026-11-30     2         0        2       0         0     1     144       10\n"
-       "2026-12-21     6         0        3       0         0     2    1440      100\n"
-       "2026-12-22     4         0        4       0         0     1      60 4.166667\n"},
+       "      Date Calls New users Messages Uploads Downloads Doors Minutes    Usage\n"
+       "2026-11-30     2         0        2       0         0     1     144  10.00 %\n"
+       "2026-12-21     6         0        3       0         0     2    1440 100.00 %\n"
+       "2026-12-22     4         0        4       0         0     1      60   4.17 %\n"},
       {{"--months", "--node", "2"},
        "History by month, node 2\n"
-       "  Month Calls New users Messages Uploads Downloads Doors Minutes  Usage %\n"
-       "2026-12     6         0        4       0         0     2     780 1.747312\n"},
+       "  Month Calls New users Messages Uploads Downloads Doors Minutes  Usage\n"
+       "2026-12     6         0        4       0         0     2     780 1.75 %\n"},
       {{"--years", "--begin", "2026-12-01", "--end", "2026-12-21"},
        "History by year, all nodes, from 2026-12-01, to 2026-12-21\n"
-       "Year Calls New users Messages Uploads Downloads Doors Minutes  Usage %\n"
-       "2026     6         0        3       0         0     2    1440 4.761905\n"},
+       "Year Calls New users Messages Uploads Downloads Doors Minutes  Usage\n"
+       "2026     6         0        3       0         0     2    1440 4.76 %\n"},
       {{"--top", "2"},
        "The 2 busiest days, all nodes\n"
-       "      Date Calls New users Messages Uploads Downloads Doors Minutes  Usage %\n"
-       "2026-12-21     6         0        3       0         0     2    1440      100\n"
-       "2026-12-22     4         0        4       0         0     1      60 4.166667\n"},
+       "      Date Calls New users Messages Uploads Downloads Doors Minutes    Usage\n"
+       "2026-12-21     6         0        3       0         0     2    1440 100.00 %\n"
+       "2026-12-22     4         0        4       0         0     1      60   4.17 %\n"},
       {{"--days", "--begin", "2027-01-01"},
        "History by day, all nodes, from 2027-01-01\n"
-       "Date Calls New users Messages Uploads Downloads Doors Minutes Usage %\n"
+       "Date Calls New users Messages Uploads Downloads Doors Minutes Usage\n"
        "No activity in the history here.\n"},
       {{"--events", "--node", "1"},
        "Events of node 1\n"
@@ -453,7 +453,7 @@ TEST(HistoryStatsBounds, TheWidestRangeIsTheHistorysOwn) {
   const RunResult after = runStats(folder, {"--years", "--begin", "3000-01-01"});
   EXPECT_EQ(after.output,
             "History by year, all nodes, from 3000-01-01\n"
-            "Year Calls New users Messages Uploads Downloads Doors Minutes Usage %\n"
+            "Year Calls New users Messages Uploads Downloads Doors Minutes Usage\n"
             "No activity in the history here.\n");
 }
 

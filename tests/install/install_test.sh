@@ -35,3 +35,17 @@ for page in "$prefix"/share/man/man*/*.gz; do
     fi
   fi
 done
+
+# The installed README and its pages link only files installed beside them
+# (a link to the web, or to a heading alone, needs no file).
+doc="$prefix/share/doc/tallix"
+for page in "$doc"/README.md "$doc"/docs/*.md; do
+  folder=$(dirname "$page")
+  for target in $(grep -o '](\([^)#[:space:]]*\)' "$page" | sed 's/^](//'); do
+    case $target in http://* | https://* | mailto:*) continue ;; esac
+    if [ ! -e "$folder/$target" ]; then
+      echo "the installed ${page#"$doc"/} links $target, which is not installed"
+      exit 1
+    fi
+  done
+done
