@@ -128,18 +128,23 @@ void drawChart(cairo_t* cr, const ChartSeries& series, const ChartLook& look) {
         showText(cr, bar.valueText, centre, box.y - 4, Align::kCentre);
       }
     }
-    if (static_cast<int>(i) % geometry.labelEvery == 0) {
+    // A label that would run past the picture's edge is left out rather than
+    // cut: the next one to the left says where the axis stands.
+    setFont(cr, textSize);
+    if (static_cast<int>(i) % geometry.labelEvery == 0 &&
+        centre + textWidth(cr, bar.label) / 2 <= frame.width) {
       setColour(cr, kTextColour);
-      setFont(cr, textSize);
       showText(cr, bar.label, centre, bottom + 4 + textSize * 1.2, Align::kCentre);
     }
     // The month or the year that begins here, from the bar's left edge, with
-    // a mark up to the axis so that it is plain where it begins.
+    // a mark up to the axis so that it is plain where it begins; one that
+    // begins too near the edge to be read whole keeps only its mark.
     if (!bar.group.empty()) {
       setColour(cr, kTextColour);
       setFont(cr, textSize, true);
       cairo_move_to(cr, box.x + 4, bottom + 18 + textSize * 1.5);
-      cairo_show_text(cr, bar.group.c_str());
+      if (box.x + 4 + textWidth(cr, bar.group) <= frame.width)
+        cairo_show_text(cr, bar.group.c_str());
       cairo_move_to(cr, std::round(box.x) + 0.5, bottom + 22);
       cairo_line_to(cr, std::round(box.x) + 0.5, bottom + 20 + textSize * 1.5);
       cairo_stroke(cr);
