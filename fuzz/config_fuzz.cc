@@ -58,6 +58,23 @@ bool sameConfig(const Config& read, const std::vector<std::string>& lines) {
          read.backupPrefix == withoutTrailingBlanks(lines[6]);
 }
 
+/// A folder or file name in DOS form: a drive letter and colon, or a
+/// backslash anywhere.
+bool inDosForm(const std::string& path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return drive || path.find('\\') != std::string::npos;
+}
+
+/// The line (3, 4 or 7) whose name in DOS form the reader refuses, as it
+/// reads them in order; 0 for none.
+int refusedLine(const std::vector<std::string>& lines) {
+  if (lines.size() >= 3 && inDosForm(withoutTrailingBlanks(lines[2]))) return 3;
+  if (lines.size() >= 4 && inDosForm(lines[3])) return 4;
+  if (lines.size() >= 7 && inDosForm(withoutTrailingBlanks(lines[6]))) return 7;
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,9 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const Config config = readConfig(files);
     require(lines.size() >= kLines, "a configuration is read only from seven lines");
+    require(refusedLine(lines) == 0, "a name in DOS form is refused");
     require(sameConfig(config, lines), "the fields are the seven lines as read");
     require(logCountOf(config) >= 1, "there is at least one node");
   } catch (const Error& error) {
+    if (const int line = refusedLine(lines); line != 0) {
+      require(error.code == error_code::kBadFileName, "a name in DOS form fails with 64");
+      require(stepInProgress() == step::configLine(line), "at the step of its line");
+      return 0;
+    }
     require(lines.size() < kLines, "a file of seven lines is read whole");
     require(error.code == error_code::kInputPastEnd, "a short file fails with 62");
     require(stepInProgress() == step::configLine(static_cast<int>(lines.size()) + 1),

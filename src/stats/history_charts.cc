@@ -55,10 +55,12 @@ std::string monthText(year_month month) {
 }  // namespace
 
 ReportRange reportRange(const HistoryFilter& filter, Day today) {
-  Day last = filter.end ? *filter.end : today;
-  if (filter.begin && !filter.end && sys_days(*filter.begin) > sys_days(last)) last = *filter.begin;
-  const Day first = filter.begin ? *filter.begin : Day{sys_days(last) - days(kDays - 1)};
-  return {first, last};
+  Day lastDay = filter.end ? *filter.end : today;
+  if (filter.begin && !filter.end && sys_days(*filter.begin) > sys_days(lastDay)) {
+    lastDay = *filter.begin;
+  }
+  const Day firstDay = filter.begin ? *filter.begin : Day{sys_days(lastDay) - days(kDays - 1)};
+  return {firstDay, lastDay};
 }
 
 Day firstDayOfMonths(Day last) {
