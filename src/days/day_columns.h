@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -197,6 +198,17 @@ constexpr bool versionsInOrder() {
 }
 
 }  // namespace day_columns
+
+/// Every column's name in kDayColumns' order, joined by ", ": the column
+/// list of the statements that read or write the counts.
+inline std::string dayColumnList() {
+  std::string list;
+  for (const DayColumn& column : kDayColumns) {
+    if (!list.empty()) list += ", ";
+    list += column.name;
+  }
+  return list;
+}
 
 static_assert(sizeof(DayCounts) == kDayColumns.size() * sizeof(std::int64_t),
               "every count of DayCounts has its entry in kDayColumns, and no entry more");

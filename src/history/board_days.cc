@@ -4,15 +4,6 @@
 
 namespace {
 
-std::string columnList() {
-  std::string list;
-  for (const DayColumn& column : kDayColumns) {
-    if (!list.empty()) list += ", ";
-    list += column.name;
-  }
-  return list;
-}
-
 /// "column = the board's count plus the one added", held within SQLite's
 /// integers: each bound is compared before the addition, which cannot then
 /// pass it.
@@ -27,7 +18,7 @@ std::string saturatingAddition(std::string_view name) {
 
 /// The upsert of a day's counts from `source`: "VALUES (...)" or a query.
 std::string addToBoardDaySqlFrom(const std::string& source) {
-  std::string sql = "INSERT INTO " + std::string(kBoardDaysTable) + " (day, " + columnList() +
+  std::string sql = "INSERT INTO " + std::string(kBoardDaysTable) + " (day, " + dayColumnList() +
                     ") " + source + " ON CONFLICT (day) DO UPDATE SET ";
   for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
     if (i > 0) sql += ", ";
@@ -49,5 +40,5 @@ void recountBoardDays(Database& database) {
   // Read in the order of days' key, node by node: no sort, and no memory
   // but the board's row each day's sum goes to. ("WHERE true" tells the
   // upsert's ON from a join's.)
-  database.exec(addToBoardDaySqlFrom("SELECT day, " + columnList() + " FROM days WHERE true"));
+  database.exec(addToBoardDaySqlFrom("SELECT day, " + dayColumnList() + " FROM days WHERE true"));
 }

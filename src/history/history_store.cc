@@ -8,18 +8,9 @@
 
 namespace {
 
-std::string columnList() {
-  std::string list;
-  for (const DayColumn& column : kDayColumns) {
-    if (!list.empty()) list += ", ";
-    list += column.name;
-  }
-  return list;
-}
-
 /// Adds a day's counts to its row, making the row when it is the day's first.
 std::string addToDaySql() {
-  std::string sql = "INSERT INTO days (node, day, " + columnList() + ") VALUES (?1, ?2";
+  std::string sql = "INSERT INTO days (node, day, " + dayColumnList() + ") VALUES (?1, ?2";
   for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
     sql += ", ?" + std::to_string(i + 3);
   }
@@ -122,7 +113,7 @@ void HistoryStore::addToDays(int node, const DaysCounted& days) {
 
 DayCounts HistoryStore::day(int node, Day day) {
   Statement statement =
-      database_->prepare("SELECT " + columnList() + " FROM days WHERE node = ?1 AND day = ?2");
+      database_->prepare("SELECT " + dayColumnList() + " FROM days WHERE node = ?1 AND day = ?2");
   statement.bind(1, std::int64_t{node});
   statement.bind(2, isoText(day));
   DayCounts counts;
