@@ -1,5 +1,7 @@
 #include "scan/scan_node.h"
 
+#include "errors/error.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -55,6 +57,20 @@ bool wasReplaced(InputFile& log, std::int64_t length, const LogMark& mark) {
   return length < read || fingerprintAt(log, read) != mark.fingerprint;
 }
 
+/// The log at `name`, or, where nothing stands there, the one a DOS program
+/// wrote in other letters: looked for only then, so that a run costs no more
+/// where every log is there.
+std::unique_ptr<InputFile> openLogAsWritten(FileSystem& files, const std::string& name) {
+  try {
+    return files.openLog(name);
+  } catch (const Error& error) {
+    if (error.code != error_code::kFileNotFound) throw;
+    const std::string written = files.nameAsWritten(name);
+    if (written == name) throw;
+    return files.openLog(written);
+  }
+}
+
 }  // namespace
 
 NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals,
@@ -68,8 +84,7 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
 
   steps.enter(step::kOpenLog);
   state.errorPhase = ErrorPhase::kOpeningLog;
-  // A log a DOS program wrote in other letters is opened as it was written.
-  const std::unique_ptr<InputFile> log = platform.files.openLog(platform.files.nameAsWritten(name));
+  const std::unique_ptr<InputFile> log = openLogAsWritten(platform.files, name);
   state.errorPhase = ErrorPhase::kReadingLog;
 
   steps.enter(step::kLogLength);
