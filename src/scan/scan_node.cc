@@ -1,7 +1,5 @@
 #include "scan/scan_node.h"
 
-#include "errors/error.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "console/console_lines.h"
+#include "errors/error.h"
 #include "errors/step_scope.h"
 #include "errors/steps.h"
 #include "platform/files.h"
