@@ -96,7 +96,8 @@ Outcome handleError(Console& console, RunState& state, const Error& error, Missi
   return handle(console, state, error, &missing);
 }
 
-void reportMissingLogs(Console& console, const MissingLogs& missing, bool logFolderThere) {
-  if (missing.someLogThere || logFolderThere) return;
+void reportMissingLogs(Console& console, const MissingLogs& missing,
+                       const std::function<bool()>& logFolderThere) {
+  if (missing.diagnostics.empty() || missing.someLogThere || logFolderThere()) return;
   for (const std::string& line : missing.diagnostics) console.diagnose(line);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,12 @@ struct MissingLogs {
 Outcome handleError(Console& console, RunState& state, const Error& error, MissingLogs& missing);
 
 /// Says the held lines on standard error when none of the loop's logs was
-/// there and their folder is not there either (`logFolderThere`): the data
-/// directory is wrong. A node that has no log yet, and a board whose logs are
+/// there and their folder is not there either (`logFolderThere`, asked only
+/// then): the data directory is wrong. A node that has no log yet, and a board whose logs are
 /// all still to come (a new board, one just reset), stay off standard error,
 /// which cron mails at every run.
-void reportMissingLogs(Console& console, const MissingLogs& missing, bool logFolderThere);
+void reportMissingLogs(Console& console, const MissingLogs& missing,
+                       const std::function<bool()>& logFolderThere);
 
 /// Thrown once the handler has reported an error that ends the run, from the
 /// places that catch errors for one node or one log; the run then ends quietly.

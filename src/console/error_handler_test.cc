@@ -118,7 +118,7 @@ TEST(ErrorHandler, AMissingLogOfALoopIsSaidOnlyWhenNoLogNorTheirFolderWasThere) 
     handleError(console, state, missingLog, missing);
     EXPECT_EQ(console.trimmedRow(1), "         ### Activity Log for Node # 2 NOT FOUND!");
     EXPECT_EQ(console.diagnostics(), c.atOnce);
-    reportMissingLogs(console, missing, c.folderThere);
+    reportMissingLogs(console, missing, [&] { return c.folderThere; });
     EXPECT_EQ(console.diagnostics(), c.atTheEnd);
   }
 }
@@ -135,6 +135,6 @@ TEST(ErrorHandler, AnErrorReportInALoopIsSaidAtOnceAndMakesTheMissingLogsQuiet) 
   handleError(console, state, Error{70, 55, "cannot open ACTIVITY.2"}, missing);
   EXPECT_EQ(console.diagnostics(),
             std::vector<std::string>{"tallix: cannot open ACTIVITY.2 (error 70, step 55)"});
-  reportMissingLogs(console, missing, false);
+  reportMissingLogs(console, missing, [] { return false; });
   EXPECT_EQ(console.diagnostics().size(), 1u);
 }

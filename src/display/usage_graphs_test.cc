@@ -1,10 +1,11 @@
 #include "display/usage_graphs.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/screen_columns.h"
 
 namespace {
 
@@ -16,23 +17,6 @@ std::vector<std::string> linesOf(const std::string& bytes) {
   }
   EXPECT_EQ(start, bytes.size()) << "bytes after the last line end";
   return lines;
-}
-
-/// The columns a line takes on the caller's screen: the host's colour codes
-/// take none.
-std::size_t screenWidth(const std::string& line) {
-  std::size_t width = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    bool isCode = line[i] == '@' && i + 3 < line.size() && isHex(line[i + 1]) &&
-                  isHex(line[i + 2]) && line[i + 3] == '@';
-    if (isCode) {
-      i += 3;
-    } else {
-      ++width;
-    }
-  }
-  return width;
 }
 
 std::vector<std::string> graphRows(const RunTotals& totals, float percentage) {
@@ -123,7 +107,7 @@ TEST(UsageGraphs, ThePercentageStandsJustAboveTheBusyBar) {
       std::string expected = "@0D@" + tail + (isLabel ? "@0F@\xB4" : "@0F@ \xB4");
       ASSERT_GE(rows[i].size(), expected.size());
       EXPECT_EQ(rows[i].substr(rows[i].size() - expected.size()), expected);
-      EXPECT_EQ(screenWidth(rows[i]), 76u);
+      EXPECT_EQ(screenColumns(rows[i]), 76u);
     }
   }
 }
@@ -170,7 +154,7 @@ TEST(UsageGraphs, RowLabelsCountInTheHourScaleInThreeCharacters) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::string head = "@0F@\xC3@07@" + c.labels[i] + "@0B@";
       EXPECT_EQ(rows[i].substr(0, head.size()), head) << "row " << 10 - i;
-      EXPECT_EQ(screenWidth(rows[i]), 76u);
+      EXPECT_EQ(screenColumns(rows[i]), 76u);
     }
   }
 }

@@ -27,6 +27,11 @@ void removeIfThere(FileSystem& files, const std::string& path) {
   }
 }
 
+/// Removes the files SQLite keeps beside the database at `path`.
+void removeWhatStandsBeside(FileSystem& files, const std::string& path) {
+  for (const char* suffix : kBesideTheDatabase) removeIfThere(files, path + suffix);
+}
+
 DatabaseError unavailable(const Error& error) {
   return {DatabaseError::Kind::kUnavailable,
           error.detail.empty() ? "error #" + std::to_string(error.code) : error.detail};
@@ -104,7 +109,7 @@ void finishKeepingAside(const std::string& path, FileSystem& files) {
   const std::string anew = anewPath(path);
   if (!files.entryExists(anew)) return;
   if (!files.entryExists(path)) return files.renameWithoutReplacing(anew, path);
-  for (const char* suffix : kBesideTheDatabase) removeIfThere(files, anew + suffix);
+  removeWhatStandsBeside(files, anew);
   files.remove(anew);
 }
 
@@ -121,7 +126,7 @@ std::string keepInvalidHistory(const std::string& path, FileSystem& files, const
     for (int number = 1;; ++number) {
       const std::string kept = invalidCopyName(path, number);
       if (files.entryExists(kept)) continue;
-      for (const char* suffix : kBesideTheDatabase) removeIfThere(files, anew + suffix);
+      removeWhatStandsBeside(files, anew);
       removeIfThere(files, anew);
       {
         Database made(files, anew, DatabaseAccess::kReadWrite, busyWaitMilliseconds);
@@ -129,7 +134,7 @@ std::string keepInvalidHistory(const std::string& path, FileSystem& files, const
       }
       // The journal goes first: rolled back into the new history, it would
       // damage it.
-      for (const char* suffix : kBesideTheDatabase) removeIfThere(files, path + suffix);
+      removeWhatStandsBeside(files, path);
       try {
         // Moved, not copied: its owner, mode and holes stay as they were.
         files.renameWithoutReplacing(path, kept);

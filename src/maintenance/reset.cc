@@ -201,9 +201,8 @@ void workThroughLogs(const Config& config, RunState& state, Platform& platform,
     }
     state.errorPhase = ErrorPhase::kNone;
   }
-  if (!missing.diagnostics.empty()) {
-    reportMissingLogs(console, missing, platform.files.entryExists(logFolderOf(config)));
-  }
+  reportMissingLogs(console, missing,
+                    [&] { return platform.files.entryExists(logFolderOf(config)); });
   inProgress.enter(steps.commit);
   if (!mayBeInPlace) {
     pending.nextNode = pending.logCount + 1;

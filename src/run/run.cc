@@ -147,9 +147,8 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   for (int node : behind) {
     readForHistoryAlone(config, state, node, platform, history, ReplacedLog::kRead);
   }
-  if (!missingLogs.diagnostics.empty()) {
-    reportMissingLogs(console, missingLogs, platform.files.entryExists(logFolderOf(config)));
-  }
+  reportMissingLogs(console, missingLogs,
+                    [&] { return platform.files.entryExists(logFolderOf(config)); });
   holdCountersToStoredRange(totals);
   writeDisplayFile(config, totals, state.elapsedMinutes, platform);
   // The history is on the disk before TALLIX.DAT: a run cut off between the

@@ -1,7 +1,6 @@
 // The display file as a scan run writes it, and a display file that cannot be
 // written.
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 
 #include "support/console_lines.h"
 #include "support/e2e.h"
+#include "support/screen_columns.h"
 #include "support/state_file_bytes.h"
 
 namespace {
@@ -140,23 +140,6 @@ TEST(Display, ControlBytesAndAtSignsOfACallersNameAreBlanksInTheDateRange) {
 }  // namespace
 
 namespace {
-
-/// The columns a display file line takes on the caller's screen: the host's
-/// colour codes take none.
-std::size_t screenColumns(const std::string& line) {
-  std::size_t columns = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const bool code = line[i] == '@' && i + 3 < line.size() && line[i + 3] == '@' &&
-                      std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
-                      std::isxdigit(static_cast<unsigned char>(line[i + 2]));
-    if (code) {
-      i += 3;
-    } else {
-      ++columns;
-    }
-  }
-  return columns;
-}
 
 /// `calls` calls of `minutes` minutes each at 09:00 on 12-21-26.
 std::string busyMorning(int calls, int minutes) {
