@@ -39,6 +39,14 @@ class InputFile {
   virtual void seek(std::int64_t offset) = 0;
   /// Reads up to `size` bytes at the read position; returns 0 at the end.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  /// Reads up to `size` bytes at the 0-based `offset`, leaving the read
+  /// position alone, so that several threads may read one open file at once;
+  /// returns 0 at the end. A file that cannot do so seeks and reads, which
+  /// only one thread at a time may do.
+  virtual std::size_t readAt(char* buffer, std::size_t size, std::int64_t offset) {
+    seek(offset);
+    return read(buffer, size);
+  }
 };
 
 /// Every byte from `file`'s read position to its end.

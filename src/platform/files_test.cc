@@ -117,6 +117,20 @@ TEST(PosixFileSystem, ALogThatIsAFifoIsRefusedWithoutWaiting) {
   EXPECT_TRUE(failsWith([&] { files.openLog(folder.pathOf("ACTIVITY.1")); }, code::kPathAccess, 0));
 }
 
+TEST(PosixFileSystem, ReadsAtAnOffsetLeaveTheReadPositionWhereItWas) {
+  TempFolder folder;
+  PosixFileSystem files;
+  folder.write("ACTIVITY.1", "0123456789");
+  const auto log = files.openLog(folder.pathOf("ACTIVITY.1"));
+  log->seek(2);
+  char bytes[4] = {};
+  ASSERT_EQ(log->readAt(bytes, 3, 6), 3u);
+  EXPECT_EQ(std::string(bytes, 3), "678");
+  EXPECT_EQ(log->readAt(bytes, 4, 10), 0u);
+  ASSERT_EQ(log->read(bytes, 2), 2u);
+  EXPECT_EQ(std::string(bytes, 2), "23");
+}
+
 TEST(PosixFileSystem, ASecondExclusiveLockIsNotGiven) {
   TempFolder folder;
   PosixFileSystem files;

@@ -53,6 +53,14 @@ class PosixInputFile final : public InputFile {
     }
   }
 
+  std::size_t readAt(char* buffer, std::size_t size, std::int64_t offset) override {
+    for (;;) {
+      ssize_t got = ::pread(fd_.get(), buffer, size, offset);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throwSystemError(errno, FileOperation::kRead, path_);
+    }
+  }
+
  private:
   Descriptor fd_;
   std::string path_;
