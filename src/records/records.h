@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// The records a run builds and passes to its steps. Arrays are 0-based:
 /// `speed[c - 1]` is SpeedClass c (1 to 12), `weekday[0]` is Sunday and
@@ -23,6 +24,11 @@ struct RunTotals {
   /// line counted since the statistics were reset.
   std::string fromDate;
   std::string toDate;
+  /// Where set, each minutes value a line brings to `minutesLogged` is noted
+  /// here too, in order, whether or not the sum could hold it: a piece of a
+  /// log counted apart from the run's totals adds its minutes to them
+  /// afterwards one by one, as a single pass over the log would have.
+  std::vector<float>* minutesAdded = nullptr;
 };
 
 /// The counts of the node being scanned, added to its record and cleared after it.

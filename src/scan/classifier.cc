@@ -249,20 +249,6 @@ void addOne(Counts& counts, int speedClass) {
   countSpeed(counts, static_cast<std::size_t>(speedClass - 1));
 }
 
-/// A date range whose start is a weekday's date stays; blanks (after a reset)
-/// or any other text give way to the next connect line.
-bool beganWithAWeekday(const std::string& fromDate) {
-  if (fromDate.empty()) return true;  // an empty start is not replaced again
-  switch (fromDate.front()) {
-    case 'S':
-    case 'M':
-    case 'T':
-    case 'W':
-    case 'F': return true;
-    default: return false;
-  }
-}
-
 constexpr std::string_view kWith = " with ";
 /// "Time Logged: " without its last blank: the minutes text begins there.
 constexpr std::size_t kMinutesOffset = 12;
@@ -314,6 +300,7 @@ float addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& total
     value = numericValue(line.substr(begin, end - begin));
   }
   if (!(std::fabs(value) < kSingleLimit)) return 0;
+  if (totals.minutesAdded != nullptr) totals.minutesAdded->push_back(static_cast<float>(value));
   const float sum = totals.minutesLogged + static_cast<float>(value);
   // Minutes no single can hold are no measure of anything: they add nothing.
   if (!std::isfinite(sum)) return 0;
@@ -322,6 +309,18 @@ float addMinutes(std::string_view line, std::size_t timeLogged, RunTotals& total
 }
 
 }  // namespace
+
+bool dateRangeStays(const std::string& fromDate) {
+  if (fromDate.empty()) return true;  // an empty start is not replaced again
+  switch (fromDate.front()) {
+    case 'S':
+    case 'M':
+    case 'T':
+    case 'W':
+    case 'F': return true;
+    default: return false;
+  }
+}
 
 LocalLogonClasses localLogonClassesOf(const Config& config) {
   return {hasOption(config, '0'), hasOption(config, '1'), hasOption(config, '2')};
@@ -339,7 +338,7 @@ bool addTexts(std::string_view line, const LineTexts& found, const LocalLogonCla
       isConnectLine ? characters(line, found.dateField, kDateFieldLength) : std::string_view{};
 
   bool beganDateRange = false;
-  if (isConnectLine && !beganWithAWeekday(totals.fromDate)) {
+  if (isConnectLine && !dateRangeStays(totals.fromDate)) {
     totals.fromDate = dateField;
     beganDateRange = true;
   }

@@ -16,6 +16,11 @@ struct LocalLogonClasses {
 
 LocalLogonClasses localLogonClassesOf(const Config& config);
 
+/// Whether a connect line leaves a date range with the start `fromDate` as it
+/// is: one begun with a weekday's date, or an empty one (after a reset); any
+/// other text gives way to the next connect line.
+bool dateRangeStays(const std::string& fromDate);
+
 /// Adds what one log line contributes to `totals` and `tallies` and moves the
 /// date range. Returns true when the line began the date range (`fromDate`
 /// was taken from it), so that the caller stamps `startDateOf(totals.fromDate)`
