@@ -69,10 +69,14 @@ PieceScan scanPiece(InputFile& log, std::int64_t begin, std::int64_t end, const 
                     .tallies = piece.tallies,
                     .days = DayCut(setup.dayState, setup.runDate)};
   try {
-    StepScope steps(step::kReadLogLine);
+    StepScope steps(setup.beginsTheNewLines ? step::kPositionLog : step::kReadLogLine);
     LimitedInputFile readable(log, end);
     LineReader reader(readable, begin, LineReader::LastLine::kLeftUnread);
-    while (!reader.atEnd()) {
+    // The first look for a line is the node's look for anything new.
+    steps.enter(setup.beginsTheNewLines ? step::kEndOfLogTest : step::kReadLogLine);
+    for (bool first = true;; first = false) {
+      if (!first) steps.enter(step::kReadLogLine);
+      if (reader.atEnd()) break;
       piece.lines +=
           static_cast<std::int64_t>(countNextLinesInBoth(reader, setup.localLogons, both, steps));
       piece.end = reader.offset();

@@ -32,6 +32,9 @@ struct PieceSetup {
   bool forHistory = false;
   DayState dayState;
   Day runDate;
+  /// The piece holds a node's first new line: it is read at the steps of
+  /// the node's scan that look for one.
+  bool beginsTheNewLines = false;
 };
 
 /// What a piece's lines added, counted from nothing.

@@ -72,9 +72,8 @@ std::unique_ptr<InputFile> openLogAsWritten(FileSystem& files, const std::string
 
 }  // namespace
 
-NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals,
-                  const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
-                  const HistoryLookup* history) {
+BegunNodeScan beginNodeScan(const Config& config, RunState& state, const NodePosition& stored,
+                            int node, Platform& platform, const HistoryLookup* history) {
   Console& console = platform.console;
   StepScope steps(step::kNodeStatusLine);
   statusLine(console, "Reading Data for log ", node);
@@ -83,14 +82,16 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
 
   steps.enter(step::kOpenLog);
   state.errorPhase = ErrorPhase::kOpeningLog;
-  const std::unique_ptr<InputFile> log = openLogAsWritten(platform.files, name);
+  BegunNodeScan begun;
+  begun.node = node;
+  begun.log = openLogAsWritten(platform.files, name);
+  InputFile& log = *begun.log;
   state.errorPhase = ErrorPhase::kReadingLog;
 
   steps.enter(step::kLogLength);
-  NodeScan found;
-  NodePosition& position = found.position;
+  NodePosition& position = begun.found.position;
   position = stored;
-  const std::int64_t length = log->length();
+  const std::int64_t length = log.length();
   position.logLength = storedOffset(length);
   if (length > kReadableLimit) {
     statusLine(console, "*** Log #", node, false);
@@ -109,14 +110,16 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
       (history->everyLog || position.logLength != stored.logLength || stateStart < length)) {
     mark = history->markOf(node);
   }
+  if (history != nullptr) {
+    begun.stateRecord = history->stateRecords.at(static_cast<std::size_t>(node));
+    begun.runDate = history->runDate;
+  }
   const bool sizeRuleSees = position.logLength < stored.logLength;
-  const bool replaced = mark && wasReplaced(*log, length, *mark);
+  const bool replaced = mark && wasReplaced(log, length, *mark);
   // An earlier run found the log replaced and read it from its start for
   // TALLIX.DAT too, but was cut off between the history's commit and
   // TALLIX.DAT's: the node's record is still as that run noted it.
-  const bool notedBefore =
-      !replaced && mark &&
-      mark->stateRecordBefore == history->stateRecords.at(static_cast<std::size_t>(node));
+  const bool notedBefore = !replaced && mark && mark->stateRecordBefore == begun.stateRecord;
   // TALLIX.DAT reads the log from its start on the history's word where it
   // stood within what the history read: the fingerprint speaks for those
   // bytes. TALLIX.DAT past them read on while the history could not be kept,
@@ -142,12 +145,61 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     endLine(console);
   }
   if (replaced) mark = LogMark{};
-
-  steps.enter(step::kPositionLog);
+  begun.mark = mark;
+  begun.replaced = replaced;
+  begun.restartedForState = restartedForState;
   // Position p resumes at the byte p itself; 0 or less reads from the start.
-  const std::int64_t datStart = position.readPosition >= 1 ? position.readPosition - 1 : 0;
-  const std::int64_t historyStart = mark ? std::max<std::int64_t>(0, mark->readPosition - 1) : 0;
-  LimitedInputFile readable(*log, kReadableLimit);
+  begun.stateStart = position.readPosition >= 1 ? position.readPosition - 1 : 0;
+  begun.historyStart = mark ? std::max<std::int64_t>(0, mark->readPosition - 1) : 0;
+  return begun;
+}
+
+namespace {
+
+/// What the history gains from a begun scan whose lines were read to `end`.
+HistoryGain historyGainOf(BegunNodeScan& begun, std::int64_t end, DayState dayState,
+                          DaysCounted days, std::int64_t lines) {
+  HistoryGain gain{.replaced = begun.replaced};
+  gain.mark.readPosition = end + 1;
+  gain.mark.fingerprint = fingerprintAt(*begun.log, end);
+  gain.mark.dayState = dayState;
+  if (begun.restartedForState) gain.mark.stateRecordBefore = begun.stateRecord;
+  gain.days = std::move(days);
+  gain.bytesRead = std::max<std::int64_t>(0, end - begun.historyStart);
+  gain.linesRead = lines;
+  return gain;
+}
+
+/// The nothing-new ending of a node's scan.
+NodeScan nothingNew(RunState& state, Console& console, int node, StepScope& steps) {
+  steps.enter(step::kNothingNew);
+  state.errorPhase = ErrorPhase::kNone;
+  statusLine(console, "No new Activity in Log # ", node);
+  return NodeScan{};
+}
+
+/// The ending of a node's scan whose lines were read to their end.
+NodeScan readToTheEnd(RunState& state, Console& console, NodeScan found, StepScope& steps) {
+  state.errorPhase = ErrorPhase::kNone;
+  steps.enter(step::kSpinnerDone);
+  console.moveTo(console.row(), 1);
+  found.readLines = true;
+  return found;
+}
+
+/// The rest of a begun scan in one pass. `turnsShown`: the spinner turned
+/// for so many of its first lines already.
+NodeScan readInOnePass(const Config& config, RunState& state, BegunNodeScan& begun,
+                       const RunTotals& totals, Spinner& spinner, Console& console,
+                       std::size_t turnsShown) {
+  StepScope steps(step::kPositionLog);
+  const int node = begun.node;
+  NodeScan found = begun.found;
+  NodePosition& position = found.position;
+  const std::optional<LogMark>& mark = begun.mark;
+  const std::int64_t datStart = begun.stateStart;
+  const std::int64_t historyStart = begun.historyStart;
+  LimitedInputFile readable(*begun.log, kReadableLimit);
   const LocalLogonClasses localLogons = localLogonClassesOf(config);
   // Nothing of a log that cannot be read to its end counts anywhere.
   found.totals = totals;
@@ -157,8 +209,7 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
                     .historyFrom = mark ? historyStart : kNever,
                     .totals = found.totals,
                     .tallies = found.tallies,
-                    .days = DayCut(mark ? mark->dayState : DayState{},
-                                   history != nullptr ? history->runDate : Day{})};
+                    .days = DayCut(mark ? mark->dayState : DayState{}, begun.runDate)};
   // TALLIX.DAT reads only from its own position. A history behind it (one
   // lost and filled again, one a run could not keep) first reads up to there
   // on its own, with no turn of the spinner: the lines that begin before that
@@ -174,28 +225,15 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     // A line still being written there waits for a later run.
     both.historyFrom = historyEnd >= datStart ? historyEnd : kNever;
   }
-  // What the history gained, read to `end`.
   const auto historyGain = [&](std::int64_t end) {
-    HistoryGain gain{.replaced = replaced};
-    gain.mark.readPosition = end + 1;
-    gain.mark.fingerprint = fingerprintAt(*log, end);
-    gain.mark.dayState = both.days.state();
-    if (restartedForState) {
-      gain.mark.stateRecordBefore = history->stateRecords.at(static_cast<std::size_t>(node));
-    }
-    gain.days = std::move(both.days.days());
-    gain.bytesRead = std::max<std::int64_t>(0, end - historyStart);
-    gain.linesRead = both.historyLines;
-    return gain;
+    return historyGainOf(begun, end, both.days.state(), std::move(both.days.days()),
+                         both.historyLines);
   };
 
   LineReader reader(readable, datStart, LineReader::LastLine::kLeftUnread);
   steps.enter(step::kEndOfLogTest);
   if (reader.atEnd()) {
-    steps.enter(step::kNothingNew);
-    state.errorPhase = ErrorPhase::kNone;
-    statusLine(console, "No new Activity in Log # ", node);
-    NodeScan nothing;
+    NodeScan nothing = nothingNew(state, console, node, steps);
     // A replaced log with no whole line yet keeps the history's old mark, so
     // that the next run finds it replaced again and TALLIX.DAT reads it from
     // its start then, as the size rule finds a shorter log again.
@@ -212,9 +250,11 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
   {
     SpinnerDrawnAtEnd drawn(spinner);
     while (anotherLine()) {
-      const std::size_t lines = countNextLinesInBoth(reader, localLogons, both, steps);
+      std::size_t lines = countNextLinesInBoth(reader, localLogons, both, steps);
       position.readPosition = storedOffset(reader.offset() + 1);
-      spinner.turn(lines);
+      const std::size_t shown = std::min(lines, turnsShown);
+      turnsShown -= shown;
+      spinner.turn(lines - shown);
     }
   }
   if (!both.startDate.empty()) found.startDate = both.startDate;
@@ -222,10 +262,64 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
     if (both.historyFrom != kNever) historyEnd = std::max(historyEnd, reader.offset());
     found.history = historyGain(historyEnd);
   }
-  state.errorPhase = ErrorPhase::kNone;
+  return readToTheEnd(state, console, std::move(found), steps);
+}
 
-  steps.enter(step::kSpinnerDone);
-  console.moveTo(console.row(), 1);
-  found.readLines = true;
-  return found;
+}  // namespace
+
+NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals,
+                  const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
+                  const HistoryLookup* history) {
+  BegunNodeScan begun = beginNodeScan(config, state, stored, node, platform, history);
+  return readInOnePass(config, state, begun, totals, spinner, platform.console, 0);
+}
+
+PieceSetup pieceSetupOf(const Config& config, const BegunNodeScan& begun) {
+  return {.localLogons = localLogonClassesOf(config),
+          .forHistory = begun.mark.has_value(),
+          .dayState = begun.mark ? begun.mark->dayState : DayState{},
+          .runDate = begun.runDate,
+          .beginsTheNewLines = true};
+}
+
+NodeScan finishInPieces(const Config& config, RunState& state, BegunNodeScan& begun,
+                        const RunTotals& totals, Spinner& spinner, Console& console,
+                        const std::function<std::optional<PieceScan>()>& nextPiece) {
+  StepScope steps(step::kPositionLog);
+  NodeScan found = begun.found;
+  found.totals = totals;
+  DaysCounted days;
+  PiecesAdded added{found.totals, found.tallies, found.startDate, days};
+  DayState dayState = begun.mark ? begun.mark->dayState : DayState{};
+  std::int64_t end = begun.stateStart;
+  std::int64_t lines = 0;
+  bool first = true;
+  // Pieces that one pass would not add up alike leave the log to one pass.
+  bool alike = true;
+  std::size_t turned = 0;
+  {
+    SpinnerDrawnAtEnd drawn(spinner);
+    while (std::optional<PieceScan> piece = nextPiece()) {
+      const bool wasFirst = std::exchange(first, false);
+      if (!alike) continue;
+      if (piece->error) {
+        spinner.turn(static_cast<std::size_t>(piece->lines));
+        StepScope failed(piece->errorStep);
+        std::rethrow_exception(piece->error);
+      }
+      // The first piece holds the first new line, if any.
+      if (wasFirst && piece->lines == 0) return nothingNew(state, console, begun.node, steps);
+      alike = addPiece(*piece, added);
+      if (!alike) continue;
+      spinner.turn(static_cast<std::size_t>(piece->lines));
+      turned += static_cast<std::size_t>(piece->lines);
+      end = piece->end;
+      dayState = piece->dayState;
+      lines += piece->lines;
+    }
+  }
+  if (!alike) return readInOnePass(config, state, begun, totals, spinner, console, turned);
+  found.position.readPosition = storedOffset(end + 1);
+  if (begun.mark) found.history = historyGainOf(begun, end, dayState, std::move(days), lines);
+  return readToTheEnd(state, console, std::move(found), steps);
 }

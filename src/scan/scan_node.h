@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/platform.h"
 #include "records/records.h"
 #include "scan/day_split.h"
+#include "scan/piece_scan.h"
 #include "scan/spinner.h"
 
 /// The history's side of a node's scan.
@@ -74,3 +76,46 @@ struct NodeScan {
 NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals,
                   const NodePosition& stored, int node, Spinner& spinner, Platform& platform,
                   const HistoryLookup* history = nullptr);
+
+/// A node's scan begun (`beginNodeScan`): its status lines shown, its log
+/// open, what TALLIX.DAT and the history make of it decided; its new lines
+/// are still to be read.
+struct BegunNodeScan {
+  int node = 0;
+  std::unique_ptr<InputFile> log;
+  /// The scan's result so far: the log's position as it now stands.
+  NodeScan found;
+  /// The history's mark, when the history is kept: an empty one where the
+  /// log was replaced.
+  std::optional<LogMark> mark;
+  bool replaced = false;
+  /// TALLIX.DAT reads the log from its start on the history's word.
+  bool restartedForState = false;
+  /// The record of the node in TALLIX.DAT as the run found it.
+  std::uint64_t stateRecord = 0;
+  Day runDate;
+  /// The 0-based offsets each store reads from.
+  std::int64_t stateStart = 0;
+  std::int64_t historyStart = 0;
+
+  /// Both stores read the new lines from one place (or TALLIX.DAT alone
+  /// does), so that they may be read in pieces.
+  bool readsInPieces() const { return !mark || historyStart == stateStart; }
+};
+
+/// The first part of `scanNode`, up to the reading of the new lines; throws
+/// as `scanNode` does while the log is opened.
+BegunNodeScan beginNodeScan(const Config& config, RunState& state, const NodePosition& stored,
+                            int node, Platform& platform, const HistoryLookup* history = nullptr);
+
+/// The rest of `scanNode` for a begun scan whose log is read in pieces
+/// (`readsInPieces`): the pieces of its new lines from `stateStart` on come
+/// from `nextPiece` in order, counted already (an empty one: there are no
+/// more). Where they cannot give what one pass gives, the log is read again
+/// in one pass. A piece that failed throws its error, at its step.
+NodeScan finishInPieces(const Config& config, RunState& state, BegunNodeScan& begun,
+                        const RunTotals& totals, Spinner& spinner, Console& console,
+                        const std::function<std::optional<PieceScan>()>& nextPiece);
+
+/// How a begun scan's pieces are to be counted.
+PieceSetup pieceSetupOf(const Config& config, const BegunNodeScan& begun);
