@@ -57,6 +57,7 @@ void RunHistory::closeUncommitted() {
 }
 
 void RunHistory::fail(const std::string& reason) {
+  ++changes_;
   closeUncommitted();
   failed_ = true;
   begun_ = false;
@@ -73,6 +74,7 @@ void RunHistory::failed(const DatabaseError& error) {
   // the new one is filled from every log's first byte, by this run or, if it
   // is cut off first, the next.
   begunAnewOnce_ = true;
+  ++changes_;
   closeUncommitted();
   begun_ = false;
   markBehind();
@@ -89,6 +91,7 @@ void RunHistory::failed(const DatabaseError& error) {
 }
 
 void RunHistory::beganAnew(const std::string& kept) {
+  ++changes_;
   beginStatusLine(platform_.console);
   printText(platform_.console, "*** TALLIX.DB was not valid; kept as ");
   printText(platform_.console, kept);
@@ -128,6 +131,7 @@ HistoryStore* RunHistory::opened() {
       begun_ = true;
       return &*store_;
     }
+    ++changes_;
     OpenedHistory history = openHistory(path_, platform_.files, now());
     if (history.keptInvalidAs) beganAnew(*history.keptInvalidAs);
     store_.emplace(std::move(history.store));
@@ -148,6 +152,17 @@ void RunHistory::commit() {
   store_->commit();
   begun_ = false;
 }
+
+std::optional<LogMark> RunHistory::peekMark(int node) {
+  if (failed_ || !store_ || !begun_) return std::nullopt;
+  try {
+    return store_->logMark(node).value_or(LogMark{});
+  } catch (const DatabaseError&) {
+    return std::nullopt;
+  }
+}
+
+void RunHistory::noteAsked(int node) { asked_.at(static_cast<std::size_t>(node)) = true; }
 
 const HistoryLookup* RunHistory::lookup() { return failed_ ? nullptr : &lookup_; }
 

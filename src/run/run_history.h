@@ -25,6 +25,17 @@ class RunHistory {
 
   /// What the scan asks the history; nothing once the history failed.
   const HistoryLookup* lookup();
+  /// The mark `lookup()->markOf` gives, where giving it takes nothing but a
+  /// read of the history as it is: nothing where the history is not open
+  /// yet, or the read fails (asked in turn, the history does what it must).
+  /// For a node's scan begun before its turn.
+  std::optional<LogMark> peekMark(int node);
+  /// Notes that node `node`'s log was asked about by a scan begun before its
+  /// turn, with `peekMark`, now that its turn has come.
+  void noteAsked(int node);
+  /// How many times the history was opened, failed or begun anew: a scan
+  /// begun before its turn with another count is to be begun again.
+  int changes() const { return changes_; }
   /// Notes TALLIX.DAT's node records as the run found them.
   void stateFileLoaded(const StagedStateFile& staged);
   /// Keeps what a node's scan gained.
@@ -72,6 +83,7 @@ class RunHistory {
   /// Leaves the mark as a committed run leaves it.
   void settleBehind();
 
+  int changes_ = 0;
   std::string path_;
   /// The mark of a history that a run could not keep: TALLIX.DB.behind.
   std::string behindPath_;

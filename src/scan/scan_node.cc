@@ -92,6 +92,7 @@ BegunNodeScan beginNodeScan(const Config& config, RunState& state, const NodePos
   NodePosition& position = begun.found.position;
   position = stored;
   const std::int64_t length = log.length();
+  begun.length = length;
   position.logLength = storedOffset(length);
   if (length > kReadableLimit) {
     statusLine(console, "*** Log #", node, false);

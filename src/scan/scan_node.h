@@ -94,6 +94,8 @@ struct BegunNodeScan {
   /// The record of the node in TALLIX.DAT as the run found it.
   std::uint64_t stateRecord = 0;
   Day runDate;
+  /// The log's length when it was opened.
+  std::int64_t length = 0;
   /// The 0-based offsets each store reads from.
   std::int64_t stateStart = 0;
   std::int64_t historyStart = 0;

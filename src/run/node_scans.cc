@@ -1,0 +1,170 @@
+#include "run/node_scans.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "errors/step_scope.h"
+#include "scan/log_pieces.h"
+
+namespace {
+
+/// A log's new lines are cut into pieces of about this many bytes: enough
+/// for the cost of a piece to vanish in its counting, few enough that the
+/// pieces of one log keep every worker busy.
+constexpr std::int64_t kPieceBytes = std::int64_t{4} << 20;
+
+/// Nothing is read past the positions TALLIX.DAT can store (scan_node.cc).
+constexpr std::int64_t kReadableLimit = std::numeric_limits<std::int32_t>::max() - 1;
+
+/// The history was asked more than a read of it: the scan waits for its turn.
+struct NotAheadOfItsTurn {};
+
+}  // namespace
+
+NodeScans::NodeScans(const Config& config, RunState& state, Platform& platform,
+                     RunHistory* history, const NodeTable& stored, int firstNode, int lastNode,
+                     int jobs)
+    : config_(config),
+      state_(state),
+      platform_(platform),
+      history_(history),
+      stored_(stored),
+      lastNode_(lastNode),
+      nextToBegin_(firstNode),
+      mostPieces_(2 * static_cast<std::size_t>(jobs) + 2),
+      mostAhead_(4 * static_cast<std::size_t>(jobs) + 8),
+      workers_(jobs) {}
+
+void NodeScans::beginAhead(int node) {
+  Ahead& ahead = ahead_.emplace_back(node, platform_.console.animates());
+  // The scan begun ahead leaves the run's state and step as they were.
+  RunState state = state_;
+  StepScope around(stepInProgress());
+  Platform recorded{.console = ahead.said, .clock = platform_.clock, .files = platform_.files};
+  const HistoryLookup* lookup = history_ != nullptr ? history_->lookup() : nullptr;
+  HistoryLookup peeking;
+  if (history_ != nullptr) ahead.historyChanges = history_->changes();
+  if (lookup != nullptr) {
+    peeking = *lookup;
+    peeking.markOf = [this, &ahead](int asked) -> std::optional<LogMark> {
+      std::optional<LogMark> mark = history_->peekMark(asked);
+      if (!mark) throw NotAheadOfItsTurn{};
+      ahead.asked = true;
+      return mark;
+    };
+  }
+  try {
+    ahead.begun = beginNodeScan(config_, state, stored_[static_cast<std::size_t>(node)], node,
+                                recorded, lookup != nullptr ? &peeking : nullptr);
+    if (!ahead.begun->readsInPieces()) {
+      ahead.inTurn = true;
+    } else {
+      ahead.nextPiece = ahead.begun->stateStart;
+      ahead.allGiven = false;
+    }
+  } catch (const NotAheadOfItsTurn&) {
+    ahead.inTurn = true;
+  } catch (...) {
+    ahead.error = std::current_exception();
+    ahead.errorStep = stepInProgress();
+    ahead.errorPhase = state.errorPhase;
+  }
+}
+
+void NodeScans::giveNextPiece(Ahead& ahead) {
+  BegunNodeScan& begun = *ahead.begun;
+  const std::int64_t begin = ahead.nextPiece;
+  const std::int64_t readable = std::min(begun.length, kReadableLimit);
+  std::optional<std::int64_t> next;
+  if (readable - begin > 2 * kPieceBytes) {
+    next = nextPieceStart(*begun.log, begin + kPieceBytes, readable, begun.runDate);
+  }
+  PieceSetup setup = pieceSetupOf(config_, begun);
+  setup.beginsTheNewLines = begin == begun.stateStart;
+  // A piece but the first begins where the day rule's state is its own.
+  if (!setup.beginsTheNewLines) setup.dayState = DayState{};
+  ahead.pieces.push_back(workers_.count(*begun.log, begin, next.value_or(kReadableLimit), setup));
+  ++piecesGiven_;
+  if (next) {
+    ahead.nextPiece = *next;
+  } else {
+    ahead.allGiven = true;
+  }
+}
+
+void NodeScans::keepBusy() {
+  while (piecesGiven_ < mostPieces_) {
+    if (!ahead_.empty() && !ahead_.back().allGiven) {
+      giveNextPiece(ahead_.back());
+      continue;
+    }
+    // Nothing is begun beyond a scan that waits for its turn: its turn may
+    // change what the history says.
+    if (nextToBegin_ > lastNode_ || ahead_.size() >= mostAhead_ ||
+        (!ahead_.empty() && ahead_.back().inTurn)) {
+      return;
+    }
+    beginAhead(nextToBegin_++);
+  }
+}
+
+std::optional<PieceScan> NodeScans::takeNextPiece(Ahead& ahead) {
+  for (;;) {
+    if (!ahead.pieces.empty()) {
+      std::future<PieceScan> piece = std::move(ahead.pieces.front());
+      ahead.pieces.pop_front();
+      --piecesGiven_;
+      keepBusy();
+      return piece.get();
+    }
+    if (ahead.allGiven) return std::nullopt;
+    giveNextPiece(ahead);
+  }
+}
+
+void NodeScans::waitForPieces(Ahead& ahead) {
+  for (std::future<PieceScan>& piece : ahead.pieces) {
+    piece.wait();
+    --piecesGiven_;
+  }
+  ahead.pieces.clear();
+  ahead.allGiven = true;
+}
+
+NodeScan NodeScans::scan(int node, const RunTotals& totals, Spinner& spinner) {
+  keepBusy();
+  Console& console = platform_.console;
+  const bool aheadOfItsTurn = !ahead_.empty() && ahead_.front().node == node;
+  // A scan begun on other ground than its turn's is made at its turn.
+  if (!aheadOfItsTurn || ahead_.front().inTurn || !ahead_.front().said.followed() ||
+      console.column() != 1 ||
+      (history_ != nullptr && history_->changes() != ahead_.front().historyChanges)) {
+    if (aheadOfItsTurn) {
+      waitForPieces(ahead_.front());
+      ahead_.pop_front();
+    }
+    if (nextToBegin_ <= node) nextToBegin_ = node + 1;
+    return scanNode(config_, state_, totals, stored_[static_cast<std::size_t>(node)], node,
+                    spinner, platform_, history_ != nullptr ? history_->lookup() : nullptr);
+  }
+  Ahead& ahead = ahead_.front();
+  // Whatever the end, the node's pieces are done with before its log goes.
+  struct Done {
+    NodeScans& scans;
+    ~Done() {
+      scans.waitForPieces(scans.ahead_.front());
+      scans.ahead_.pop_front();
+    }
+  } done{*this};
+  ahead.said.replay(console);
+  if (ahead.asked) history_->noteAsked(node);
+  if (ahead.error) {
+    state_.errorPhase = ahead.errorPhase;
+    StepScope failed(ahead.errorStep);
+    std::rethrow_exception(ahead.error);
+  }
+  state_.errorPhase = ErrorPhase::kReadingLog;
+  return finishInPieces(config_, state_, *ahead.begun, totals, spinner, console,
+                        [&] { return takeNextPiece(ahead); });
+}
