@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/processors.h"
 #include "platform/stream_console.h"
 #include "platform/working_directory.h"
 #include "run/run.h"
@@ -21,7 +22,7 @@ constexpr int kUsageError = 2;
 constexpr int kRunFailed = 1;
 
 constexpr std::string_view kHelp =
-    "Usage: tallix [-C DIR] [--fail-on-error] [NODE] [/RE | /RB | /RD]\n"
+    "Usage: tallix [-C DIR] [--fail-on-error] [--jobs N] [NODE] [/RE | /RB | /RD]\n"
     "       tallix /? | --help | --version\n"
     "Reads what each node's activity log gained since the last run, adds it to\n"
     "the statistics in TALLIX.DAT and writes the display file for the callers.\n"
@@ -40,6 +41,8 @@ constexpr std::string_view kHelp =
     "  --fail-on-error          exit status 1 when the run showed an error report,\n"
     "                           or did nothing (another run held the lock past its\n"
     "                           wait, or the node number is none a log can have)\n"
+    "  -j N, --jobs N           scan with N threads (default: the processors this\n"
+    "                           process may use); the results are the same for any N\n"
     "  -h, --help               this text\n"
     "  --version                the version\n"
     "\n"
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
   SystemClock clock;
   PosixFileSystem files;
   Platform platform{*console, clock, files};
-  const bool failed = runTallix(tail, platform);
+  const bool failed = runTallix(tail, platform, options.jobs.value_or(usableProcessors()));
   // Event batch files go on whatever happened: the run's own report said it.
   return options.failOnError && failed ? kRunFailed : 0;
 }

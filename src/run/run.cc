@@ -87,7 +87,7 @@ bool isUsableNode(float nodeArg) {
 
 /// The scan of every node in range, the display file and the common data.
 void scan(const Config& config, const CommandLine& commandLine, RunState& state,
-          StagedStateFile& staged, Platform& platform) {
+          StagedStateFile& staged, Platform& platform, [[maybe_unused]] int jobs) {
   Console& console = platform.console;
   StepScope steps(step::kElapsedMinutes);
   estimateElapsedMinutes(state, staged.header, platform.clock);
@@ -177,7 +177,7 @@ bool takeRunLock(const Config& config, Platform& platform, std::unique_ptr<HeldL
   return true;
 }
 
-void run(std::string_view commandTail, RunState& state, Platform& platform) {
+void run(std::string_view commandTail, RunState& state, Platform& platform, int jobs) {
   Console& console = platform.console;
   StepScope steps(step::kStartUp);
   console.clear();
@@ -304,7 +304,7 @@ void run(std::string_view commandTail, RunState& state, Platform& platform) {
     return initialiseStateFile(config, staged, state.logCount, platform);
   }
 
-  scan(config, commandLine, state, staged, platform);
+  scan(config, commandLine, state, staged, platform, jobs);
 }
 
 }  // namespace
@@ -313,11 +313,11 @@ void printUsageScreen(Console& console) {
   for (std::string_view line : kUsageScreen) printLine(console, line);
 }
 
-bool runTallix(std::string_view commandTail, Platform& platform) {
+bool runTallix(std::string_view commandTail, Platform& platform, int jobs) {
   RunState state;
   try {
     try {
-      run(commandTail, state, platform);
+      run(commandTail, state, platform, jobs);
     } catch (const std::bad_alloc&) {
       throw Error{error_code::kOutOfMemory};
     } catch (const std::length_error&) {

@@ -41,3 +41,53 @@ TEST(UnixOptions, ALetterOptionTallixDoesNotTakeIsRefused) {
     EXPECT_THROW(readUnixOptions(arguments), UsageError);
   }
 }
+
+TEST(UnixOptions, JobsIsAWholeNumberFromOneTo256) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<int> jobs;
+    std::vector<std::string> hostWords;
+  } cases[] = {
+      {{"3"}, std::nullopt, {"3"}},
+      {{"--jobs", "1", "3"}, 1, {"3"}},
+      {{"--jobs=8"}, 8, {}},
+      {{"-j", "256", "/RE"}, 256, {"/RE"}},
+      {{"-j14", "-5"}, 14, {"-5"}},
+      {{"--jo", "2"}, 2, {}},
+      // The last mention counts, as for -C.
+      {{"-j", "2", "--jobs", "3"}, 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const UnixOptions options = readUnixOptions(c.arguments);
+    EXPECT_EQ(options.jobs, c.jobs);
+    EXPECT_EQ(options.hostWords, c.hostWords);
+  }
+}
+
+TEST(UnixOptions, JobsOutOfRangeOrNotAWholeNumberIsRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--jobs", "0"}, "--jobs takes a number from 1 to 256, not 0"},
+      {{"--jobs", "257"}, "--jobs takes a number from 1 to 256, not 257"},
+      {{"--jobs=x"}, "--jobs takes a number from 1 to 256, not x"},
+      {{"-j", "-1"}, "--jobs takes a number from 1 to 256, not -1"},
+      {{"-j", "4x"}, "--jobs takes a number from 1 to 256, not 4x"},
+      {{"-j", "+4"}, "--jobs takes a number from 1 to 256, not +4"},
+      {{"-j", " 4"}, "--jobs takes a number from 1 to 256, not  4"},
+      {{"--jobs="}, "--jobs takes a number from 1 to 256, not "},
+      {{"--jobs", "99999999999"}, "--jobs takes a number from 1 to 256, not 99999999999"},
+      {{"3", "--jobs"}, "option --jobs needs a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    try {
+      readUnixOptions(c.arguments);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+      EXPECT_EQ(error.message, c.message);
+    }
+  }
+}

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/console_lines.h"
+#include "support/demo_folder.h"
 #include "support/e2e.h"
 
 namespace {
@@ -95,6 +96,17 @@ const Case kCases[] = {
      "tallix: option -C needs a value; see tallix --help\n", "", Effect::kNothingChanged},
     {Program::kTallix, {"3", "--directory"}, Setup::kConfigured, Start::kPlain, {}, 2,
      "tallix: option --directory needs a value; see tallix --help\n", "", Effect::kNothingChanged},
+    {Program::kTallix, {"--jobs", "0"}, Setup::kPrepared, Start::kPlain, {}, 2,
+     "tallix: --jobs takes a number from 1 to 256, not 0; see tallix --help\n", "",
+     Effect::kNothingChanged},
+    {Program::kTallix, {"--jobs", "x", "1"}, Setup::kPrepared, Start::kPlain, {}, 2,
+     "tallix: --jobs takes a number from 1 to 256, not x; see tallix --help\n", "",
+     Effect::kNothingChanged},
+    {Program::kTallix, {"--jobs=257"}, Setup::kPrepared, Start::kPlain, {}, 2,
+     "tallix: --jobs takes a number from 1 to 256, not 257; see tallix --help\n", "",
+     Effect::kNothingChanged},
+    {Program::kTallix, {"-C", "{there}", "-j"}, Setup::kConfigured, Start::kPlain, {}, 2,
+     "tallix: option -j needs a value; see tallix --help\n", "", Effect::kNothingChanged},
     // The four forms of the folder.
     {Program::kTallix, {"-C", "{there}"}, Setup::kConfigured, Start::kPlain, {}, 0, "",
      "TALLIX Started on Tuesday, 12-22-2026 at 10:00:00\n", Effect::kPreparedThere},
@@ -114,7 +126,7 @@ const Case kCases[] = {
     {Program::kTallix, {"1"}, Setup::kPrepared, Start::kPlain, {}, 0, "",
      "\nScanning Node # 1 log....\n", Effect::kScannedHere},
     {Program::kTallix, {"--help"}, Setup::kConfigured, Start::kPlain, {}, 0, "",
-     "Usage: tallix [-C DIR] [--fail-on-error] [NODE] [/RE | /RB | /RD]\n",
+     "Usage: tallix [-C DIR] [--fail-on-error] [--jobs N] [NODE] [/RE | /RB | /RD]\n",
      Effect::kNothingChanged},
     {Program::kTallix, {"--version"}, Setup::kConfigured, Start::kPlain, {}, 0, "",
      "tallix 1.4\n", Effect::kNothingChanged},
@@ -355,6 +367,45 @@ TEST(CommandLine, EachProgramReadsItsOptionsByTheSameRules) {
       EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
     }
     checkEffect(c.effect, run, here, there, hereBefore, thereBefore);
+  }
+}
+
+/// What a sysop sees of the demo board's two runs (the first prepares
+/// TALLIX.DAT, the second scans both logs) with the given options.
+struct DemoRuns {
+  std::string console;  ///< both runs' standard output and standard error
+  std::string stateFile;
+  std::string displayFile;
+};
+
+DemoRuns runDemo(const std::vector<std::string>& options) {
+  BbsFolder folder;
+  for (const char* name : {"TALLIX.CFG", "ACTIVITY.1", "ACTIVITY.2"}) {
+    folder.write(name, demoFile(name));
+  }
+  folder.makeDirectory("BACKUP");
+  DemoRuns runs;
+  for (int run = 0; run < 2; ++run) {
+    const RunResult result = runTallix(folder, kDemoClock, options);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    runs.console += result.output + result.errors;
+  }
+  runs.stateFile = folder.read("TALLIX.DAT");
+  runs.displayFile = folder.read("STATS.BBS");
+  return runs;
+}
+
+TEST(CommandLine, TheNumberOfJobsChangesNothingASysopSees) {
+  const DemoRuns oneJob = runDemo({"--jobs", "1"});
+  ASSERT_NE(oneJob.console.find("Update Complete!"), std::string::npos) << oneJob.console;
+  const std::vector<std::string> cases[] = {
+      {"--jobs", "4"}, {"--jobs=2"}, {"-j", "256"}, {"-j8"}, {}};
+  for (const std::vector<std::string>& options : cases) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    const DemoRuns runs = runDemo(options);
+    EXPECT_EQ(runs.console, oneJob.console);
+    EXPECT_EQ(runs.stateFile, oneJob.stateFile);
+    EXPECT_EQ(runs.displayFile, oneJob.displayFile);
   }
 }
 

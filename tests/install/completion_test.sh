@@ -39,8 +39,9 @@ offered() {
 # the words it must offer.
 cases=(
   'tallix|--f                  => --fail-on-error'
-  'tallix|--                   => --directory --fail-on-error --help --version'
-  'tallix|-                    => --directory --fail-on-error --help --version -C -h'
+  'tallix|--                   => --directory --fail-on-error --help --jobs --version'
+  'tallix|-                    => --directory --fail-on-error --help --jobs --version -C -h -j'
+  'tallix|--j                  => --jobs'
   'tallix|/r                   => /RB /RD /RE'
   'tallix|3|/RB|/?             => /?'
   'tallix|-C|                  => bbs'
@@ -48,6 +49,7 @@ cases=(
   'tallix|--directory|=|       => bbs'
   'tallix|-Cb                  => -Cbbs'
   'tallix|-C|bbs|3             => '
+  'tallix|--jobs|              => '
   'tallix-view|--c             => --color='
   'tallix-view|--color|=|      => always auto never'
   'tallix-view|--color|=|a     => always auto'
