@@ -22,9 +22,8 @@ struct NotAheadOfItsTurn {};
 
 }  // namespace
 
-NodeScans::NodeScans(const Config& config, RunState& state, Platform& platform,
-                     RunHistory* history, const NodeTable& stored, int firstNode, int lastNode,
-                     int jobs)
+NodeScans::NodeScans(const Config& config, RunState& state, Platform& platform, RunHistory* history,
+                     const NodeTable& stored, int firstNode, int lastNode, int jobs)
     : config_(config),
       state_(state),
       platform_(platform),
@@ -145,8 +144,8 @@ NodeScan NodeScans::scan(int node, const RunTotals& totals, Spinner& spinner) {
       ahead_.pop_front();
     }
     if (nextToBegin_ <= node) nextToBegin_ = node + 1;
-    return scanNode(config_, state_, totals, stored_[static_cast<std::size_t>(node)], node,
-                    spinner, platform_, history_ != nullptr ? history_->lookup() : nullptr);
+    return scanNode(config_, state_, totals, stored_[static_cast<std::size_t>(node)], node, spinner,
+                    platform_, history_ != nullptr ? history_->lookup() : nullptr);
   }
   Ahead& ahead = ahead_.front();
   // Whatever the end, the node's pieces are done with before its log goes.

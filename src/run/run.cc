@@ -87,7 +87,7 @@ bool isUsableNode(float nodeArg) {
 
 /// The scan of every node in range, the display file and the common data.
 void scan(const Config& config, const CommandLine& commandLine, RunState& state,
-          StagedStateFile& staged, Platform& platform, [[maybe_unused]] int jobs) {
+          StagedStateFile& staged, Platform& platform, int jobs) {
   Console& console = platform.console;
   StepScope steps(step::kElapsedMinutes);
   estimateElapsedMinutes(state, staged.header, platform.clock);
@@ -126,12 +126,19 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
   MissingLogs missingLogs;
   RunHistory history(config, platform);
   history.stateFileLoaded(staged);
+  // One thread scans as TALLIX always has; more count the logs in pieces,
+  // with the same results.
+  std::optional<NodeScans> scans;
+  if (jobs > 1) {
+    scans.emplace(config, state, platform, &history, positions, state.firstNode, state.lastNode,
+                  jobs);
+  }
   for (state.currentNode = state.firstNode; state.currentNode <= state.lastNode;
        ++state.currentNode) {
     bool stampedStart = false;
     try {
       stampedStart = scanAndStoreNode(config, state, staged, totals, positions, state.currentNode,
-                                      spinner, platform, &history);
+                                      spinner, platform, &history, scans ? &*scans : nullptr);
       missingLogs.someLogThere = true;
     } catch (const Error& error) {
       if (handleError(console, state, error, missingLogs) != Outcome::kNextNode) throw RunEnded{};
@@ -141,6 +148,7 @@ void scan(const Config& config, const CommandLine& commandLine, RunState& state,
     // midnight of its day: of the day of the reset, too.
     if (stampedStart) estimateElapsedMinutes(state, staged.header, platform.clock);
   }
+  scans.reset();
   // A history begun anew half way through is filled from the logs before too.
   const std::vector<int> behind = history.nodesToCatchUp(state.firstNode, state.lastNode);
   if (!behind.empty()) statusLine(console, "*** Reading the logs before it again for the history");

@@ -55,9 +55,11 @@ constexpr NodePosition kTallixDatPastTheEnd{
 
 bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& staged,
                       RunTotals& totals, NodeTable& positions, int node, Spinner& spinner,
-                      Platform& platform, RunHistory* history) {
-  NodeScan found = scanNode(config, state, totals, positions[node], node, spinner, platform,
-                            history != nullptr ? history->lookup() : nullptr);
+                      Platform& platform, RunHistory* history, NodeScans* scans) {
+  NodeScan found = scans != nullptr
+                       ? scans->scan(node, totals, spinner)
+                       : scanNode(config, state, totals, positions[node], node, spinner, platform,
+                                  history != nullptr ? history->lookup() : nullptr);
   if (history != nullptr && found.history) history->store(node, *found.history);
   if (!found.readLines) return false;
   StepScope steps(step::kStoringStatusLine);

@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "platform/platform.h"
 #include "records/records.h"
+#include "run/node_scans.h"
 #include "run/run_history.h"
 #include "scan/spinner.h"
 #include "state/state_file.h"
@@ -14,10 +15,11 @@
 /// the header. A log that cannot be opened or read throws before anything is
 /// stored. Returns whether it stamped a start, so that the run makes its
 /// elapsed-minutes estimate again. With `history`, what the history gains
-/// from the log goes to it too.
+/// from the log goes to it too. With `scans`, the scan is theirs.
 bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& staged,
                       RunTotals& totals, NodeTable& positions, int node, Spinner& spinner,
-                      Platform& platform, RunHistory* history = nullptr);
+                      Platform& platform, RunHistory* history = nullptr,
+                      NodeScans* scans = nullptr);
 
 /// What a reading for the history alone makes of a log that no longer holds
 /// what the history read of it.
