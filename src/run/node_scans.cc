@@ -135,7 +135,8 @@ NodeScan NodeScans::scan(int node, const RunTotals& totals, Spinner& spinner) {
   keepBusy();
   Console& console = platform_.console;
   const bool aheadOfItsTurn = !ahead_.empty() && ahead_.front().node == node;
-  // A scan begun on other ground than its turn's is made at its turn.
+  // A scan begun on other ground than its turn's is begun again at its turn,
+  // as one thread begins it; its log is still read in pieces.
   if (!aheadOfItsTurn || ahead_.front().inTurn || !ahead_.front().said.followed() ||
       console.column() != 1 ||
       (history_ != nullptr && history_->changes() != ahead_.front().historyChanges)) {
@@ -144,10 +145,32 @@ NodeScan NodeScans::scan(int node, const RunTotals& totals, Spinner& spinner) {
       ahead_.pop_front();
     }
     if (nextToBegin_ <= node) nextToBegin_ = node + 1;
-    return scanNode(config_, state_, totals, stored_[static_cast<std::size_t>(node)], node, spinner,
-                    platform_, history_ != nullptr ? history_->lookup() : nullptr);
+    BegunNodeScan begun =
+        beginNodeScan(config_, state_, stored_[static_cast<std::size_t>(node)], node, platform_,
+                      history_ != nullptr ? history_->lookup() : nullptr);
+    Ahead& inTurn = ahead_.emplace_front(node, console.animates());
+    inTurn.begun = std::move(begun);
+    if (inTurn.begun->readsInPieces()) {
+      inTurn.nextPiece = inTurn.begun->stateStart;
+      inTurn.allGiven = false;
+    }
+    return read(inTurn, totals, spinner);
   }
   Ahead& ahead = ahead_.front();
+  ahead.said.replay(console);
+  if (ahead.asked) history_->noteAsked(node);
+  if (ahead.error) {
+    waitForPieces(ahead);
+    ahead_.pop_front();
+    state_.errorPhase = ahead.errorPhase;
+    StepScope failed(ahead.errorStep);
+    std::rethrow_exception(ahead.error);
+  }
+  state_.errorPhase = ErrorPhase::kReadingLog;
+  return read(ahead, totals, spinner);
+}
+
+NodeScan NodeScans::read(Ahead& ahead, const RunTotals& totals, Spinner& spinner) {
   // Whatever the end, the node's pieces are done with before its log goes.
   struct Done {
     NodeScans& scans;
@@ -156,14 +179,6 @@ NodeScan NodeScans::scan(int node, const RunTotals& totals, Spinner& spinner) {
       scans.ahead_.pop_front();
     }
   } done{*this};
-  ahead.said.replay(console);
-  if (ahead.asked) history_->noteAsked(node);
-  if (ahead.error) {
-    state_.errorPhase = ahead.errorPhase;
-    StepScope failed(ahead.errorStep);
-    std::rethrow_exception(ahead.error);
-  }
-  state_.errorPhase = ErrorPhase::kReadingLog;
-  return finishInPieces(config_, state_, *ahead.begun, totals, spinner, console,
+  return finishInPieces(config_, state_, *ahead.begun, totals, spinner, platform_.console,
                         [&] { return takeNextPiece(ahead); });
 }

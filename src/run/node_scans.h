@@ -67,6 +67,9 @@ class NodeScans {
   void beginAhead(int node);
   void giveNextPiece(Ahead& ahead);
   std::optional<PieceScan> takeNextPiece(Ahead& ahead);
+  /// The rest of the scan begun in `ahead`, the first of `ahead_`, which
+  /// goes with it.
+  NodeScan read(Ahead& ahead, const RunTotals& totals, Spinner& spinner);
   /// Waits for the pieces of `ahead` still being counted.
   void waitForPieces(Ahead& ahead);
 

@@ -286,6 +286,8 @@ PieceSetup pieceSetupOf(const Config& config, const BegunNodeScan& begun) {
 NodeScan finishInPieces(const Config& config, RunState& state, BegunNodeScan& begun,
                         const RunTotals& totals, Spinner& spinner, Console& console,
                         const std::function<std::optional<PieceScan>()>& nextPiece) {
+  if (!begun.readsInPieces())
+    return readInOnePass(config, state, begun, totals, spinner, console, 0);
   StepScope steps(step::kPositionLog);
   NodeScan found = begun.found;
   found.totals = totals;

@@ -110,11 +110,12 @@ struct BegunNodeScan {
 BegunNodeScan beginNodeScan(const Config& config, RunState& state, const NodePosition& stored,
                             int node, Platform& platform, const HistoryLookup* history = nullptr);
 
-/// The rest of `scanNode` for a begun scan whose log is read in pieces
-/// (`readsInPieces`): the pieces of its new lines from `stateStart` on come
+/// The rest of `scanNode` for a begun scan. One whose log is read in pieces
+/// (`readsInPieces`) takes the pieces of its new lines from `stateStart` on
 /// from `nextPiece` in order, counted already (an empty one: there are no
-/// more). Where they cannot give what one pass gives, the log is read again
-/// in one pass. A piece that failed throws its error, at its step.
+/// more); where they cannot give what one pass gives, and for any other
+/// scan, the log is read in one pass. A piece that failed throws its error,
+/// at its step.
 NodeScan finishInPieces(const Config& config, RunState& state, BegunNodeScan& begun,
                         const RunTotals& totals, Spinner& spinner, Console& console,
                         const std::function<std::optional<PieceScan>()>& nextPiece);
