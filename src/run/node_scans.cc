@@ -160,11 +160,12 @@ NodeScan NodeScans::scan(int node, const RunTotals& totals, Spinner& spinner) {
   ahead.said.replay(console);
   if (ahead.asked) history_->noteAsked(node);
   if (ahead.error) {
-    waitForPieces(ahead);
-    ahead_.pop_front();
+    const std::exception_ptr error = ahead.error;
+    const int step = ahead.errorStep;
     state_.errorPhase = ahead.errorPhase;
-    StepScope failed(ahead.errorStep);
-    std::rethrow_exception(ahead.error);
+    ahead_.pop_front();
+    StepScope failed(step);
+    std::rethrow_exception(error);
   }
   state_.errorPhase = ErrorPhase::kReadingLog;
   return read(ahead, totals, spinner);
