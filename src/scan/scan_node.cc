@@ -16,6 +16,7 @@
 #include "records/file_names.h"
 #include "scan/block_classifier.h"
 #include "scan/classifier.h"
+#include "scan/nothing_new.h"
 #include "scan/spinner.h"
 #include "text/limited_input_file.h"
 #include "text/line_reader.h"
@@ -82,6 +83,15 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
   const std::string name = logFileName(config, node);
 
   steps.enter(step::kOpenLog);
+  // A log with nothing new is not opened, unless the history reads every log
+  // anew; its scan would end as this does, at the same step.
+  if ((history == nullptr || !history->everyLog) &&
+      holdsNothingNew(platform.files.plainFileLength(name), stored, kReadableLimit)) {
+    steps.enter(step::kNothingNew);
+    state.errorPhase = ErrorPhase::kNone;
+    statusLine(console, "No new Activity in Log # ", node);
+    return NodeScan{};
+  }
   state.errorPhase = ErrorPhase::kOpeningLog;
   const std::unique_ptr<InputFile> log = openLogAsWritten(platform.files, name);
   state.errorPhase = ErrorPhase::kReadingLog;
