@@ -105,7 +105,9 @@ struct Credentials {
 
   /// Whether the mode of `file` lets this process read it: the owner's bits
   /// for its owner, the group's for its group, the others' for the rest, and
-  /// anything for root. Lists of access beyond the mode are left to the open.
+  /// anything for root. Access lists beyond the mode are not read: a file
+  /// one of them keeps from this user while its mode would not is rare
+  /// enough to be taken as its mode says.
   bool mayRead(const struct stat& file) const {
     if (user == 0) return true;
     if (file.st_uid == user) return (file.st_mode & S_IRUSR) != 0;
