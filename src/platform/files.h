@@ -135,6 +135,16 @@ class FileSystem {
   /// The process's standard input (a pipe, a terminal or a file), to read
   /// from where it stands to its end.
   virtual std::unique_ptr<InputFile> openStandardInput() = 0;
+  /// The length of the regular file at `path`, found with one look, where
+  /// the file itself is no symbolic link, the running user may read it by
+  /// its mode and the folders on the way pass the rule for links; nothing
+  /// where it is anything else, missing, or the look fails: the caller then
+  /// opens it the whole way, which says why. A run with nothing new in a log
+  /// need not open it.
+  virtual std::optional<std::int64_t> plainFileLength(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
   /// An activity log, read-only while the host may go on appending to it. A
   /// log that is not a regular file (a folder, a FIFO, a device) is refused
   /// with 75 without waiting on it or reading it.
@@ -198,11 +208,17 @@ void renameByLinking(FileSystem& files, const std::string& from, const std::stri
 /// The operating system's files.
 class PosixFileSystem final : public FileSystem {
  public:
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
   bool entryExists(const std::string& path) const override;
   std::optional<std::string> changeStampOf(const std::string& path) const override;
   std::string nameAsWritten(const std::string& path) override;
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   std::unique_ptr<InputFile> openStandardInput() override;
+  std::optional<std::int64_t> plainFileLength(const std::string& path) override;
   std::unique_ptr<InputFile> openLog(const std::string& path) override;
   std::string readOrCreate(const std::string& path) override;
   std::unique_ptr<DatabaseFile> openDatabaseFile(const std::string& path, DatabaseFileAccess access,
@@ -225,4 +241,7 @@ class PosixFileSystem final : public FileSystem {
   void giveModelsAccess(int folder, int fd) const;
 
   std::string model_;
+  /// The folders `plainFileLength` looks in, and who looks.
+  struct Looks;
+  std::unique_ptr<Looks> looks_;
 };

@@ -1,13 +1,17 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -455,6 +459,169 @@ TEST_F(ModelOfNewFiles, AModelReachedThroughAnAllowedLinkCountsForTheLinksFolder
   files.newFilesLike(folder.pathOf("data/TALLIX.DAT"));
   files.createNew(folder.pathOf("data/TALLIX.DB.behind"), "");
   EXPECT_EQ(statusOf(folder.pathOf("data/TALLIX.DB.behind")).st_mode & 07777, 0660u);
+}
+
+// ---- One look at a log's length
+
+/// What stands at a name, made in `folder`.
+struct Standing {
+  const char* what;
+  std::function<void(const TempFolder&)> make;
+  std::optional<std::int64_t> length;
+};
+
+const Standing kStandings[] = {
+    {"a regular file", [](const TempFolder& f) { f.write("NAME", "0123456789"); }, 10},
+    {"an empty file", [](const TempFolder& f) { f.write("NAME", ""); }, 0},
+    {"nothing", [](const TempFolder&) {}, std::nullopt},
+    {"the running user's link to a file",
+     [](const TempFolder& f) {
+       f.write("target", "0123456789");
+       std::filesystem::create_symlink("target", f.pathOf("NAME"));
+     },
+     std::nullopt},
+    {"a dangling link",
+     [](const TempFolder& f) { std::filesystem::create_symlink("gone", f.pathOf("NAME")); },
+     std::nullopt},
+    {"a FIFO", [](const TempFolder& f) { ASSERT_EQ(::mkfifo(f.pathOf("NAME").c_str(), 0600), 0); },
+     std::nullopt},
+    {"a folder", [](const TempFolder& f) { f.makeDirectory("NAME"); }, std::nullopt},
+};
+
+TEST(PlainFileLength, OnlyARegularFileAtTheNameItselfHasALength) {
+  for (const Standing& standing : kStandings) {
+    SCOPED_TRACE(standing.what);
+    TempFolder folder;
+    PosixFileSystem files;
+    standing.make(folder);
+    EXPECT_EQ(files.plainFileLength(folder.pathOf("NAME")), standing.length);
+  }
+}
+
+TEST(PlainFileLength, EachLookSeesTheFileAsItIsNowInTheFolderItHolds) {
+  TempFolder folder;
+  PosixFileSystem files;
+  folder.makeDirectory("bbs");
+  folder.write("bbs/ACTIVITY.1", "one");
+  EXPECT_EQ(files.plainFileLength(folder.pathOf("bbs/ACTIVITY.1")), 3);
+  folder.append("bbs/ACTIVITY.1", "two");
+  folder.write("bbs/ACTIVITY.2", "three");
+  EXPECT_EQ(files.plainFileLength(folder.pathOf("bbs/ACTIVITY.1")), 6);
+  EXPECT_EQ(files.plainFileLength(folder.pathOf("bbs/ACTIVITY.2")), 5);
+  std::filesystem::remove(folder.pathOf("bbs/ACTIVITY.2"));
+  EXPECT_EQ(files.plainFileLength(folder.pathOf("bbs/ACTIVITY.2")), std::nullopt);
+  // A folder that is not there gives nothing, and is looked for again.
+  EXPECT_EQ(files.plainFileLength(folder.pathOf("later/ACTIVITY.1")), std::nullopt);
+  folder.makeDirectory("later");
+  folder.write("later/ACTIVITY.1", "x");
+  EXPECT_EQ(files.plainFileLength(folder.pathOf("later/ACTIVITY.1")), 1);
+  EXPECT_EQ(files.plainFileLength(folder.pathOf("bbs/ACTIVITY.1/x")), std::nullopt);
+}
+
+/// A link BACKUP in a shared BBS folder to a folder of root's elsewhere that
+/// holds a log; links are given away with lchown, which only root may do.
+class LookThroughAFolderLink : public ::testing::Test {
+ protected:
+  static constexpr uid_t kOtherUser = 4242;
+  static constexpr uid_t kFolderOwner = 4343;
+
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
+    folder.makeDirectory("bbs");
+    ASSERT_EQ(::chmod(folder.pathOf("bbs").c_str(), 02775), 0);
+    ASSERT_EQ(::chown(folder.pathOf("bbs").c_str(), kFolderOwner, kFolderOwner), 0);
+    folder.makeDirectory("elsewhere");
+    folder.write("elsewhere/ACTIVITY.1", "root's log");
+    std::filesystem::create_symlink("../elsewhere", folder.pathOf("bbs/BACKUP"));
+  }
+
+  void giveLinkTo(uid_t owner) const {
+    ASSERT_EQ(::lchown(folder.pathOf("bbs/BACKUP").c_str(), owner, owner), 0);
+  }
+  std::string log() const { return folder.pathOf("bbs/BACKUP/ACTIVITY.1"); }
+
+  TempFolder folder;
+};
+
+TEST_F(LookThroughAFolderLink, AnotherUsersLinkOnTheWayGivesNothingAndTheOpenSaysWhy) {
+  giveLinkTo(kOtherUser);
+  PosixFileSystem files;
+  EXPECT_EQ(files.plainFileLength(log()), std::nullopt);
+  try {
+    files.openLog(log());
+    ADD_FAILURE() << "the link was followed";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.code, code::kPathAccess);
+    EXPECT_NE(error.detail.find("a symbolic link of another user"), std::string::npos)
+        << error.detail;
+  }
+}
+
+TEST_F(LookThroughAFolderLink, ALinkTheOpenFollowsIsLookedThrough) {
+  for (uid_t owner : {kFolderOwner, ::geteuid()}) {
+    SCOPED_TRACE(owner);
+    giveLinkTo(owner);
+    PosixFileSystem files;
+    EXPECT_EQ(files.plainFileLength(log()), 10);
+    EXPECT_EQ(readRemaining(*files.openLog(log())), "root's log");
+  }
+}
+
+/// A user and group of the BBS's, for a look made as that user.
+constexpr uid_t kBbsUser = 4242;
+constexpr gid_t kBbsGroup = 4343;
+constexpr gid_t kOtherGroup = 4444;
+
+/// A file the open refuses to the user it reads as gives nothing: the owner's
+/// bits count for its owner, the group's for its group, the others' for the
+/// rest. The looks are made in a child that has become the BBS's user, which
+/// only root can make.
+TEST(PlainFileLength, AFileTheUserMayNotReadByItsModeGivesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+  struct File {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool readable;
+  };
+  const File kFiles[] = {
+      {"others may read", 0, 0, 0644, true},
+      {"only its owner and group may read", 0, 0, 0640, false},
+      {"its owner may not read", kBbsUser, kOtherGroup, 0244, false},
+      {"its group may read", 0, kBbsGroup, 0040, true},
+      {"its group may not read", 0, kBbsGroup, 0604, false},
+  };
+  TempFolder folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  for (std::size_t i = 0; i < std::size(kFiles); ++i) {
+    const std::string name = "ACTIVITY." + std::to_string(i);
+    folder.write(name, "log");
+    ASSERT_EQ(::chown(folder.pathOf(name).c_str(), kFiles[i].owner, kFiles[i].group), 0);
+    ASSERT_EQ(::chmod(folder.pathOf(name).c_str(), kFiles[i].mode), 0);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Bit i set: file i looked at as the open would find it.
+    int agreeing = 0;
+    if (::setgroups(0, nullptr) == 0 && ::setgid(kBbsGroup) == 0 && ::setuid(kBbsUser) == 0) {
+      PosixFileSystem files;
+      for (std::size_t i = 0; i < std::size(kFiles); ++i) {
+        const std::string path = folder.pathOf("ACTIVITY." + std::to_string(i));
+        const bool opens = ::open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0;
+        const bool looked = files.plainFileLength(path) == std::optional<std::int64_t>(3);
+        if (opens == kFiles[i].readable && looked == kFiles[i].readable) agreeing |= 1 << i;
+      }
+    }
+    ::_exit(agreeing);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  for (std::size_t i = 0; i < std::size(kFiles); ++i) {
+    EXPECT_TRUE((WEXITSTATUS(status) >> i) & 1) << kFiles[i].name;
+  }
 }
 
 }  // namespace

@@ -137,6 +137,16 @@ GuardedPlace locateGuarded(const std::string& path, FileOperation operation) {
   return locateGuarded(path, operation, linksLeft);
 }
 
+int HeldFolders::folderOf(const std::string& path) {
+  const std::string folder = parentOf(path);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  auto held = folders_.find(folder);
+  if (held == folders_.end()) {
+    held = folders_.emplace(folder, locateGuarded(path, FileOperation::kOpen).folder).first;
+  }
+  return held->second.get();
+}
+
 void Descriptor::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/files.h"
@@ -57,6 +59,25 @@ struct GuardedPlace {
 GuardedPlace locateGuarded(const std::string& path, FileOperation operation);
 /// The same, counting the links followed down from `linksLeft`.
 GuardedPlace locateGuarded(const std::string& path, FileOperation operation, int& linksLeft);
+
+/// The folders that hold paths, each walked once under the rule for links and
+/// held open (O_PATH) for later looks at the names in it: the logs of a run
+/// share one folder, and a look at each of them is then one call. A folder is
+/// the one its path led to when first asked for, for as long as this lives
+/// (a relative path from the current folder of then). Several threads may ask.
+class HeldFolders {
+ public:
+  /// The folder that holds `path`'s last part, walked the first time it is
+  /// asked for; throws as `locateGuarded` does, and a refused walk is walked
+  /// again when asked again.
+  int folderOf(const std::string& path);
+
+ private:
+  std::mutex mutex_;
+  /// By the folder's path; never erased, so that a descriptor handed out
+  /// stays open.
+  std::map<std::string, Descriptor> folders_;
+};
 
 /// What is done when the name leads to no file.
 enum class WhenMissing {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <strings.h>
 #include <sys/stat.h>
@@ -85,7 +86,50 @@ bool sameFile(int a, int b) {
          first.st_ino == second.st_ino;
 }
 
+/// Who the running process is to the system's checks of access, learnt once.
+struct Credentials {
+  uid_t user = 0;
+  gid_t group = 0;
+  std::vector<gid_t> groups;
+
+  static Credentials ofThisProcess() {
+    Credentials credentials{.user = ::geteuid(), .group = ::getegid(), .groups = {}};
+    const int count = ::getgroups(0, nullptr);
+    if (count > 0) {
+      credentials.groups.resize(static_cast<std::size_t>(count));
+      const int got = ::getgroups(count, credentials.groups.data());
+      credentials.groups.resize(static_cast<std::size_t>(std::max(got, 0)));
+    }
+    return credentials;
+  }
+
+  /// Whether the mode of `file` lets this process read it: the owner's bits
+  /// for its owner, the group's for its group, the others' for the rest, and
+  /// anything for root. Access lists beyond the mode are not read: a file
+  /// one of them keeps from this user while its mode would not is rare
+  /// enough to be taken as its mode says.
+  bool mayRead(const struct stat& file) const {
+    if (user == 0) return true;
+    if (file.st_uid == user) return (file.st_mode & S_IRUSR) != 0;
+    if (file.st_gid == group ||
+        std::find(groups.begin(), groups.end(), file.st_gid) != groups.end()) {
+      return (file.st_mode & S_IRGRP) != 0;
+    }
+    return (file.st_mode & S_IROTH) != 0;
+  }
+};
+
 }  // namespace
+
+struct PosixFileSystem::Looks {
+  HeldFolders folders;
+  std::once_flag learnt;
+  Credentials credentials;
+};
+
+PosixFileSystem::PosixFileSystem() : looks_(std::make_unique<Looks>()) {}
+
+PosixFileSystem::~PosixFileSystem() = default;
 
 bool PosixFileSystem::entryExists(const std::string& path) const {
   try {
@@ -169,6 +213,22 @@ std::unique_ptr<InputFile> PosixFileSystem::openStandardInput() {
   const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) throwSystemError(errno, FileOperation::kOpen, "standard input");
   return std::make_unique<PosixInputFile>(fd, "standard input");
+}
+
+std::optional<std::int64_t> PosixFileSystem::plainFileLength(const std::string& path) {
+  std::call_once(looks_->learnt, [&] { looks_->credentials = Credentials::ofThisProcess(); });
+  int folder = -1;
+  try {
+    folder = looks_->folders.folderOf(path);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstatat(folder, nameOf(path).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode) || !looks_->credentials.mayRead(status)) return std::nullopt;
+  return static_cast<std::int64_t>(status.st_size);
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openLog(const std::string& path) {

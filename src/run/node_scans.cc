@@ -56,7 +56,9 @@ void NodeScans::beginAhead(int node) {
   try {
     ahead.begun = beginNodeScan(config_, state, stored_[static_cast<std::size_t>(node)], node,
                                 recorded, lookup != nullptr ? &peeking : nullptr);
-    if (!ahead.begun->readsInPieces()) {
+    if (ahead.begun->nothingNew) {
+      // Said so already.
+    } else if (!ahead.begun->readsInPieces()) {
       ahead.inTurn = true;
     } else {
       ahead.nextPiece = ahead.begun->stateStart;

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-PieceWorkers::PieceWorkers(int threads) {
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
-}
+PieceWorkers::PieceWorkers(int threads) : threadsWanted_(threads) {}
 
 PieceWorkers::~PieceWorkers() {
   {
@@ -20,6 +18,10 @@ std::future<PieceScan> PieceWorkers::count(InputFile& log, std::int64_t begin, s
   std::packaged_task<PieceScan()> piece(
       [&log, begin, end, setup] { return scanPiece(log, begin, end, setup); });
   std::future<PieceScan> result = piece.get_future();
+  // A run with nothing new starts no thread.
+  if (threads_.empty()) {
+    for (int i = 0; i < threadsWanted_; ++i) threads_.emplace_back([this] { work(); });
+  }
   {
     const std::lock_guard lock(mutex_);
     pieces_.push_back(std::move(piece));

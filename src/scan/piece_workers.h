@@ -13,7 +13,8 @@
 
 /// Threads that count pieces of logs (`scanPiece`), each piece as soon as a
 /// thread is free, in the order they were given. Going, they finish the
-/// pieces they are counting and drop the others.
+/// pieces they are counting and drop the others. The threads start with the
+/// first piece.
 class PieceWorkers {
  public:
   explicit PieceWorkers(int threads);
@@ -33,5 +34,6 @@ class PieceWorkers {
   std::condition_variable given_;
   std::deque<std::packaged_task<PieceScan()>> pieces_;
   bool going_ = false;
+  int threadsWanted_;
   std::vector<std::thread> threads_;
 };

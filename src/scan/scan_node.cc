@@ -16,6 +16,7 @@
 #include "records/file_names.h"
 #include "scan/block_classifier.h"
 #include "scan/classifier.h"
+#include "scan/nothing_new.h"
 #include "scan/spinner.h"
 #include "text/limited_input_file.h"
 #include "text/line_reader.h"
@@ -81,9 +82,19 @@ BegunNodeScan beginNodeScan(const Config& config, RunState& state, const NodePos
   const std::string name = logFileName(config, node);
 
   steps.enter(step::kOpenLog);
-  state.errorPhase = ErrorPhase::kOpeningLog;
   BegunNodeScan begun;
   begun.node = node;
+  // A log with nothing new is not opened, unless the history reads every log
+  // anew; its scan would end as this does, at the same step.
+  if ((history == nullptr || !history->everyLog) &&
+      holdsNothingNew(platform.files.plainFileLength(name), stored, kReadableLimit)) {
+    steps.enter(step::kNothingNew);
+    state.errorPhase = ErrorPhase::kNone;
+    statusLine(console, "No new Activity in Log # ", node);
+    begun.nothingNew = true;
+    return begun;
+  }
+  state.errorPhase = ErrorPhase::kOpeningLog;
   begun.log = openLogAsWritten(platform.files, name);
   InputFile& log = *begun.log;
   state.errorPhase = ErrorPhase::kReadingLog;
@@ -193,6 +204,7 @@ NodeScan readToTheEnd(RunState& state, Console& console, NodeScan found, StepSco
 NodeScan readInOnePass(const Config& config, RunState& state, BegunNodeScan& begun,
                        const RunTotals& totals, Spinner& spinner, Console& console,
                        std::size_t turnsShown) {
+  if (begun.nothingNew) return NodeScan{};
   StepScope steps(step::kPositionLog);
   const int node = begun.node;
   NodeScan found = begun.found;
@@ -286,6 +298,10 @@ PieceSetup pieceSetupOf(const Config& config, const BegunNodeScan& begun) {
 NodeScan finishInPieces(const Config& config, RunState& state, BegunNodeScan& begun,
                         const RunTotals& totals, Spinner& spinner, Console& console,
                         const std::function<std::optional<PieceScan>()>& nextPiece) {
+  if (begun.nothingNew) {
+    state.errorPhase = ErrorPhase::kNone;
+    return NodeScan{};
+  }
   if (!begun.readsInPieces())
     return readInOnePass(config, state, begun, totals, spinner, console, 0);
   StepScope steps(step::kPositionLog);

@@ -82,6 +82,9 @@ NodeScan scanNode(const Config& config, RunState& state, const RunTotals& totals
 /// are still to be read.
 struct BegunNodeScan {
   int node = 0;
+  /// A look at the log found nothing new, and the status lines said so: the
+  /// scan is over, with nothing to store, and no log was opened.
+  bool nothingNew = false;
   std::unique_ptr<InputFile> log;
   /// The scan's result so far: the log's position as it now stands.
   NodeScan found;
@@ -102,7 +105,7 @@ struct BegunNodeScan {
 
   /// Both stores read the new lines from one place (or TALLIX.DAT alone
   /// does), so that they may be read in pieces.
-  bool readsInPieces() const { return !mark || historyStart == stateStart; }
+  bool readsInPieces() const { return !nothingNew && (!mark || historyStart == stateStart); }
 };
 
 /// The first part of `scanNode`, up to the reading of the new lines; throws
