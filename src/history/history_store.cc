@@ -67,6 +67,7 @@ void HistoryStore::begin() {
 }
 
 void HistoryStore::commit() {
+  addBoardDays();
   database_->exec("COMMIT");
   inTransaction_ = false;
   if (committed_) committed_();
@@ -74,6 +75,7 @@ void HistoryStore::commit() {
 
 void HistoryStore::rollback() {
   inTransaction_ = false;
+  boardDays_.clear();
   database_->exec("ROLLBACK");
 }
 
@@ -83,32 +85,47 @@ void HistoryStore::addToDay(int node, Day day, const DayCounts& counts) {
 
 void HistoryStore::addToDays(int node, const DaysCounted& days) {
   static const std::string daySql = addToDaySql();
-  static const std::string boardSql = addToBoardDaySql();
-  // Prepared once for all the days: a first fill adds years of them. The
-  // board's day goes with the node's, in the same transaction.
+  // Prepared once for all the days: a first fill adds years of them.
   std::optional<Statement> nodeDay;
-  std::optional<Statement> boardDay;
   for (const auto& [day, counts] : days) {
     if (counts == DayCounts{}) continue;
     if (nodeDay) {
       nodeDay->reset();
-      boardDay->reset();
     } else {
       nodeDay.emplace(database_->prepare(daySql));
-      boardDay.emplace(database_->prepare(boardSql));
     }
-    const std::string dayText = isoText(day);
     nodeDay->bind(1, std::int64_t{node});
-    nodeDay->bind(2, dayText);
-    boardDay->bind(1, dayText);
+    nodeDay->bind(2, isoText(day));
     for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
-      const std::int64_t count = countOf(counts, kDayColumns[i]);
-      nodeDay->bind(static_cast<int>(i + 3), count);
-      boardDay->bind(static_cast<int>(i + 2), count);
+      nodeDay->bind(static_cast<int>(i + 3), countOf(counts, kDayColumns[i]));
     }
     nodeDay->step();
+    // The board's day goes with the node's, in the same transaction.
+    addCounts(boardDays_[day], counts);
+  }
+}
+
+void HistoryStore::addBoardDays() {
+  static const std::string boardSql = addToBoardDaySql();
+  std::optional<Statement> boardDay;
+  for (const auto& [day, counts] : boardDays_) {
+    if (boardDay) {
+      boardDay->reset();
+    } else {
+      boardDay.emplace(database_->prepare(boardSql));
+    }
+    boardDay->bind(1, isoText(day));
+    for (std::size_t i = 0; i < kDayColumns.size(); ++i) {
+      boardDay->bind(static_cast<int>(i + 2), countOf(counts, kDayColumns[i]));
+    }
     boardDay->step();
   }
+  boardDays_.clear();
+}
+
+Database& HistoryStore::database() {
+  addBoardDays();
+  return *database_;
 }
 
 DayCounts HistoryStore::day(int node, Day day) {

@@ -89,12 +89,19 @@ class HistoryStore {
   /// recorded: a reset finished by a later run is recorded once.
   bool hasEvent(EventKind kind, const std::string& started, const std::string& detail);
 
-  Database& database() { return *database_; }
+  /// The database, with every day added so far in it.
+  Database& database();
 
  private:
+  /// Adds the board's days gathered since the last time to its table.
+  void addBoardDays();
+
   std::unique_ptr<Database> database_;
   std::function<void()> committed_;
   bool inTransaction_ = false;
+  /// The board's side of the days added, gathered: a run of 255 nodes adds
+  /// each of the board's days once, not once a node.
+  DaysCounted boardDays_;
 };
 
 /// Adds `event` to the history in `database`, in the transaction it is in.

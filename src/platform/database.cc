@@ -44,7 +44,9 @@ Database::Database(FileSystem& files, const std::string& path, DatabaseAccess ac
   // A reader is a writer to SQLite, so that it plays back a journal a writer
   // cut off left; its files take nothing of it.
   const bool reading = access == DatabaseAccess::kReadOnly;
-  const int flags = reading ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  // A connection is used by one thread at a time: SQLite need not lock it.
+  const int flags = SQLITE_OPEN_NOMUTEX |
+                    (reading ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   const int result =
       sqlite3_open_v2(path.c_str(), &handle_, flags,
                       reading ? databaseReaderFilesOf(files) : databaseFilesOf(files));

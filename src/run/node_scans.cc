@@ -31,9 +31,11 @@ NodeScans::NodeScans(const Config& config, RunState& state, Platform& platform, 
       stored_(stored),
       lastNode_(lastNode),
       nextToBegin_(firstNode),
-      mostPieces_(2 * static_cast<std::size_t>(jobs) + 2),
+      mostPieces_(4 * static_cast<std::size_t>(jobs) + 4),
       mostAhead_(4 * static_cast<std::size_t>(jobs) + 8),
-      workers_(jobs) {}
+      // The run's own thread merges what the workers count: with them, the
+      // threads the run was given.
+      workers_(std::max(jobs - 1, 1)) {}
 
 void NodeScans::beginAhead(int node) {
   Ahead& ahead = ahead_.emplace_back(node, platform_.console.animates());
