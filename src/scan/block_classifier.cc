@@ -119,6 +119,7 @@ void forEachBit(std::uint64_t bits, Visit visit) {
 
 /// No line begins lines counted elsewhere; no stamp is read.
 struct NoCut {
+  static constexpr bool kMayCut = false;
   static int lastStamp() { return 0; }
   static LineCut cutAt(std::string_view, int, int, const LineTexts&, bool) { return {false, 0}; }
   static void counted(const LineCounts&, int) {}
@@ -147,11 +148,29 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
   RunTextLines linesByRunTexts{};
   int lastStamp = cut.lastStamp();
   std::size_t lines = 0;
-  // Adds up the lines of the block classified so far, when the walk stops.
-  auto finish = [&](std::size_t bytes) {
-    countRunTexts(linesByRunTexts, counts);
+  // The sets of counters of the lines since the day last changed, while they
+  // are few: where the day changes every few lines, their counters are
+  // added up from here, not from all of `linesByRunTexts`.
+  constexpr std::size_t kRecentLines = 64;
+  std::array<KindSet, kRecentLines> recentRunTexts;
+  std::size_t linesOfTheDay = 0;
+  // Adds up the lines of the block classified since the last time.
+  auto addUp = [&] {
+    if (Cut::kMayCut && linesOfTheDay <= kRecentLines) {
+      for (std::size_t i = 0; i < linesOfTheDay; ++i) {
+        countRunOnes(counts, recentRunTexts[i]);
+        --linesByRunTexts[recentRunTexts[i]];
+      }
+    } else {
+      countRunTexts(linesByRunTexts, counts);
+      linesByRunTexts = {};
+    }
     addCounts(counts, totals, tallies);
     cut.counted(counts, lastStamp);
+  };
+  // When the walk stops.
+  auto finish = [&](std::size_t bytes) {
+    addUp();
     done.bytes = bytes;
     done.lines = lines;
     return done;
@@ -183,9 +202,19 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         const LineHead head = lineHead(line);
         // Only a line that needs more can be a connect line.
         const bool needsMore = (texts.anywhere & kKindsNeedingMore) != 0;
-        const LineCut at = cut.cutAt(line, head.stamp, lastStamp, texts, needsMore);
+        LineCut at = cut.cutAt(line, head.stamp, lastStamp, texts, needsMore);
         lastStamp = at.lastStamp;
-        if (at.cuts) return finish(lineBegin);
+        if constexpr (Cut::kMayCut) {
+          if (at.cuts) {
+            // The lines before are of the day before; asked again, the day
+            // rule lets the line through into the new one.
+            addUp();
+            counts = LineCounts{};
+            linesOfTheDay = 0;
+            at = cut.cutAt(line, head.stamp, lastStamp, texts, needsMore);
+            lastStamp = at.lastStamp;
+          }
+        }
         lineBegin = lineEnd + 1;
         if (lineBegin < block.size() && block[lineBegin] == '\n') ++lineBegin;
         ++lines;
@@ -193,6 +222,11 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         // the texts that take more to add up.
         countHour(counts, head.hour);
         ++linesByRunTexts[texts.anywhere & kCounterKinds];
+        if constexpr (Cut::kMayCut) {
+          if (linesOfTheDay < kRecentLines)
+            recentRunTexts[linesOfTheDay] = texts.anywhere & kCounterKinds;
+          ++linesOfTheDay;
+        }
         bool began = false;
         if (!needsMore) {
           // Nothing else was noted.

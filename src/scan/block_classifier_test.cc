@@ -259,10 +259,11 @@ TEST(ClassifyLinesTest, SplitByDayCountsAsUncutAndEachDayAsItsLines) {
       rest.remove_prefix(done.bytes);
     }
     expectSame(outcome, model);
-    std::erase_if(cut.days(), [](const auto& day) { return day.second == DayCounts{}; });
-    std::erase_if(modelDays, [](const auto& day) { return day.second == DayCounts{}; });
-    EXPECT_EQ(cut.days(), modelDays);
     EXPECT_EQ(cut.state(), modelState);
+    DaysCounted days = cut.takeDays();
+    std::erase_if(days, [](const auto& day) { return day.second == DayCounts{}; });
+    std::erase_if(modelDays, [](const auto& day) { return day.second == DayCounts{}; });
+    EXPECT_EQ(days, modelDays);
   }
 }
 

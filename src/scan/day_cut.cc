@@ -64,13 +64,50 @@ void DayCut::beginNextDay() {
   dayCounts_ = nullptr;
 }
 
+namespace {
+
+/// Adds `counts` to `sums`, when it holds any: the lines of one day are often
+/// one or two, with most counts none.
+template <std::size_t N, std::size_t M>
+void addAny(std::array<std::int64_t, N>& sums, const std::array<std::uint32_t, M>& counts) {
+  static_assert(N <= M);
+  std::uint32_t any = 0;
+  for (std::size_t i = 0; i < N; ++i) any |= counts[i];
+  if (any == 0) return;
+  for (std::size_t i = 0; i < N; ++i) sums[i] += counts[i];
+}
+
+}  // namespace
+
+DayCounts& DayCut::countsOfTheDay() {
+  if (dayCounts_ != nullptr) return *dayCounts_;
+  // The day after the last one counted is the common next day, where stamps
+  // pass midnight line after line: found next to it.
+  if (lastDay_) {
+    const auto next = std::next(*lastDay_);
+    if (next != days_.end() && next->first == day_) {
+      lastDay_ = next;
+      dayCounts_ = &next->second;
+      return *dayCounts_;
+    }
+  }
+  lastDay_ = days_.try_emplace(days_.lower_bound(day_), day_);
+  dayCounts_ = &(*lastDay_)->second;
+  return *dayCounts_;
+}
+
+DaysCounted DayCut::takeDays() {
+  dayCounts_ = nullptr;
+  lastDay_.reset();
+  return std::move(days_);
+}
+
 void DayCut::counted(const LineCounts& counts, int lastStamp) {
   lastStamp_ = lastStamp;
-  if (dayCounts_ == nullptr) dayCounts_ = &days_[day_];
-  DayCounts& day = *dayCounts_;
-  for (std::size_t i = 0; i < day.speed.size(); ++i) day.speed[i] += counts.speed[i];
-  for (std::size_t i = 0; i < day.weekday.size(); ++i) day.weekday[i] += counts.weekday[i];
-  for (std::size_t i = 0; i < day.hour.size(); ++i) day.hour[i] += counts.hour[i];
+  DayCounts& day = countsOfTheDay();
+  addAny(day.speed, counts.speed);
+  addAny(day.weekday, counts.weekday);
+  addAny(day.hour, counts.hour);
   for (std::size_t c = 0; c < kCounterCount; ++c) day.*kDayCounters[c] += counts.counters[c];
   day.minutesLogged += counts.wholeMinutes;
   // The lines before a cut are of the day before it.
@@ -87,8 +124,7 @@ void DayCut::countLine(std::string_view line, const RunTotals& added) {
   dayChanged();
   beginNextDay();
 
-  if (dayCounts_ == nullptr) dayCounts_ = &days_[day_];
-  DayCounts& day = *dayCounts_;
+  DayCounts& day = countsOfTheDay();
   // Ones added to totals of nothing: whole numbers, exactly.
   const auto whole = [](float value) { return std::llround(value); };
   for (std::size_t i = 0; i < day.speed.size(); ++i) day.speed[i] += whole(added.speed[i]);

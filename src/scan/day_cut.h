@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "days/day_counts.h"
@@ -31,6 +32,9 @@ struct LineCut {
 /// takes it as a value and gives back the one past the line.
 class DayCut {
  public:
+  /// For the block classifier's walk: a line may begin another day.
+  static constexpr bool kMayCut = true;
+
   DayCut(const DayState& state, Day runDate);
 
   /// The last stamp before the lines that come next.
@@ -70,7 +74,9 @@ class DayCut {
 
   /// The rule's state past the last line, for the next run to go on from.
   DayState state() const;
-  DaysCounted& days() { return days_; }
+  const DaysCounted& days() const { return days_; }
+  /// The days counted, handed over: the rule counts anew from here.
+  DaysCounted takeDays();
 
  private:
   /// Whether the date field at `at` of `line` is the one the day was last set by.
@@ -91,6 +97,8 @@ class DayCut {
   bool dayChanged();
   /// The lines counted from here on are of the next lines' day.
   void beginNextDay();
+  /// The counts of the day of the lines being counted.
+  DayCounts& countsOfTheDay();
 
   static constexpr std::size_t kFieldLength = 13;
 
@@ -107,4 +115,6 @@ class DayCut {
   Day nextDay_;  ///< of the lines from the last cut on
   DayCounts* dayCounts_ = nullptr;
   DaysCounted days_;
+  /// The last day counted in `days_`, where there is one.
+  std::optional<DaysCounted::iterator> lastDay_;
 };

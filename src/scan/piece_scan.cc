@@ -89,7 +89,7 @@ PieceScan scanPiece(InputFile& log, std::int64_t begin, std::int64_t end, const 
   piece.totals.minutesAdded = nullptr;
   piece.startDate = std::move(both.startDate);
   piece.dayState = both.days.state();
-  piece.days = std::move(both.days.days());
+  piece.days = both.days.takeDays();
   return piece;
 }
 

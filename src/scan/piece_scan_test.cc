@@ -77,7 +77,7 @@ class PieceScanTest : public ::testing::Test {
     counted.startDate = both.startDate;
     counted.end = reader.offset();
     counted.dayState = both.days.state();
-    counted.days = both.days.days();
+    counted.days = both.days.takeDays();
     return counted;
   }
 

@@ -239,8 +239,7 @@ NodeScan readInOnePass(const Config& config, RunState& state, BegunNodeScan& beg
     both.historyFrom = historyEnd >= datStart ? historyEnd : kNever;
   }
   const auto historyGain = [&](std::int64_t end) {
-    return historyGainOf(begun, end, both.days.state(), std::move(both.days.days()),
-                         both.historyLines);
+    return historyGainOf(begun, end, both.days.state(), both.days.takeDays(), both.historyLines);
   };
 
   LineReader reader(readable, datStart, LineReader::LastLine::kLeftUnread);
