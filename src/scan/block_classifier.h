@@ -24,8 +24,8 @@ struct ClassifiedLines {
 ClassifiedLines classifyLines(std::string_view block, const LocalLogonClasses& localLogons,
                               RunTotals& totals, NodeTallies& tallies);
 
-/// `classifyLines` for the history too: stops before a line that `cut` says
-/// begins another day, and hands `cut` the counts of the lines classified.
-/// Started again at that line, it goes on: `cut` lets the line through.
+/// `classifyLines` for the history too: hands `cut` the counts of the lines
+/// of each day as a line that `cut` says begins another day comes, and of
+/// the last day's lines at the end.
 ClassifiedLines classifyLinesByDay(std::string_view block, const LocalLogonClasses& localLogons,
                                    RunTotals& totals, NodeTallies& tallies, DayCut& cut);

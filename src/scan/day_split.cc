@@ -69,18 +69,10 @@ ClassifiedLines countForHistory(std::string_view lines, bool inState,
   RunTotals& totals = inState ? scan.totals : scratch->totals;
   NodeTallies& tallies = inState ? scan.tallies : scratch->tallies;
   ClassifiedLines all;
-  bool cutAtFirstLine = false;
   while (all.bytes < lines.size()) {
     const ClassifiedLines done =
         classifyLinesByDay(lines.substr(all.bytes), localLogons, totals, tallies, scan.days);
-    // A stop before the first line began another day there; asked about that
-    // line again, the day rule lets it through.
-    if (done.bytes == 0) {
-      if (cutAtFirstLine) break;
-      cutAtFirstLine = true;
-      continue;
-    }
-    cutAtFirstLine = false;
+    if (done.bytes == 0) break;
     all.bytes += done.bytes;
     all.lines += done.lines;
     if (inState) noteStartDate(done.beganDateRange, scan);
