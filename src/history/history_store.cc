@@ -73,8 +73,30 @@ void HistoryStore::commit() {
   if (committed_) committed_();
 }
 
+void HistoryStore::beginPart() {
+  // What is gathered belongs to the transaction before the part.
+  addBoardDays();
+  database_->exec("SAVEPOINT part");
+  inPart_ = true;
+}
+
+void HistoryStore::keepPart() {
+  if (!inPart_) return;
+  database_->exec("RELEASE part");
+  inPart_ = false;
+}
+
+void HistoryStore::dropPart() {
+  if (!inPart_) return;
+  boardDays_.clear();
+  database_->exec("ROLLBACK TO part");
+  database_->exec("RELEASE part");
+  inPart_ = false;
+}
+
 void HistoryStore::rollback() {
   inTransaction_ = false;
+  inPart_ = false;
   boardDays_.clear();
   database_->exec("ROLLBACK");
 }
@@ -103,6 +125,8 @@ void HistoryStore::addToDays(int node, const DaysCounted& days) {
     // The board's day goes with the node's, in the same transaction.
     addCounts(boardDays_[day], counts);
   }
+  constexpr std::size_t kBoardDaysGathered = 512;
+  if (boardDays_.size() > kBoardDaysGathered) addBoardDays();
 }
 
 void HistoryStore::addBoardDays() {

@@ -71,6 +71,12 @@ class HistoryStore {
   void commit();
   /// Forgets everything since `begin`.
   void rollback();
+  /// Begins a part of the transaction that may be dropped on its own (what a
+  /// node's scan adds before it knows it will read its log to the end), kept
+  /// with `keepPart` or forgotten with `dropPart`; one at a time.
+  void beginPart();
+  void keepPart();
+  void dropPart();
 
   /// Adds `counts` to the node's day; counts of nothing add no row.
   void addToDay(int node, Day day, const DayCounts& counts);
@@ -100,8 +106,10 @@ class HistoryStore {
   std::function<void()> committed_;
   bool inTransaction_ = false;
   /// The board's side of the days added, gathered: a run of 255 nodes adds
-  /// each of the board's days once, not once a node.
+  /// each of the board's days once, not once a node; a few hundred at most,
+  /// so that years of days take no more memory.
   DaysCounted boardDays_;
+  bool inPart_ = false;
 };
 
 /// Adds `event` to the history in `database`, in the transaction it is in.

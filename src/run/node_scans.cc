@@ -13,6 +13,10 @@ namespace {
 /// for the cost of a piece to vanish in its counting, few enough that the
 /// pieces of one log keep every worker busy.
 constexpr std::int64_t kPieceBytes = std::int64_t{4} << 20;
+/// A piece that holds this many days is of a log whose dates go back and
+/// forth: its pieces would each hold most of the log's days, for the run's
+/// own thread to add up day by day, so the rest of the log goes as one.
+constexpr std::size_t kManyDays = 2048;
 
 /// Nothing is read past the positions TALLIX.DAT can store (scan_node.cc).
 constexpr std::int64_t kReadableLimit = std::numeric_limits<std::int32_t>::max() - 1;
@@ -31,11 +35,13 @@ NodeScans::NodeScans(const Config& config, RunState& state, Platform& platform, 
       stored_(stored),
       lastNode_(lastNode),
       nextToBegin_(firstNode),
-      mostPieces_(4 * static_cast<std::size_t>(jobs) + 4),
+      workerThreads_(static_cast<std::size_t>(std::max(jobs - 1, 1))),
+      mostPieces_(workerThreads_ + 1),
+      mostPiecesEver_(4 * static_cast<std::size_t>(jobs) + 4),
       mostAhead_(4 * static_cast<std::size_t>(jobs) + 8),
       // The run's own thread merges what the workers count: with them, the
       // threads the run was given.
-      workers_(std::max(jobs - 1, 1)) {}
+      workers_(static_cast<int>(workerThreads_)) {}
 
 void NodeScans::beginAhead(int node) {
   Ahead& ahead = ahead_.emplace_back(node, platform_.console.animates());
@@ -80,7 +86,7 @@ void NodeScans::giveNextPiece(Ahead& ahead) {
   const std::int64_t begin = ahead.nextPiece;
   const std::int64_t readable = std::min(begun.length, kReadableLimit);
   std::optional<std::int64_t> next;
-  if (readable - begin > 2 * kPieceBytes) {
+  if (!ahead.manyDays && readable - begin > 2 * kPieceBytes) {
     next = nextPieceStart(*begun.log, begin + kPieceBytes, readable, begun.runDate);
   }
   PieceSetup setup = pieceSetupOf(config_, begun);
@@ -119,7 +125,15 @@ std::optional<PieceScan> NodeScans::takeNextPiece(Ahead& ahead) {
       ahead.pieces.pop_front();
       --piecesGiven_;
       keepBusy();
-      return piece.get();
+      PieceScan counted = piece.get();
+      // The pieces given at once grow with each piece of a few days: each one
+      // waiting for its turn holds its days.
+      if (counted.days.size() >= kManyDays) {
+        ahead.manyDays = true;
+      } else if (mostPieces_ < mostPiecesEver_) {
+        ++mostPieces_;
+      }
+      return counted;
     }
     if (ahead.allGiven) return std::nullopt;
     giveNextPiece(ahead);

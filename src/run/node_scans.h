@@ -60,6 +60,8 @@ class NodeScans {
     std::deque<std::future<PieceScan>> pieces;
     std::int64_t nextPiece = 0;
     bool allGiven = true;
+    /// A piece held many days: the rest of the log goes as one piece.
+    bool manyDays = false;
   };
 
   /// Begins scans and gives pieces to the workers until enough are given.
@@ -81,7 +83,9 @@ class NodeScans {
   int lastNode_;
   int nextToBegin_;
   std::size_t piecesGiven_ = 0;
+  std::size_t workerThreads_;
   std::size_t mostPieces_;
+  std::size_t mostPiecesEver_;
   std::size_t mostAhead_;
   std::deque<Ahead> ahead_;
   // Last, so that it goes first: no piece is counted once its log is closed.

@@ -18,6 +18,8 @@ RunHistory::RunHistory(const Config& config, Platform& platform)
   markedBehind_ = platform_.files.entryExists(behindPath_);
   missing_ = !platform_.files.entryExists(path_);
   lookup_.everyLog = missing_ || markedBehind_;
+  lookup_.addDaysSoFar = [this](int node, const DaysCounted& days) { addDaysSoFar(node, days); };
+  lookup_.dropDaysSoFar = [this] { dropDaysSoFar(); };
   lookup_.markOf = [this](int node) -> std::optional<LogMark> {
     asked_.at(static_cast<std::size_t>(node)) = true;
     // A history found damaged on the way is begun anew: asked again, it
@@ -172,10 +174,34 @@ void RunHistory::stateFileLoaded(const StagedStateFile& staged) {
   }
 }
 
+void RunHistory::addDaysSoFar(int node, const DaysCounted& days) {
+  if (failed_ || !store_ || !begun_) return;
+  try {
+    if (!inPart_) store_->beginPart();
+    inPart_ = true;
+    store_->addToDays(node, days);
+  } catch (const DatabaseError& error) {
+    inPart_ = false;
+    failed(error);
+  }
+}
+
+void RunHistory::dropDaysSoFar() {
+  if (!inPart_) return;
+  inPart_ = false;
+  if (failed_ || !store_ || !begun_) return;
+  try {
+    store_->dropPart();
+  } catch (const DatabaseError& error) {
+    failed(error);
+  }
+}
+
 void RunHistory::store(int node, const HistoryGain& gain) {
   if (failed_ || !store_ || !begun_) return;
   try {
     store_->addToDays(node, gain.days);
+    if (std::exchange(inPart_, false)) store_->keepPart();
     store_->setLogMark(node, gain.mark);
     if (gain.mark.stateRecordBefore) stateRestarted_ = true;
     if (gain.replaced) {

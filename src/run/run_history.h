@@ -38,6 +38,11 @@ class RunHistory {
   int changes() const { return changes_; }
   /// Notes TALLIX.DAT's node records as the run found them.
   void stateFileLoaded(const StagedStateFile& staged);
+  /// Adds days a node's scan counted before its end, so that a long log's
+  /// days need not all be held: kept with what `store` keeps of the node,
+  /// dropped by `dropDaysSoFar` (the log could not be read to its end).
+  void addDaysSoFar(int node, const DaysCounted& days);
+  void dropDaysSoFar();
   /// Keeps what a node's scan gained.
   void store(int node, const HistoryGain& gain);
   /// Records the run and commits everything, synchronously. `everyNode`:
@@ -84,6 +89,8 @@ class RunHistory {
   void settleBehind();
 
   int changes_ = 0;
+  /// Days of the node being scanned were added before its end.
+  bool inPart_ = false;
   std::string path_;
   /// The mark of a history that a run could not keep: TALLIX.DB.behind.
   std::string behindPath_;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "days/day.h"
 #include "platform/database.h"
 #include "support/fake_clock.h"
 #include "support/memory_console.h"
@@ -106,3 +107,37 @@ TEST_F(RunHistoryTest, ARunOfOneNodeLeavesAHistoryToCatchUpMarked) {
 }
 
 }  // namespace
+
+// A long log's days reach the history before its scan ends; they count only
+// with the scan's end, and a log that fails half way leaves none of them.
+TEST_F(RunHistoryTest, DaysHandedOverBeforeTheEndCountWithTheNodeOrNotAtAll) {
+  const Day early = *dayOfIsoText("2026-01-01");
+  const Day late = *dayOfIsoText("2026-02-01");
+  const DaysCounted earlyDays{{early, DayCounts{.newUsers = 2}}};
+  HistoryGain gain;
+  gain.days = {{early, DayCounts{.newUsers = 1}}, {late, DayCounts{.newUsers = 5}}};
+  gain.mark.readPosition = 100;
+  {
+    RunHistory run(config, platform);
+    run.lookup()->markOf(1);
+    run.addDaysSoFar(1, earlyDays);
+    run.store(1, gain);
+    run.addDaysSoFar(2, earlyDays);
+    run.addDaysSoFar(2, earlyDays);
+    run.dropDaysSoFar();
+    run.store(3, gain);
+    run.commitRun("scan", true);
+  }
+  const struct {
+    const char* sql;
+    std::int64_t figure;
+  } cases[] = {
+      {"SELECT new_users FROM days WHERE node = 1 AND day = '2026-01-01'", 3},
+      {"SELECT new_users FROM days WHERE node = 1 AND day = '2026-02-01'", 5},
+      {"SELECT count(*) FROM days WHERE node = 2", 0},
+      {"SELECT new_users FROM days WHERE node = 3 AND day = '2026-01-01'", 1},
+      {"SELECT new_users FROM board_days WHERE day = '2026-01-01'", 4},
+      {"SELECT new_users FROM board_days WHERE day = '2026-02-01'", 10},
+  };
+  for (const auto& c : cases) EXPECT_EQ(historyFigure(c.sql), c.figure) << c.sql;
+}

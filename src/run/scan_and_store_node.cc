@@ -56,11 +56,23 @@ constexpr NodePosition kTallixDatPastTheEnd{
 bool scanAndStoreNode(const Config& config, RunState& state, StagedStateFile& staged,
                       RunTotals& totals, NodeTable& positions, int node, Spinner& spinner,
                       Platform& platform, RunHistory* history, NodeScans* scans) {
-  NodeScan found = scans != nullptr
-                       ? scans->scan(node, totals, spinner)
-                       : scanNode(config, state, totals, positions[node], node, spinner, platform,
-                                  history != nullptr ? history->lookup() : nullptr);
-  if (history != nullptr && found.history) history->store(node, *found.history);
+  NodeScan found;
+  try {
+    found = scans != nullptr ? scans->scan(node, totals, spinner)
+                             : scanNode(config, state, totals, positions[node], node, spinner,
+                                        platform, history != nullptr ? history->lookup() : nullptr);
+  } catch (...) {
+    // Nothing of a log that cannot be read to its end counts anywhere.
+    if (history != nullptr) history->dropDaysSoFar();
+    throw;
+  }
+  if (history != nullptr) {
+    if (found.history) {
+      history->store(node, *found.history);
+    } else {
+      history->dropDaysSoFar();
+    }
+  }
   if (!found.readLines) return false;
   StepScope steps(step::kStoringStatusLine);
   statusLine(platform.console, "Storing Updated File Info on LOG#", node);
@@ -86,8 +98,11 @@ void readForHistoryAlone(const Config& config, RunState& state, int node, Platfo
         scanNode(config, state, RunTotals{}, kTallixDatPastTheEnd, node, spinner, quiet, &everyLog);
     if (found.history && !(found.history->replaced && replaced == ReplacedLog::kLeft)) {
       history.store(node, *found.history);
+    } else {
+      history.dropDaysSoFar();
     }
   } catch (const Error&) {
+    history.dropDaysSoFar();
     // A log missing has nothing for the history; one that cannot be read
     // costs it the unread lines: a reset takes the log with them, a history
     // begun anew reads them in a later run. The scan reported the log.

@@ -125,6 +125,12 @@ BegunNodeScan beginNodeScan(const Config& config, RunState& state, const NodePos
   if (history != nullptr) {
     begun.stateRecord = history->stateRecords.at(static_cast<std::size_t>(node));
     begun.runDate = history->runDate;
+    if (history->addDaysSoFar) {
+      begun.daysSoFar = [add = history->addDaysSoFar, node](const DaysCounted& days) {
+        add(node, days);
+      };
+      begun.dropDaysSoFar = history->dropDaysSoFar;
+    }
   }
   const bool sizeRuleSees = position.logLength < stored.logLength;
   const bool replaced = mark && wasReplaced(log, length, *mark);
@@ -182,6 +188,26 @@ HistoryGain historyGainOf(BegunNodeScan& begun, std::int64_t end, DayState daySt
   return gain;
 }
 
+/// Whether the days counted so far are to go to the history now: they are
+/// many, and the log's dates go forward, so that each day goes once. Where
+/// days before the latest one handed over come again, the dates go back and
+/// forth: handed over often, the same days would be written many times, so
+/// that the scan holds twice as many before it looks again.
+bool timeToHandOver(BegunNodeScan& begun, const DaysCounted& days) {
+  if (!begun.daysSoFar || days.size() < begun.daysHeld) return false;
+  if (begun.latestHandedOver && days.begin()->first <= *begun.latestHandedOver) {
+    begun.daysHeld *= 2;
+    return false;
+  }
+  begun.latestHandedOver = days.rbegin()->first;
+  return true;
+}
+
+/// Hands the days `cut` counted to the history, when it is time.
+void handOverDays(BegunNodeScan& begun, DayCut& cut) {
+  if (timeToHandOver(begun, cut.days())) begun.daysSoFar(cut.takeDays());
+}
+
 /// The nothing-new ending of a node's scan.
 NodeScan nothingNew(RunState& state, Console& console, int node, StepScope& steps) {
   steps.enter(step::kNothingNew);
@@ -233,6 +259,7 @@ NodeScan readInOnePass(const Config& config, RunState& state, BegunNodeScan& beg
     LineReader behind(readable, historyStart, LineReader::LastLine::kLeftUnread);
     while (behind.offset() < datStart && !behind.atEnd()) {
       countNextLinesForHistoryBefore(behind, datStart, localLogons, both, steps);
+      handOverDays(begun, both.days);
     }
     historyEnd = behind.offset();
     // A line still being written there waits for a later run.
@@ -263,6 +290,7 @@ NodeScan readInOnePass(const Config& config, RunState& state, BegunNodeScan& beg
     SpinnerDrawnAtEnd drawn(spinner);
     while (anotherLine()) {
       std::size_t lines = countNextLinesInBoth(reader, localLogons, both, steps);
+      handOverDays(begun, both.days);
       position.readPosition = storedOffset(reader.offset() + 1);
       const std::size_t shown = std::min(lines, turnsShown);
       turnsShown -= shown;
@@ -329,6 +357,10 @@ NodeScan finishInPieces(const Config& config, RunState& state, BegunNodeScan& be
       if (wasFirst && piece->lines == 0) return nothingNew(state, console, begun.node, steps);
       alike = addPiece(*piece, added);
       if (!alike) continue;
+      if (timeToHandOver(begun, days)) {
+        begun.daysSoFar(days);
+        days.clear();
+      }
       spinner.turn(static_cast<std::size_t>(piece->lines));
       turned += static_cast<std::size_t>(piece->lines);
       end = piece->end;
@@ -336,7 +368,10 @@ NodeScan finishInPieces(const Config& config, RunState& state, BegunNodeScan& be
       lines += piece->lines;
     }
   }
-  if (!alike) return readInOnePass(config, state, begun, totals, spinner, console, turned);
+  if (!alike) {
+    if (begun.dropDaysSoFar) begun.dropDaysSoFar();
+    return readInOnePass(config, state, begun, totals, spinner, console, turned);
+  }
   found.position.readPosition = storedOffset(end + 1);
   if (begun.mark) found.history = historyGainOf(begun, end, dayState, std::move(days), lines);
   return readToTheEnd(state, console, std::move(found), steps);

@@ -21,6 +21,12 @@ struct HistoryLookup {
   /// bytes or another length than TALLIX.DAT recorded (a fingerprint to
   /// check); nothing when the history is not kept this run.
   std::function<std::optional<LogMark>(int node)> markOf;
+  /// Takes days of node's log that its scan counted before reading the log
+  /// to its end (for the gain, with the rest), so that the scan holds a few
+  /// hundred days at most.
+  std::function<void(int node, const DaysCounted& days)> addDaysSoFar = {};
+  /// Forgets the days handed over so far: the log is counted again.
+  std::function<void()> dropDaysSoFar = {};
   /// Every log is to be read for the history, whatever TALLIX.DAT says: one
   /// begun anew is filled from every log's first byte.
   bool everyLog = false;
@@ -97,6 +103,13 @@ struct BegunNodeScan {
   /// The record of the node in TALLIX.DAT as the run found it.
   std::uint64_t stateRecord = 0;
   Day runDate;
+  /// Takes the days counted so far, where the history is kept.
+  std::function<void(const DaysCounted& days)> daysSoFar;
+  std::function<void()> dropDaysSoFar;
+  /// The days the scan holds before it hands them over, and the latest day
+  /// it handed over.
+  std::size_t daysHeld = 1024;
+  std::optional<Day> latestHandedOver;
   /// The log's length when it was opened.
   std::int64_t length = 0;
   /// The 0-based offsets each store reads from.
