@@ -49,6 +49,7 @@ std::string RunHistory::now() {
 }
 
 void RunHistory::closeUncommitted() {
+  inPart_ = false;
   if (!store_) return;
   try {
     store_->rollback();
