@@ -40,9 +40,13 @@ cmake --build "$build" -j "$jobs" --target tallix tallix_make_log >/dev/null
 # code seldom run, and is slower.
 printf 'Profile BBS\r\nSysop\r\n\r\nSTATS.BBS\r\n1\r\nCNP1\r\n\r\n' >"$work/TALLIX.CFG"
 "$build/tallix_make_log" $((training_mb * 1000 * 1000)) >"$work/ACTIVITY.1"
+# Each scan is made on one thread and again on four, with the history begun
+# anew between them: the one pass and the pieces both have their record.
 (cd "$work" && "$build/tallix" >/dev/null && cp TALLIX.DAT TALLIX.DAT.first &&
-  "$build/tallix" >/dev/null && cp TALLIX.DAT.first TALLIX.DAT &&
-  "$build/tallix" >/dev/null && "$build/tallix" >/dev/null)
+  "$build/tallix" --jobs 1 >/dev/null && cp TALLIX.DAT.first TALLIX.DAT && rm -f TALLIX.DB &&
+  "$build/tallix" --jobs 4 >/dev/null && cp TALLIX.DAT.first TALLIX.DAT &&
+  "$build/tallix" --jobs 1 >/dev/null && cp TALLIX.DAT.first TALLIX.DAT &&
+  "$build/tallix" --jobs 4 >/dev/null && "$build/tallix" >/dev/null)
 
 configure use
 # Everything is built anew with the record.
