@@ -2,11 +2,13 @@
 // as many bytes as the first argument asks for, the same bytes every time.
 //
 // With --random-stamps the lines are the same, byte for byte but for their
-// time stamps and connect dates: the stamps jump between the evening and the
-// small hours at random, so that every other line is more than 12 hours
-// earlier than the one before it and begins a new day, and every connect line
-// names a date at random from 1991 to 2026. The day rule meets its worst
-// case, a new day at almost every line, in a log of the same size.
+// time stamps: the stamps jump between the evening and the small hours at
+// random, so that every other line is more than 12 hours earlier than the one
+// before it and begins a new day. The day rule meets its worst case, a new
+// day at almost every line, in a log of the same size. With --random-dates
+// too, every connect line names a date at random from 1991 to 2026, so that
+// the days also come in no order: some 13,000 of them, each one met again and
+// again.
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,8 @@ void putTwoDigits(std::string& text, std::size_t at, unsigned value) {
 /// line the generator writes begins with "hh:mm", and its lengths stay.
 class StampShuffler {
  public:
+  explicit StampShuffler(bool scatterDates) : scatterDates_(scatterDates) {}
+
   void shuffle(std::string& chunk) {
     static constexpr std::string_view kConnect = "bps on ";
     for (std::size_t start = 0; start < chunk.size();) {
@@ -38,7 +42,8 @@ class StampShuffler {
       putTwoDigits(chunk, start, minute / 60);
       putTwoDigits(chunk, start + 3, minute % 60);
       const std::string_view line(chunk.data() + start, end - start);
-      if (const std::size_t at = line.find(kConnect); at != std::string_view::npos) {
+      if (const std::size_t at = line.find(kConnect);
+          scatterDates_ && at != std::string_view::npos) {
         // "Ddd, mm-dd-yy" after it; days up to 28 make a real date in any
         // month, and the weekday is not read.
         const std::size_t field = start + at + kConnect.size();
@@ -52,6 +57,7 @@ class StampShuffler {
   }
 
  private:
+  bool scatterDates_;
   Lcg random_{28};
   bool evening_ = false;
 };
@@ -59,14 +65,27 @@ class StampShuffler {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool randomStamps = argc == 3 && std::string_view(argv[1]) == "--random-stamps";
-  if (argc != 2 && !randomStamps) {
-    std::fprintf(stderr, "usage: %s [--random-stamps] BYTES > ACTIVITY.1\n", argv[0]);
+  bool randomStamps = false;
+  bool randomDates = false;
+  int at = 1;
+  for (; at < argc - 1; ++at) {
+    const std::string_view option(argv[at]);
+    if (option == "--random-stamps") {
+      randomStamps = true;
+    } else if (option == "--random-dates") {
+      randomDates = true;
+    } else {
+      break;
+    }
+  }
+  if (at != argc - 1 || (randomDates && !randomStamps)) {
+    std::fprintf(stderr, "usage: %s [--random-stamps [--random-dates]] BYTES > ACTIVITY.1\n",
+                 argv[0]);
     return 2;
   }
   const long long wanted = std::atoll(argv[argc - 1]);
   LogGenerator generator;
-  StampShuffler shuffler;
+  StampShuffler shuffler(randomDates);
   std::string chunk;
   for (long long written = 0; written < wanted; written += static_cast<long long>(chunk.size())) {
     chunk.clear();

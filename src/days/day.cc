@@ -53,4 +53,11 @@ std::optional<Day> connectDateOf(std::string_view field) {
   return realDay(static_cast<int>(fullYear(*year)), digits(field, 5, 2), digits(field, 8, 2));
 }
 
-Day nextDay(Day day) { return Day{std::chrono::sys_days(day) + std::chrono::days(1)}; }
+Day nextDay(Day day) {
+  // Within a month, without the calendar's sums: where stamps pass midnight
+  // line after line this is the day rule's common step.
+  if (day.ok() && day.day() < std::chrono::day{28}) {
+    return Day{day.year(), day.month(), day.day() + std::chrono::days(1)};
+  }
+  return Day{std::chrono::sys_days(day) + std::chrono::days(1)};
+}

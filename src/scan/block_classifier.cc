@@ -154,6 +154,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
   constexpr std::size_t kRecentLines = 64;
   std::array<KindSet, kRecentLines> recentRunTexts;
   std::size_t linesOfTheDay = 0;
+  LineCounts blockCounts;
   // Adds up the lines of the block classified since the last time.
   auto addUp = [&] {
     if (Cut::kMayCut && linesOfTheDay <= kRecentLines) {
@@ -165,12 +166,18 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
       countRunTexts(linesByRunTexts, counts);
       linesByRunTexts = {};
     }
-    addCounts(counts, totals, tallies);
     cut.counted(counts, lastStamp);
+    // The totals take the ones of all the block's days at once.
+    if constexpr (Cut::kMayCut) {
+      gatherCounts(blockCounts, counts);
+    } else {
+      addCounts(counts, totals, tallies);
+    }
   };
   // When the walk stops.
   auto finish = [&](std::size_t bytes) {
     addUp();
+    if constexpr (Cut::kMayCut) addCounts(blockCounts, totals, tallies);
     done.bytes = bytes;
     done.lines = lines;
     return done;

@@ -35,6 +35,20 @@ struct LineCounts {
   std::int64_t wholeMinutes = 0;
 };
 
+/// Adds the counts of `more` to `counts`, as if their lines had been gathered
+/// in it: the later date field stays.
+inline void gatherCounts(LineCounts& counts, const LineCounts& more) {
+  for (std::size_t i = 0; i < counts.speed.size(); ++i) counts.speed[i] += more.speed[i];
+  for (std::size_t i = 0; i < counts.weekday.size(); ++i) counts.weekday[i] += more.weekday[i];
+  for (std::size_t i = 0; i < counts.hour.size(); ++i) counts.hour[i] += more.hour[i];
+  for (std::size_t c = 0; c < counts.counters.size(); ++c) counts.counters[c] += more.counters[c];
+  if (more.hasToDate) {
+    counts.toDate = more.toDate;
+    counts.hasToDate = true;
+  }
+  counts.wholeMinutes += more.wholeMinutes;
+}
+
 /// Adds `count` ones to `total` with the result of adding them one at a time.
 void addOnes(float& total, std::uint32_t count);
 
