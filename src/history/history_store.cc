@@ -123,10 +123,10 @@ void HistoryStore::addToDays(int node, const DaysCounted& days) {
     }
     nodeDay->step();
     // The board's day goes with the node's, in the same transaction.
+    constexpr std::size_t kBoardDaysGathered = 512;
     addCounts(boardDays_[day], counts);
+    if (boardDays_.size() > kBoardDaysGathered) addBoardDays();
   }
-  constexpr std::size_t kBoardDaysGathered = 512;
-  if (boardDays_.size() > kBoardDaysGathered) addBoardDays();
 }
 
 void HistoryStore::addBoardDays() {

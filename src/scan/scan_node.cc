@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -189,23 +190,29 @@ HistoryGain historyGainOf(BegunNodeScan& begun, std::int64_t end, DayState daySt
 }
 
 /// Whether the days counted so far are to go to the history now: they are
-/// many, and the log's dates go forward, so that each day goes once. Where
-/// days before the latest one handed over come again, the dates go back and
-/// forth: handed over often, the same days would be written many times, so
-/// that the scan holds twice as many before it looks again.
-bool timeToHandOver(BegunNodeScan& begun, const DaysCounted& days) {
+/// many, and the log's dates go forward, so that each day goes about once.
+/// Where many of the days held are none later than the day the log had come
+/// to when days were last handed over, the dates go back and forth: handed over often, the same
+/// days would be written many times, so that the scan holds twice as many before it looks again.
+bool timeToHandOver(BegunNodeScan& begun, const DaysCounted& days, const DayState& now) {
   if (!begun.daysSoFar || days.size() < begun.daysHeld) return false;
-  if (begun.latestHandedOver && days.begin()->first <= *begun.latestHandedOver) {
-    begun.daysHeld *= 2;
-    return false;
+  if (begun.latestHandedOver) {
+    const auto handedOverBefore = static_cast<std::size_t>(
+        std::distance(days.begin(), days.upper_bound(*begun.latestHandedOver)));
+    if (handedOverBefore > days.size() / 4) {
+      begun.daysHeld *= 2;
+      return false;
+    }
   }
-  begun.latestHandedOver = days.rbegin()->first;
+  // The day the log has come to: a day later than it (lines before the
+  // log's first date count on the run's) is no sign of dates going back.
+  begun.latestHandedOver = now.day.value_or(days.rbegin()->first);
   return true;
 }
 
 /// Hands the days `cut` counted to the history, when it is time.
 void handOverDays(BegunNodeScan& begun, DayCut& cut) {
-  if (timeToHandOver(begun, cut.days())) begun.daysSoFar(cut.takeDays());
+  if (timeToHandOver(begun, cut.days(), cut.state())) begun.daysSoFar(cut.takeDays());
 }
 
 /// The nothing-new ending of a node's scan.
@@ -357,7 +364,7 @@ NodeScan finishInPieces(const Config& config, RunState& state, BegunNodeScan& be
       if (wasFirst && piece->lines == 0) return nothingNew(state, console, begun.node, steps);
       alike = addPiece(*piece, added);
       if (!alike) continue;
-      if (timeToHandOver(begun, days)) {
+      if (timeToHandOver(begun, days, piece->dayState)) {
         begun.daysSoFar(days);
         days.clear();
       }

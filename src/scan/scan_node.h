@@ -106,8 +106,8 @@ struct BegunNodeScan {
   /// Takes the days counted so far, where the history is kept.
   std::function<void(const DaysCounted& days)> daysSoFar;
   std::function<void()> dropDaysSoFar;
-  /// The days the scan holds before it hands them over, and the latest day
-  /// it handed over.
+  /// The days the scan holds before it hands them over, and the day the log
+  /// had come to when it last handed them over.
   std::size_t daysHeld = 1024;
   std::optional<Day> latestHandedOver;
   /// The log's length when it was opened.
