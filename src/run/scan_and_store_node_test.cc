@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "days/day.h"
 #include "errors/error.h"
 #include "history/history_store.h"
 #include "platform/database.h"
@@ -479,3 +481,70 @@ TEST_F(HistoryAloneTest, AMissingLogHasNothingForTheHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A log of a call a day from 1991 on, `days` of them.
+std::string logOfDays(int days) {
+  std::string log;
+  Day day = *dayOfIsoText("1991-01-01");
+  char field[16];
+  for (int i = 0; i < days; ++i, day = nextDay(day)) {
+    std::snprintf(field, sizeof field, "%02u-%02u-%02d", static_cast<unsigned>(day.month()),
+                  static_cast<unsigned>(day.day()), static_cast<int>(day.year()) % 100);
+    log += std::string("10:00 Ann connected at 2400 bps on Mon, ") + field + "\r\n";
+  }
+  return log;
+}
+
+}  // namespace
+
+// A log of years hands its days to the history as it goes, not all at its
+// end; they count only with the node's end, so that a log that fails half way
+// leaves none of them.
+TEST_F(ScanNodeTest, ALongLogsDaysReachTheHistoryAsTheyComeAndCountOnlyWithItsEnd) {
+  constexpr int kDays = 10000;  // more than one block of the reader
+  clock.date = "12-23-2026";
+  const std::string log = logOfDays(kDays);
+
+  HistoryLookup lookup{.markOf = [](int) { return LogMark{}; },
+                       .runDate = *dayOfIsoText("2026-12-23")};
+  std::size_t handedOver = 0;
+  DaysCounted days;
+  lookup.addDaysSoFar = [&](int, const DaysCounted& some) {
+    ++handedOver;
+    for (const auto& [day, counts] : some) addCounts(days[day], counts);
+  };
+  files.files["ACTIVITY.1"] = log;
+  const NodeScan found = scanNode(config, state, totals, {}, 1, spinner, platform, &lookup);
+  ASSERT_TRUE(found.history);
+  for (const auto& [day, counts] : found.history->days) addCounts(days[day], counts);
+  EXPECT_GT(handedOver, 0u);
+  EXPECT_LT(found.history->days.size(), static_cast<std::size_t>(kDays));
+  std::erase_if(days, [](const auto& day) { return day.second == DayCounts{}; });
+  EXPECT_EQ(days.size(), static_cast<std::size_t>(kDays));
+
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "failing half way" : "read to its end");
+    FakeFileSystem disk;
+    Platform onDisk{console, clock, disk};
+    disk.files["ACTIVITY.1"] = log;
+    if (failing) disk.failOn(FileOperation::kRead, EIO, "ACTIVITY.1", 3);
+    writeState({recordWithCounts(0, 0)});
+    positions[1] = {};
+    RunHistory history(config, onDisk);
+    history.stateFileLoaded(staged);
+    bool failed = false;
+    try {
+      scanAndStoreNode(config, state, staged, totals, positions, 1, spinner, onDisk, &history);
+    } catch (const Error&) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, failing);
+    history.commitRun("scan", true);
+    Database database(disk, "TALLIX.DB", DatabaseAccess::kReadOnly, 0);
+    const std::int64_t counted = failing ? 0 : kDays;
+    EXPECT_EQ(database.singleInteger("SELECT count(*) FROM days"), counted);
+    EXPECT_EQ(database.singleInteger("SELECT coalesce(sum(calls), 0) FROM board_days"), counted);
+  }
+}
