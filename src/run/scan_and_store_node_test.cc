@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -524,8 +525,9 @@ TEST_F(ScanNodeTest, ALongLogsDaysReachTheHistoryAsTheyComeAndCountOnlyWithItsEn
   std::erase_if(days, [](const auto& day) { return day.second == DayCounts{}; });
   EXPECT_EQ(days.size(), static_cast<std::size_t>(kDays));
 
-  for (const bool failing : {false, true}) {
-    SCOPED_TRACE(failing ? "failing half way" : "read to its end");
+  for (const auto& [failing, jobs] : {std::pair{false, 1}, {true, 1}, {false, 4}, {true, 4}}) {
+    SCOPED_TRACE(std::string(failing ? "failing half way" : "read to its end") + " on " +
+                 std::to_string(jobs) + " threads");
     FakeFileSystem disk;
     Platform onDisk{console, clock, disk};
     disk.files["ACTIVITY.1"] = log;
@@ -534,12 +536,16 @@ TEST_F(ScanNodeTest, ALongLogsDaysReachTheHistoryAsTheyComeAndCountOnlyWithItsEn
     positions[1] = {};
     RunHistory history(config, onDisk);
     history.stateFileLoaded(staged);
+    std::optional<NodeScans> scans;
+    if (jobs > 1) scans.emplace(config, state, onDisk, &history, positions, 1, 1, jobs);
     bool failed = false;
     try {
-      scanAndStoreNode(config, state, staged, totals, positions, 1, spinner, onDisk, &history);
+      scanAndStoreNode(config, state, staged, totals, positions, 1, spinner, onDisk, &history,
+                       scans ? &*scans : nullptr);
     } catch (const Error&) {
       failed = true;
     }
+    scans.reset();
     EXPECT_EQ(failed, failing);
     history.commitRun("scan", true);
     Database database(disk, "TALLIX.DB", DatabaseAccess::kReadOnly, 0);
