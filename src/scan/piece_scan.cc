@@ -81,6 +81,9 @@ PieceScan scanPiece(InputFile& log, std::int64_t begin, std::int64_t end, const 
           static_cast<std::int64_t>(countNextLinesInBoth(reader, setup.localLogons, both, steps));
       piece.end = reader.offset();
     }
+    // The last look took the line feed of a line end whose carriage return
+    // ended a read: the end is past it, wherever the reads fell.
+    piece.end = reader.offset();
   } catch (...) {
     piece.error = std::current_exception();
     piece.errorStep = stepInProgress();

@@ -304,6 +304,10 @@ NodeScan readInOnePass(const Config& config, RunState& state, BegunNodeScan& beg
       spinner.turn(lines - shown);
     }
   }
+  // The last look took the line feed of a line end whose carriage return
+  // ended a read: TALLIX.DAT stands past it, as the history does, wherever
+  // the reads fell.
+  position.readPosition = storedOffset(reader.offset() + 1);
   if (!both.startDate.empty()) found.startDate = both.startDate;
   if (mark) {
     if (both.historyFrom != kNever) historyEnd = std::max(historyEnd, reader.offset());
