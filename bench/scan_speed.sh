@@ -204,8 +204,9 @@ peak() {
   local dir=$1
   shift
   for _ in 1 2 3; do
-    (cd "$dir" && cp TALLIX.DAT.fresh TALLIX.DAT && rm -rf TALLIX.DB TALLIX.DB.behind)
-    /usr/bin/time -o "$work/peak" -f %M "$@" >/dev/null
+    # The command runs in DIR, on the state file just put back.
+    (cd "$dir" && cp TALLIX.DAT.fresh TALLIX.DAT && rm -rf TALLIX.DB TALLIX.DB.behind &&
+      /usr/bin/time -o "$work/peak" -f %M "$@" >/dev/null)
     cat "$work/peak"
   done | sort -n | sed -n 2p
 }
