@@ -127,7 +127,7 @@ Choices choicesOf(const std::array<std::uint8_t, kChoiceBytes>& bytes) {
   if ((flags & 32) != 0) {
     choices.laterPieces = {kMarkDays[bytes[3] / 16 % kMarkDays.size()], (bytes[4] * 7 + 3) % 1440};
   }
-  choices.padBytes = std::size_t{bytes[5]} * 512;
+  choices.padBytes = std::size_t{bytes[5]} * 2048;
   choices.padByte = static_cast<char>(bytes[6]);
   choices.padAt = twoBytes(&bytes[7]);
   choices.runBeforeEnd = twoBytes(&bytes[9]);

@@ -277,3 +277,28 @@ TEST(PieceScan, MinutesThatOnlyTheRunsTotalCannotHoldAreLeftToOnePass) {
     EXPECT_EQ(addPiece(piece, added), c.added) << c.minutesBefore;
   }
 }
+
+// The reader reads a piece in blocks from the piece's start, and one pass in
+// blocks from the log's: a block of one may end between the carriage return
+// and the line feed of the last line, where the other's holds both. The end
+// is the same either way.
+TEST_F(PieceScanTest, ALastLineEndSplitBetweenReadsEndsWhereOnePassEnds) {
+  const std::string before = "10:00 a\r\n";
+  const std::string connect = "10:00 Connect at 2400 bps on Mon, 01-02-95\r\n";
+  constexpr std::size_t kReadBytes = 256 * 1024;
+  for (const std::size_t carriageReturnAt :
+       {kReadBytes - 1, before.size() + kReadBytes - 1, kReadBytes + 1}) {
+    SCOPED_TRACE("the last carriage return at " + std::to_string(carriageReturnAt));
+    const std::string door = "10:01 * DOOR ";
+    const std::size_t fill = carriageReturnAt - before.size() - connect.size() - door.size();
+    useLog(before + connect + door + std::string(fill, 'X') + "\r\n");
+    const auto size = static_cast<std::int64_t>(log.size());
+    const auto file = files.openLog("LOG");
+    const std::optional<std::int64_t> start = nextPieceStart(*file, 1, size, kRunDate);
+    ASSERT_EQ(start, static_cast<std::int64_t>(before.size()));
+    for (const bool forHistory : {false, true}) {
+      expectSame(inPieces(RunTotals{}, forHistory, {0, *start}), onePass(RunTotals{}, forHistory),
+                 forHistory);
+    }
+  }
+}
