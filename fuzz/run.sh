@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-180}"
 build="$PWD/build-fuzz"
-targets=(line_reader classifier state_file config formatting screen state_forms history)
+targets=(line_reader classifier state_file config formatting screen state_forms history pieces)
 
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT

@@ -155,8 +155,9 @@ bool storedNode(const Calls& calls, int node) {
 }
 
 /// Runs TALLIX in-process in `folder`, on its real files, at `time` of the
-/// run date; gives its console calls.
-Calls runIn(const TempFolder& folder, const std::string& commandTail, const std::string& time) {
+/// run date, scanning with `jobs` threads; gives its console calls.
+Calls runIn(const TempFolder& folder, const std::string& commandTail, const std::string& time,
+            int jobs = 1) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder.path());
   TranscriptConsole console;
@@ -165,7 +166,7 @@ Calls runIn(const TempFolder& folder, const std::string& commandTail, const std:
   clock.time = time;
   PosixFileSystem files;
   Platform platform{console, clock, files};
-  runTallix(commandTail, platform);
+  runTallix(commandTail, platform, jobs);
   fs::current_path(previous);
   // Reports name the folder, which is another for each board.
   for (std::string& call : console.calls) {
@@ -358,8 +359,9 @@ struct Figures {
 };
 
 /// Replays script `script` with the history kept as `keeping` beside the
-/// reference; adds what it found to `figures`.
-void runScenario(int script, Keeping keeping, Figures& figures) {
+/// reference, the board with the history scanned with `jobs` threads and the
+/// reference with one; adds what it found to `figures`.
+void runScenario(int script, Keeping keeping, int jobs, Figures& figures) {
   Lcg random(std::uint64_t{1995} + static_cast<std::uint64_t>(script));
   std::uint64_t nextSeed = 7000 + static_cast<std::uint64_t>(script) * 100;
   TempFolder withHistory, reference;
@@ -375,7 +377,7 @@ void runScenario(int script, Keeping keeping, Figures& figures) {
   std::ostringstream story;
   story << "script " << script << ", history " << nameOf(keeping) << ":\n";
   std::string problem;
-  runIn(withHistory, "", "00:00:00");
+  runIn(withHistory, "", "00:00:00", jobs);
   runIn(reference, "", "00:00:00");
   const int steps = 4 + static_cast<int>(random.below(6));
   for (int step = 1; step <= steps && problem.empty(); ++step) {
@@ -404,7 +406,7 @@ void runScenario(int script, Keeping keeping, Figures& figures) {
     const std::map<int, std::int64_t> historyRead = historyPositions(withHistory);
     const std::string stateBefore = reference.read("data/TALLIX.DAT");
     const std::string time = "0" + std::to_string(step) + ":00:00";
-    Calls kept = runIn(withHistory, commandTail, time);
+    Calls kept = runIn(withHistory, commandTail, time, jobs);
     ++figures.runs;
 
     // Each replaced line is shown to the reference as the size rule would.
@@ -520,10 +522,12 @@ void runScenario(int script, Keeping keeping, Figures& figures) {
   if (figures.examples.size() < 5) figures.examples.push_back(story.str() + problem);
 }
 
-TEST(HistoryDifferential, TallixDatDoesNotSeeTheHistory) {
+/// Replays the first `scripts` scripts with every way of keeping the
+/// history, its board scanned with `jobs` threads.
+void expectTallixDatBlindToTheHistory(int scripts, int jobs) {
   Figures figures;
-  for (int script = 0; script < kScripts; ++script) {
-    for (Keeping keeping : kKeepings) runScenario(script, keeping, figures);
+  for (int script = 0; script < scripts; ++script) {
+    for (Keeping keeping : kKeepings) runScenario(script, keeping, jobs, figures);
   }
   std::cout << figures.scenarios << " scenarios, " << figures.runs << " runs, "
             << figures.replacedLines << " logs said to be replaced; " << figures.differing
@@ -533,7 +537,17 @@ TEST(HistoryDifferential, TallixDatDoesNotSeeTheHistory) {
   EXPECT_EQ(figures.differing, 0);
   EXPECT_EQ(figures.daysDiffering, 0);
   // Every case of the generator came up: some logs were said to be replaced.
-  EXPECT_GT(figures.replacedLines, 10);
+  EXPECT_GT(figures.replacedLines, 10 * scripts / kScripts);
+}
+
+TEST(HistoryDifferential, TallixDatDoesNotSeeTheHistory) {
+  expectTallixDatBlindToTheHistory(kScripts, 1);
+}
+
+// The board with the history scanned by four threads makes every console
+// call and writes every byte as the reference does on one.
+TEST(HistoryDifferential, TallixDatDoesNotSeeTheHistoryScannedBySeveralThreads) {
+  expectTallixDatBlindToTheHistory(kScripts / 4, 4);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 # likewise leaves what an undisturbed reset and a run after it leave, the
 # calls written since the last scan in the history included.
 #
+# Whatever the machine, half the runs scan with one thread and half with
+# four (each log long enough to be read in pieces), and a run finishing what
+# a killed one began uses the other count: what one thread leaves, four do.
+#
 #   tests/reliability/kill_and_race.sh TALLIX_BINARY [KILL_TRIALS] [RACE_ROUNDS] [RESET_TRIALS]
 #
 # CI runs a few of each; run it with more for a longer proof, e.g. 200 50 100.
@@ -54,13 +58,25 @@ for node in 1 2 3; do
 done
 run "$template"  # the first run prepares TALLIX.DAT
 
-reference=$work/reference
-cp -r "$template" "$reference"
-started=$(date +%s%N)
-run "$reference"
-took_ms=$(( ($(date +%s%N) - started) / 1000000 + 1 ))
+# How long an undisturbed run takes with one thread and with four, which
+# leave the same.
+declare -A took_ms
+for jobs in 1 4; do
+  reference=$work/reference-$jobs
+  cp -r "$template" "$reference"
+  started=$(date +%s%N)
+  run "$reference" --jobs "$jobs"
+  took_ms[$jobs]=$(( ($(date +%s%N) - started) / 1000000 + 1 ))
+done
+reference=$work/reference-1
 expected=$(sha256sum <"$reference/TALLIX.DAT")
 expected_days=$(days_of "$reference")
+differ=0
+if [ "$(sha256sum <"$work/reference-4/TALLIX.DAT")" != "$expected" ] ||
+   [ "$(days_of "$work/reference-4")" != "$expected_days" ]; then
+  echo "a run with four threads did not leave what a run with one leaves" >&2
+  differ=1
+fi
 
 # What the host appends between a killed run and the next one, and what one
 # undisturbed run makes of the logs with it.
@@ -68,7 +84,7 @@ appended=$'23:59 Late Caller connected at 2400 bps on Sat, 01-28-95\r\n23:59 * N
 reference_appended=$work/reference-appended
 cp -r "$template" "$reference_appended"
 for node in 1 2 3; do printf '%s' "$appended" >>"$reference_appended/ACTIVITY.$node"; done
-run "$reference_appended"
+run "$reference_appended" --jobs 1
 expected_appended=$(sha256sum <"$reference_appended/TALLIX.DAT")
 expected_appended_days=$(days_of "$reference_appended")
 
@@ -77,12 +93,15 @@ lost_days=0
 for trial in $(seq 1 "$trials"); do
   folder=$work/kill-$trial
   cp -r "$template" "$folder"
-  # Every other trial, the host appends to the logs before the next run.
+  # Every other trial, the host appends to the logs before the next run;
+  # every other pair of trials, the killed run has four threads and the next
+  # one, one (else the other way round).
   appending=$((trial % 2))
-  start "$folder" &
+  jobs=$(( (trial + 1) / 2 % 2 == 1 ? 4 : 1 ))
+  start "$folder" --jobs "$jobs" &
   victim=$!
   # A random instant of the run, from the start to a little past its end.
-  at_ms=$((RANDOM % (took_ms + took_ms / 10 + 1)))
+  at_ms=$((RANDOM % (took_ms[$jobs] + took_ms[$jobs] / 10 + 1)))
   sleep "$((at_ms / 1000)).$(printf '%03d' $((at_ms % 1000)))"
   kill -9 "$victim" 2>/dev/null || true
   wait "$victim" 2>/dev/null || true
@@ -94,13 +113,13 @@ for trial in $(seq 1 "$trials"); do
     want=$expected_appended
     want_days=$expected_appended_days
   fi
-  run "$folder"
+  run "$folder" --jobs $((5 - jobs))
   if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$want" ]; then
-    echo "kill trial $trial: TALLIX.DAT differs from one undisturbed run" >&2
+    echo "kill trial $trial (--jobs $jobs killed at $at_ms ms): TALLIX.DAT differs from one undisturbed run" >&2
     lost=$((lost + 1))
   fi
   if [ "$(days_of "$folder")" != "$want_days" ]; then
-    echo "kill trial $trial (killed at $at_ms ms): TALLIX.DB's days differ from one undisturbed run's" >&2
+    echo "kill trial $trial (--jobs $jobs killed at $at_ms ms): TALLIX.DB's days differ from one undisturbed run's" >&2
     lost_days=$((lost_days + 1))
   fi
   leftovers=$(find "$folder" -name '*.tallix-new' | wc -l)
@@ -115,19 +134,21 @@ doubled=0
 for round in $(seq 1 "$rounds"); do
   folder=$work/race-$round
   cp -r "$template" "$folder"
+  # Odd rounds race runs of four threads, even ones runs of one.
+  jobs=$(( round % 2 == 1 ? 4 : 1 ))
   pids=()
   for _ in 1 2 3 4 5 6 7 8; do
-    start "$folder" &
+    start "$folder" --jobs "$jobs" &
     pids+=($!)
   done
   wait "${pids[@]}" || true
-  run "$folder"
+  run "$folder" --jobs $((5 - jobs))
   if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$expected" ]; then
-    echo "race round $round: eight runs together did not count as one" >&2
+    echo "race round $round (--jobs $jobs): eight runs together did not count as one" >&2
     doubled=$((doubled + 1))
   fi
   if [ "$(days_of "$folder")" != "$expected_days" ]; then
-    echo "race round $round: eight runs together did not fill TALLIX.DB's days as one" >&2
+    echo "race round $round (--jobs $jobs): eight runs together did not fill TALLIX.DB's days as one" >&2
     doubled=$((doubled + 1))
   fi
   rm -rf "$folder"
@@ -159,7 +180,7 @@ run "$reset_done" /RB
 reset_ms=$(( ($(date +%s%N) - started) / 1000000 + 1 ))
 not_reset=$work/not-reset
 cp -r "$reset_template" "$not_reset"
-run "$not_reset"
+run "$not_reset" --jobs 1
 expected_not_reset=$(sha256sum <"$not_reset/TALLIX.DAT")
 
 unfinished=0
@@ -192,9 +213,9 @@ for trial in $(seq 1 "$reset_trials"); do
       printf '%s' "$new_call" >"$reference/ACTIVITY.$node"
     fi
   done
-  run "$folder"
+  run "$folder" --jobs 4
   if [ "$began" = 1 ]; then
-    run "$reference"
+    run "$reference" --jobs 1
     if [ "$(sha256sum <"$folder/TALLIX.DAT")" != "$(sha256sum <"$reference/TALLIX.DAT")" ] ||
        ! diff -r -q "$folder/OLD" "$reference/OLD" >/dev/null ||
        [ "$(days_of "$folder")" != "$(days_of "$reference")" ] ||
@@ -218,4 +239,5 @@ done
 
 echo "$trials kill trials: $lost differ in TALLIX.DAT, $lost_days in TALLIX.DB's days; $rounds rounds of eight runs: $doubled differ;" \
   "$reset_trials killed resets: $unfinished differ"
-[ "$lost" = 0 ] && [ "$lost_days" = 0 ] && [ "$doubled" = 0 ] && [ "$unfinished" = 0 ]
+[ "$differ" = 0 ] && [ "$lost" = 0 ] && [ "$lost_days" = 0 ] && [ "$doubled" = 0 ] &&
+  [ "$unfinished" = 0 ]
