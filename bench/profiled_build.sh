@@ -47,6 +47,14 @@ printf 'Profile BBS\r\nSysop\r\n\r\nSTATS.BBS\r\n1\r\nCNP1\r\n\r\n' >"$work/TALL
   "$build/tallix" --jobs 4 >/dev/null && cp TALLIX.DAT.first TALLIX.DAT &&
   "$build/tallix" --jobs 1 >/dev/null && cp TALLIX.DAT.first TALLIX.DAT &&
   "$build/tallix" --jobs 4 >/dev/null && "$build/tallix" >/dev/null)
+# And a log whose stamps jump at random, a new day at every other line: the
+# day rule's worst case is laid out as code run, too.
+mkdir -p "$work/jumps"
+cp "$work/TALLIX.CFG" "$work/jumps/"
+"$build/tallix_make_log" --random-stamps $((training_mb * 1000 * 1000 / 5)) >"$work/jumps/ACTIVITY.1"
+(cd "$work/jumps" && "$build/tallix" >/dev/null && cp TALLIX.DAT TALLIX.DAT.first &&
+  "$build/tallix" --jobs 1 >/dev/null && cp TALLIX.DAT.first TALLIX.DAT && rm -f TALLIX.DB &&
+  "$build/tallix" --jobs 4 >/dev/null)
 
 configure use
 # Everything is built anew with the record.

@@ -35,12 +35,12 @@ NodeScans::NodeScans(const Config& config, RunState& state, Platform& platform, 
       stored_(stored),
       lastNode_(lastNode),
       nextToBegin_(firstNode),
-      workerThreads_(static_cast<std::size_t>(std::max(jobs - 1, 1))),
+      // The run's own thread merges what the workers count, some tenth of a
+      // scan's work: it takes a core of every eight from them.
+      workerThreads_(static_cast<std::size_t>(std::max(jobs - jobs / 8, 1))),
       mostPieces_(workerThreads_ + 1),
       mostPiecesEver_(4 * static_cast<std::size_t>(jobs) + 4),
       mostAhead_(4 * static_cast<std::size_t>(jobs) + 8),
-      // The run's own thread merges what the workers count: with them, the
-      // threads the run was given.
       workers_(static_cast<int>(workerThreads_)) {}
 
 void NodeScans::beginAhead(int node) {
