@@ -216,7 +216,7 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
             // The lines before are of the day before; asked again, the day
             // rule lets the line through into the new one.
             addUp();
-            counts = LineCounts{};
+            clearCounts(counts);
             linesOfTheDay = 0;
             at = cut.cutAt(line, head.stamp, lastStamp, texts, needsMore);
             lastStamp = at.lastStamp;

@@ -49,6 +49,18 @@ inline void gatherCounts(LineCounts& counts, const LineCounts& more) {
   counts.wholeMinutes += more.wholeMinutes;
 }
 
+/// Clears `counts` for the lines that come next: a field at a time, which
+/// costs less than a copy of an empty one where it is done at every other
+/// line.
+inline void clearCounts(LineCounts& counts) {
+  counts.speed.fill(0);
+  counts.weekday.fill(0);
+  counts.hour.fill(0);
+  counts.counters.fill(0);
+  counts.hasToDate = false;
+  counts.wholeMinutes = 0;
+}
+
 /// Adds `count` ones to `total` with the result of adding them one at a time.
 void addOnes(float& total, std::uint32_t count);
 
