@@ -153,7 +153,10 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
   // added up from here, not from all of `linesByRunTexts`.
   constexpr std::size_t kRecentLines = 64;
   std::array<KindSet, kRecentLines> recentRunTexts;
+  std::array<std::uint8_t, kRecentLines> recentHours;
   std::size_t linesOfTheDay = 0;
+  // A line of the day held a text that counts in more than its counters.
+  bool placedOfTheDay = false;
   LineCounts blockCounts;
   // Adds up the lines of the block classified since the last time.
   auto addUp = [&] {
@@ -214,10 +217,25 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         if constexpr (Cut::kMayCut) {
           if (at.cuts) {
             // The lines before are of the day before; asked again, the day
-            // rule lets the line through into the new one.
-            addUp();
-            clearCounts(counts);
+            // rule lets the line through into the new one. Where they are a
+            // few that held nothing but counters (stamps that jump make days
+            // of a line or two), their hours and counters go to their day
+            // and to the block's counts as they are.
+            if (linesOfTheDay <= kRecentLines && !placedOfTheDay) {
+              for (std::size_t i = 0; i < linesOfTheDay; ++i) {
+                --counts.hour[recentHours[i]];
+                ++blockCounts.hour[recentHours[i]];
+                --linesByRunTexts[recentRunTexts[i]];
+                countRunOnes(blockCounts, recentRunTexts[i]);
+              }
+              cut.countedLines(std::span(recentRunTexts.data(), linesOfTheDay),
+                               std::span(recentHours.data(), linesOfTheDay), lastStamp);
+            } else {
+              addUp();
+              clearCounts(counts);
+            }
             linesOfTheDay = 0;
+            placedOfTheDay = false;
             at = cut.cutAt(line, head.stamp, lastStamp, texts, needsMore);
             lastStamp = at.lastStamp;
           }
@@ -230,9 +248,12 @@ ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasse
         countHour(counts, head.hour);
         ++linesByRunTexts[texts.anywhere & kCounterKinds];
         if constexpr (Cut::kMayCut) {
-          if (linesOfTheDay < kRecentLines)
+          if (linesOfTheDay < kRecentLines) {
             recentRunTexts[linesOfTheDay] = texts.anywhere & kCounterKinds;
+            recentHours[linesOfTheDay] = static_cast<std::uint8_t>(head.hour);
+          }
           ++linesOfTheDay;
+          placedOfTheDay |= needsMore;
         }
         bool began = false;
         if (!needsMore) {

@@ -114,6 +114,17 @@ void DayCut::counted(const LineCounts& counts, int lastStamp) {
   beginNextDay();
 }
 
+void DayCut::countedLines(std::span<const KindSet> runTexts, std::span<const std::uint8_t> hours,
+                          int lastStamp) {
+  lastStamp_ = lastStamp;
+  DayCounts& day = countsOfTheDay();
+  for (std::size_t i = 0; i < runTexts.size(); ++i) {
+    if (hours[i] < kNoActivityHour) ++day.hour[hours[i]];
+    for (std::size_t c = 0; c < kCounterCount; ++c) day.*kDayCounters[c] += runTexts[i] >> c & 1;
+  }
+  beginNextDay();
+}
+
 void DayCut::countLine(std::string_view line, const RunTotals& added) {
   DayState state = this->state();
   dayOfLine(state, line, runDate_);

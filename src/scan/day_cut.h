@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "days/day_counts.h"
@@ -66,6 +67,11 @@ class DayCut {
 
   /// The counts of a run of lines, and the last stamp past them.
   void counted(const LineCounts& counts, int lastStamp);
+  /// The same for a run of lines that held no text but counters: each one's
+  /// set of counters (`runTexts`) and hour (`hours`; `kNoActivityHour` or
+  /// more for none), which is all `counted` would have been given of them.
+  void countedLines(std::span<const KindSet> runTexts, std::span<const std::uint8_t> hours,
+                    int lastStamp);
 
   /// A line the classifier takes on its own (one that needs its special
   /// rules), for which no texts were gathered: the rule applied to it, and
