@@ -39,15 +39,25 @@ bool DayCut::moves(std::string_view line, int stamp, int lastStamp, std::size_t 
   }
   if (dateField != std::string_view::npos) {
     const std::string_view field = characters(line, dateField, kFieldLength);
-    if (const std::optional<Day> date = connectDateOf(field)) {
+    // The field read last is read again at every call of its date, however
+    // the day moved since: its date is known.
+    std::optional<Day> date;
+    if (fieldKnown_ && sameField(line, dateField)) {
+      date = fieldDate_;
+    } else {
+      date = connectDateOf(field);
+      if (date && field.size() == kFieldLength) {
+        std::memcpy(&fieldHead_, field.data(), 8);
+        std::memcpy(&fieldTail_, field.data() + kFieldLength - 8, 8);
+        fieldDate_ = *date;
+        fieldKnown_ = true;
+      }
+    }
+    if (date) {
       DayState state{stateDay_, lastStamp};
       noteConnectDate(state, *date, runDate_);
       stateDay_ = state.day;
       dayIsFieldDate_ = field.size() == kFieldLength;
-      if (dayIsFieldDate_) {
-        std::memcpy(&fieldHead_, field.data(), 8);
-        std::memcpy(&fieldTail_, field.data() + kFieldLength - 8, 8);
-      }
     }
   }
   return dayChanged();

@@ -117,6 +117,9 @@ class DayCut {
   bool dayIsFieldDate_ = false;
   std::uint64_t fieldHead_ = 0;
   std::uint64_t fieldTail_ = 0;
+  /// The last whole field read that made a real date, and its date.
+  bool fieldKnown_ = false;
+  Day fieldDate_;
   Day day_;      ///< of the lines being counted
   Day nextDay_;  ///< of the lines from the last cut on
   DayCounts* dayCounts_ = nullptr;
