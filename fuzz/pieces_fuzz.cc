@@ -29,6 +29,7 @@
 #include "scan/day_split.h"
 #include "scan/log_pieces.h"
 #include "scan/piece_scan.h"
+#include "support/days_with_counts.h"
 #include "support/fake_file_system.h"
 #include "support/totals_equality.h"
 #include "text/line_reader.h"
@@ -155,16 +156,6 @@ struct Counted {
   /// mark goes after one pass.
   std::int64_t endLookedAt = 0;
 };
-
-/// The days that hold any count: a day the rule passed through with no line
-/// is kept by neither store.
-DaysCounted daysWithCounts(const DaysCounted& days) {
-  DaysCounted counted;
-  for (const auto& [day, counts] : days) {
-    if (counts != DayCounts{}) counted[day] = counts;
-  }
-  return counted;
-}
 
 /// Where a run that found only the first `length` bytes of the log stopped:
 /// the start of its first line not read whole.

@@ -13,6 +13,7 @@
 #include "scan/day_cut.h"
 #include "scan/day_split.h"
 #include "scan/log_pieces.h"
+#include "support/days_with_counts.h"
 #include "support/fake_file_system.h"
 #include "support/log_generator.h"
 #include "support/totals_equality.h"
@@ -32,16 +33,6 @@ struct Counted {
   DayState dayState;
   std::int64_t end = 0;
 };
-
-/// The days that hold any count: a day the rule passed through with no line
-/// is kept by neither store.
-DaysCounted daysWithCounts(const DaysCounted& days) {
-  DaysCounted counted;
-  for (const auto& [day, counts] : days) {
-    if (counts != DayCounts{}) counted[day] = counts;
-  }
-  return counted;
-}
 
 void expectSame(const Counted& pieces, const Counted& onePass, bool forHistory) {
   EXPECT_EQ(pieces.totals, onePass.totals);
