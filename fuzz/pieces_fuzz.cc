@@ -150,11 +150,9 @@ struct Counted {
   std::int64_t lines = 0;
   /// The lines of the first piece, where the run looks for a new line.
   std::int64_t firstPieceLines = 0;
-  /// Past the last line read: where TALLIX.DAT's position goes.
+  /// Where the reader stood once it found no more lines: where TALLIX.DAT's
+  /// position and the history's mark go.
   std::int64_t end = 0;
-  /// Where the reader stood once it found no more lines: where the history's
-  /// mark goes after one pass.
-  std::int64_t endLookedAt = 0;
 };
 
 /// Where a run that found only the first `length` bytes of the log stopped:
@@ -182,9 +180,10 @@ Counted onePass(InputFile& log, std::int64_t begin, const Choices& choices) {
   while (!reader.atEnd()) {
     counted.lines +=
         static_cast<std::int64_t>(countNextLinesInBoth(reader, choices.localLogons, both, steps));
-    counted.end = reader.offset();
   }
-  counted.endLookedAt = reader.offset();
+  // The last look took the line feed of a line end whose carriage return
+  // ended a read: the end is past it.
+  counted.end = reader.offset();
   counted.startDate = both.startDate;
   counted.dayState = both.days.state();
   counted.days = both.days.days();
@@ -291,7 +290,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(pieces->firstPieceLines > 0, "the first piece holds a line where any is new");
   require(pieces->end == one.end, "the pieces end where one pass ends");
   if (choices.forHistory) {
-    require(pieces->end == one.endLookedAt, "the history's mark is where one pass leaves it");
     require(daysWithCounts(pieces->days) == daysWithCounts(one.days),
             "the days with counts are those of one pass");
     require(pieces->dayState == one.dayState, "the day rule goes on as after one pass");
