@@ -1,5 +1,7 @@
 #include "screen/cp437.h"
 
+#include <iconv.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,3 +44,26 @@ TEST(Glyphs, NoByteBecomesAControlCharacter) {
 }
 
 }  // namespace
+
+// The bytes 20 to FF but 7F are the code page as the C library's converter
+// has it: the table is the program's own, so that a system without one
+// shows the same.
+TEST(Glyphs, AreTheCodePageOfTheSystemsConverter) {
+  iconv_t converter = ::iconv_open("UTF-8", "CP437");
+  if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP437 converter";
+  for (int code = 0x20; code < 256; ++code) {
+    if (code == 0x7F) continue;
+    char in = static_cast<char>(code);
+    char out[8];
+    char* inPointer = &in;
+    char* outPointer = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(::iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft),
+              static_cast<std::size_t>(-1))
+        << code;
+    EXPECT_EQ(utf8Of(in), std::string(out, static_cast<std::size_t>(outPointer - out))) << code;
+  }
+  ::iconv_close(converter);
+}
