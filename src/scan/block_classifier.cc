@@ -130,10 +130,9 @@ template <typename Cut>
 ClassifiedLines classifyLinesWith(std::string_view block, const LocalLogonClasses& localLogons,
                                   RunTotals& totals, NodeTallies& tallies, Cut& cut) {
   ClassifiedLines done;
-  const void* last = memrchr(block.data(), '\r', block.size());
-  if (last == nullptr) return done;
-  const std::size_t size =
-      static_cast<std::size_t>(static_cast<const char*>(last) - block.data()) + 1;
+  const std::size_t lastEnd = block.rfind('\r');
+  if (lastEnd == std::string_view::npos) return done;
+  const std::size_t size = lastEnd + 1;
 
   const MarkKernel kernel = fastestKernel();
   WordMarks marks[kWordsPerPass];

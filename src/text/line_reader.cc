@@ -232,9 +232,12 @@ std::string_view LineReader::plainLines() {
   if (begin_ == end_ && !fill()) return {};
   const char* const begin = buffer_ + begin_;
   const char* const special = firstNeedingReadLine(begin, buffer_ + end_);
-  const void* lastEnd = memrchr(begin, kCarriageReturn, static_cast<std::size_t>(special - begin));
-  if (lastEnd == nullptr) return {};
-  std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lastEnd) - begin) + 1;
+  // The search goes back from the first byte that needs more: a line's length
+  // at most.
+  const std::size_t lastEnd =
+      std::string_view(begin, static_cast<std::size_t>(special - begin)).rfind(kCarriageReturn);
+  if (lastEnd == std::string_view::npos) return {};
+  std::size_t length = lastEnd + 1;
   if (begin_ + length < end_ && begin[length] == kLineFeed) ++length;
   return std::string_view(begin, length);
 }
