@@ -6,6 +6,7 @@
 
 #include "errors/error.h"
 #include "text/number_item.h"
+#include "text/rounding.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ std::string formatDigitField(float value, int width, bool grouped) {
   if (!std::isfinite(value)) return exponentialForm(value);
   // The float's exact value is rounded, not its 7-digit decimal form, so that
   // 99.5 (exact in binary) reaches 100.
-  double whole = std::round(static_cast<double>(value));
+  double whole = roundedToWhole(static_cast<double>(value));
   char buffer[64];
   auto result =
       std::to_chars(buffer, buffer + sizeof buffer, std::fabs(whole), std::chars_format::fixed, 0);
