@@ -18,9 +18,6 @@ constexpr std::int64_t kPieceBytes = std::int64_t{4} << 20;
 /// own thread to add up day by day, so the rest of the log goes as one.
 constexpr std::size_t kManyDays = 2048;
 
-/// Nothing is read past the positions TALLIX.DAT can store (scan_node.cc).
-constexpr std::int64_t kReadableLimit = std::numeric_limits<std::int32_t>::max() - 1;
-
 /// The history was asked more than a read of it: the scan waits for its turn.
 struct NotAheadOfItsTurn {};
 

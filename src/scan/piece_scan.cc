@@ -79,10 +79,9 @@ PieceScan scanPiece(InputFile& log, std::int64_t begin, std::int64_t end, const 
       if (reader.atEnd()) break;
       piece.lines +=
           static_cast<std::int64_t>(countNextLinesInBoth(reader, setup.localLogons, both, steps));
-      piece.end = reader.offset();
     }
-    // The last look took the line feed of a line end whose carriage return
-    // ended a read: the end is past it, wherever the reads fell.
+    // Where the last look left the reader: past the line feed of a line end
+    // whose carriage return ended a read, wherever the reads fell.
     piece.end = reader.offset();
   } catch (...) {
     piece.error = std::current_exception();

@@ -24,11 +24,6 @@
 
 namespace {
 
-/// Positions are stored as signed 32-bit numbers, 1-based: nothing is read
-/// past the last byte whose following position can still be stored, or it
-/// would be read, and counted, again.
-constexpr std::int64_t kReadableLimit = std::numeric_limits<std::int32_t>::max() - 1;
-
 /// The state file holds positions and lengths as signed 32-bit numbers; a log
 /// beyond them is held at the largest rather than wrapped into a negative.
 std::int32_t storedOffset(std::int64_t value) {
@@ -298,15 +293,14 @@ NodeScan readInOnePass(const Config& config, RunState& state, BegunNodeScan& beg
     while (anotherLine()) {
       std::size_t lines = countNextLinesInBoth(reader, localLogons, both, steps);
       handOverDays(begun, both.days);
-      position.readPosition = storedOffset(reader.offset() + 1);
       const std::size_t shown = std::min(lines, turnsShown);
       turnsShown -= shown;
       spinner.turn(lines - shown);
     }
   }
-  // The last look took the line feed of a line end whose carriage return
-  // ended a read: TALLIX.DAT stands past it, as the history does, wherever
-  // the reads fell.
+  // Where the last look left the reader: past the line feed of a line end
+  // whose carriage return ended a read, as the history stands, wherever the
+  // reads fell.
   position.readPosition = storedOffset(reader.offset() + 1);
   if (!both.startDate.empty()) found.startDate = both.startDate;
   if (mark) {

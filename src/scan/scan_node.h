@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,11 @@
 #include "scan/day_split.h"
 #include "scan/piece_scan.h"
 #include "scan/spinner.h"
+
+/// Positions are stored as signed 32-bit numbers, 1-based: nothing of a log
+/// is read past the last byte whose following position can still be stored,
+/// or it would be read, and counted, again.
+inline constexpr std::int64_t kReadableLimit = std::numeric_limits<std::int32_t>::max() - 1;
 
 /// The history's side of a node's scan.
 struct HistoryLookup {
