@@ -21,22 +21,18 @@
 #include "days/day.h"
 #include "days/day_counts.h"
 #include "days/day_rule.h"
-#include "errors/step_scope.h"
-#include "errors/steps.h"
 #include "fuzz_support.h"
 #include "records/records.h"
-#include "scan/day_cut.h"
-#include "scan/day_split.h"
 #include "scan/log_pieces.h"
 #include "scan/piece_scan.h"
 #include "support/days_with_counts.h"
 #include "support/fake_file_system.h"
+#include "support/one_pass_count.h"
 #include "support/totals_equality.h"
 #include "text/line_reader.h"
 
 namespace {
 
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 /// Where the run reads a log up to at most: its last piece ends there.
 constexpr std::int64_t kReadableLimit = std::numeric_limits<std::int32_t>::max() - 1;
 
@@ -141,18 +137,9 @@ Choices choicesOf(const std::array<std::uint8_t, kChoiceBytes>& bytes) {
 }
 
 /// What counting the new lines gave, by either way.
-struct Counted {
-  RunTotals totals;
-  NodeTallies tallies;
-  std::string startDate;
-  DaysCounted days;
-  DayState dayState;
-  std::int64_t lines = 0;
+struct Counted : LinesCounted {
   /// The lines of the first piece, where the run looks for a new line.
   std::int64_t firstPieceLines = 0;
-  /// Where the reader stood once it found no more lines: where TALLIX.DAT's
-  /// position and the history's mark go.
-  std::int64_t end = 0;
 };
 
 /// Where a run that found only the first `length` bytes of the log stopped:
@@ -168,25 +155,9 @@ std::int64_t endOfRunBefore(const std::string& log, std::size_t length) {
 
 Counted onePass(InputFile& log, std::int64_t begin, const Choices& choices) {
   Counted counted;
-  counted.totals = choices.entering;
-  TwoStoreScan both{.stateFrom = begin,
-                    .historyFrom = choices.forHistory ? begin : kNever,
-                    .totals = counted.totals,
-                    .tallies = counted.tallies,
-                    .days = DayCut(choices.mark, choices.runDate)};
-  StepScope steps(step::kReadLogLine);
-  LineReader reader(log, begin, LineReader::LastLine::kLeftUnread);
-  counted.end = begin;
-  while (!reader.atEnd()) {
-    counted.lines +=
-        static_cast<std::int64_t>(countNextLinesInBoth(reader, choices.localLogons, both, steps));
-  }
-  // The last look took the line feed of a line end whose carriage return
-  // ended a read: the end is past it.
-  counted.end = reader.offset();
-  counted.startDate = both.startDate;
-  counted.dayState = both.days.state();
-  counted.days = both.days.days();
+  static_cast<LinesCounted&>(counted) =
+      countInOnePass(log, begin, choices.entering, choices.mark, choices.runDate,
+                     choices.forHistory, choices.localLogons);
   return counted;
 }
 

@@ -1,6 +1,5 @@
 #include "scan/piece_scan.h"
 
-#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,31 +7,19 @@
 #include <gtest/gtest.h>
 
 #include "errors/error.h"
-#include "errors/step_scope.h"
 #include "errors/steps.h"
-#include "scan/day_cut.h"
-#include "scan/day_split.h"
 #include "scan/log_pieces.h"
 #include "support/days_with_counts.h"
 #include "support/fake_file_system.h"
 #include "support/log_generator.h"
+#include "support/one_pass_count.h"
 #include "support/totals_equality.h"
-#include "text/line_reader.h"
 
 namespace {
 
 constexpr Day kRunDate{std::chrono::year{1995}, std::chrono::month{1}, std::chrono::day{20}};
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 
-/// What counting a log's lines gave, by either way.
-struct Counted {
-  RunTotals totals;
-  NodeTallies tallies;
-  std::string startDate;
-  DaysCounted days;
-  DayState dayState;
-  std::int64_t end = 0;
-};
+using Counted = LinesCounted;
 
 void expectSame(const Counted& pieces, const Counted& onePass, bool forHistory) {
   EXPECT_EQ(pieces.totals, onePass.totals);
@@ -54,22 +41,8 @@ class PieceScanTest : public ::testing::Test {
   /// The lines from the log's first byte in one pass, as a node's scan
   /// counts them.
   Counted onePass(const RunTotals& entering, bool forHistory) {
-    Counted counted;
-    counted.totals = entering;
     const auto file = files.openLog("LOG");
-    TwoStoreScan both{.stateFrom = 0,
-                      .historyFrom = forHistory ? 0 : kNever,
-                      .totals = counted.totals,
-                      .tallies = counted.tallies,
-                      .days = DayCut(markState, kRunDate)};
-    StepScope steps(step::kReadLogLine);
-    LineReader reader(*file, 0, LineReader::LastLine::kLeftUnread);
-    while (!reader.atEnd()) countNextLinesInBoth(reader, LocalLogonClasses{}, both, steps);
-    counted.startDate = both.startDate;
-    counted.end = reader.offset();
-    counted.dayState = both.days.state();
-    counted.days = both.days.takeDays();
-    return counted;
+    return countInOnePass(*file, 0, entering, markState, kRunDate, forHistory, LocalLogonClasses{});
   }
 
   /// The same lines in pieces from each of `starts` on, added in order.
