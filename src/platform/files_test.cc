@@ -518,55 +518,6 @@ TEST(PlainFileLength, EachLookSeesTheFileAsItIsNowInTheFolderItHolds) {
   EXPECT_EQ(files.plainFileLength(folder.pathOf("bbs/ACTIVITY.1/x")), std::nullopt);
 }
 
-/// A link BACKUP in a shared BBS folder to a folder of root's elsewhere that
-/// holds a log; links are given away with lchown, which only root may do.
-class LookThroughAFolderLink : public ::testing::Test {
- protected:
-  static constexpr uid_t kOtherUser = 4242;
-  static constexpr uid_t kFolderOwner = 4343;
-
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "giving a link away needs root";
-    folder.makeDirectory("bbs");
-    ASSERT_EQ(::chmod(folder.pathOf("bbs").c_str(), 02775), 0);
-    ASSERT_EQ(::chown(folder.pathOf("bbs").c_str(), kFolderOwner, kFolderOwner), 0);
-    folder.makeDirectory("elsewhere");
-    folder.write("elsewhere/ACTIVITY.1", "root's log");
-    std::filesystem::create_symlink("../elsewhere", folder.pathOf("bbs/BACKUP"));
-  }
-
-  void giveLinkTo(uid_t owner) const {
-    ASSERT_EQ(::lchown(folder.pathOf("bbs/BACKUP").c_str(), owner, owner), 0);
-  }
-  std::string log() const { return folder.pathOf("bbs/BACKUP/ACTIVITY.1"); }
-
-  TempFolder folder;
-};
-
-TEST_F(LookThroughAFolderLink, AnotherUsersLinkOnTheWayGivesNothingAndTheOpenSaysWhy) {
-  giveLinkTo(kOtherUser);
-  PosixFileSystem files;
-  EXPECT_EQ(files.plainFileLength(log()), std::nullopt);
-  try {
-    files.openLog(log());
-    ADD_FAILURE() << "the link was followed";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.code, code::kPathAccess);
-    EXPECT_NE(error.detail.find("a symbolic link of another user"), std::string::npos)
-        << error.detail;
-  }
-}
-
-TEST_F(LookThroughAFolderLink, ALinkTheOpenFollowsIsLookedThrough) {
-  for (uid_t owner : {kFolderOwner, ::geteuid()}) {
-    SCOPED_TRACE(owner);
-    giveLinkTo(owner);
-    PosixFileSystem files;
-    EXPECT_EQ(files.plainFileLength(log()), 10);
-    EXPECT_EQ(readRemaining(*files.openLog(log())), "root's log");
-  }
-}
-
 /// A user and group of the BBS's, for a look made as that user.
 constexpr uid_t kBbsUser = 4242;
 constexpr gid_t kBbsGroup = 4343;

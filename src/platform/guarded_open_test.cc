@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,24 @@ TEST_F(PlantedFolderLink, ALinkOfTheRunningUserTheFoldersOwnerOrRootIsFollowed) 
   files.renameWithoutReplacing(log(), folder.pathOf("bbs/BACKUP/ABAK1222.1"));
   EXPECT_EQ(folder.read("elsewhere/ABAK1222.1"), "log");
   EXPECT_FALSE(folder.exists("bbs/ACTIVITY.1"));
+}
+
+// The one look at a log with nothing new goes the way an open would.
+TEST_F(PlantedFolderLink, AnotherUsersLinkOnTheWayGivesTheLookNothing) {
+  giveLinkTo(kOtherUser);
+  EXPECT_EQ(files.plainFileLength(inTheLink()), std::nullopt);
+  expectNothingTouched();
+}
+
+TEST_F(PlantedFolderLink, ALinkTheOpenFollowsIsLookedThrough) {
+  ASSERT_EQ(::chown(folder.pathOf("bbs").c_str(), kFolderOwner, kFolderOwner), 0);
+  for (uid_t owner : {kFolderOwner, ::geteuid()}) {
+    SCOPED_TRACE(owner);
+    giveLinkTo(owner);
+    PosixFileSystem looking;
+    EXPECT_EQ(looking.plainFileLength(inTheLink()), 10);
+    EXPECT_EQ(readRemaining(*looking.openLog(inTheLink())), "root's own");
+  }
 }
 
 TEST_F(PlantedFolderLink, ALinkDeeperOnTheWayIsJudgedToo) {
